@@ -1,0 +1,29 @@
+#pragma once
+// File-name rules of Open, Save and the folder batch: plain string operations on full paths.
+
+#include <cstdint>
+#include <string>
+
+#include "io/picture_writer.h"
+
+namespace kamiro {
+
+// The text after the last path separator.
+std::string fileNamePart(const std::string& path);
+// The folder part of a path (without the trailing separator).
+std::string folderPart(const std::string& path);
+
+// Name with ".bmp"/".png" appended unless its last four characters, upper-cased, already are
+// ".BMP"/".PNG".
+std::string withSaveExtension(const std::string& name, SaveFormat format);
+// Save's proposal: the current file without its last four characters; empty when it is shorter.
+std::string proposedSaveName(const std::string& currentFile);
+// Whether the last three characters, upper-cased, name a file the PNG reader takes.
+bool isPngName(const std::string& name);
+
+// Batch rules.
+bool isAcceptedBatchName(const std::string& name);  // BMP, JPG, GIF, WMF, PNG
+std::string batchOutputFile(const std::string& outputDir, const std::string& name);
+std::string outputSubfolderName(const std::string& sourceDir, std::uint32_t tick);
+
+}  // namespace kamiro

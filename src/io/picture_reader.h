@@ -1,0 +1,33 @@
+#pragma once
+// Reading pictures into 24-bit bitmaps.
+//
+// Names ending in "PNG" (any case) go to the PNG reader; every other name goes to the loading
+// library, which chooses its decoder (JPEG, BMP, GIF, WMF) from the file's first bytes.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/errors.h"
+
+namespace kamiro {
+
+// A picture that cannot be read; what() names the file and the reason.
+class LoadError : public Error {
+public:
+    using Error::Error;
+};
+
+// Pictures larger than this are refused before any pixel is allocated.
+inline constexpr int kMaxPictureSide = 65535;
+inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 28;
+
+// The file at path as a 24-bit bitmap; PNG files with single-colour transparency come back
+// marked transparent. Raises LoadError.
+Bitmap loadPicture(const std::string& path);
+
+// The same from bytes in memory; name decides the reader as for a path.
+Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name);
+
+}  // namespace kamiro
