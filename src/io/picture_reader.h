@@ -15,7 +15,7 @@ namespace kamiro {
 
 // A picture that cannot be read; what() names the file and the reason.
 class LoadError : public Error {
-public:
+  public:
     using Error::Error;
 };
 

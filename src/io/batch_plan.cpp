@@ -1,0 +1,54 @@
+#include "io/batch_plan.h"
+
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+
+#include "io/file_names.h"
+
+namespace kamiro {
+
+namespace fs = std::filesystem;
+
+std::vector<BatchEntry> planBatch(const std::string& sourceDir, const std::string& outputDir) {
+    std::vector<BatchEntry> plan;
+    std::error_code ec;
+    fs::directory_iterator it(sourceDir, ec);
+    if (ec) {
+        return plan;
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) {
+            break;
+        }
+        std::error_code typeError;
+        // is_directory follows symlinks, so a link to a folder is skipped like the folder.
+        if (it->is_directory(typeError)) {
+            continue;
+        }
+        BatchEntry entry;
+        entry.name = it->path().filename().string();
+        entry.currentFile = sourceDir + "/" + entry.name;
+        entry.outputFile = batchOutputFile(outputDir, entry.name);
+        entry.accepted = isAcceptedBatchName(entry.name);
+        plan.push_back(std::move(entry));
+    }
+    return plan;
+}
+
+std::vector<std::string> existingOutputFiles(const std::vector<BatchEntry>& plan) {
+    std::vector<std::string> existing;
+    std::unordered_set<std::string> seen;
+    for (const BatchEntry& entry : plan) {
+        if (!entry.accepted || !seen.insert(entry.outputFile).second) {
+            continue;
+        }
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(entry.outputFile, ec))) {
+            existing.push_back(entry.outputFile);
+        }
+    }
+    return existing;
+}
+
+}  // namespace kamiro

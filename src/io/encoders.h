@@ -1,0 +1,16 @@
+#pragma once
+// The two file layouts Kamiro writes, streamed into a sink so that a file never needs a second
+// copy of the picture in memory. Pictures of other pixel formats are written as 24-bit.
+
+#include "io/byte_sink.h"
+#include "platform/bitmap.h"
+
+namespace kamiro {
+
+void streamBmp(const Bitmap& picture, ByteSink& sink);
+void streamPng(const Bitmap& picture, ByteSink& sink);
+
+// The picture itself when it is 24-bit, else a 24-bit copy kept in storage.
+const Bitmap& as24Bit(const Bitmap& picture, Bitmap& storage);
+
+}  // namespace kamiro

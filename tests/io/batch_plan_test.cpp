@@ -1,0 +1,102 @@
+#include "io/batch_plan.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "io_test_support.h"
+
+namespace kamiro {
+namespace {
+
+using test::TempDir;
+
+const BatchEntry* find(const std::vector<BatchEntry>& plan, const std::string& name) {
+    auto it =
+        std::find_if(plan.begin(), plan.end(), [&](const BatchEntry& e) { return e.name == name; });
+    return it == plan.end() ? nullptr : &*it;
+}
+
+class BatchPlanTest : public ::testing::Test {
+  protected:
+    void touch(const std::string& name) { test::writeBytes(source.file(name), {1, 2, 3}); }
+
+    TempDir source;
+    TempDir output;
+};
+
+TEST_F(BatchPlanTest, ListsFilesWithNamesAndAcceptance) {
+    for (const char* name : {"a.jpg", "b.txt", "c.jpeg", "d.PNG", ".hidden.gif"}) {
+        touch(name);
+    }
+    const auto plan = planBatch(source.path(), output.path());
+    ASSERT_EQ(plan.size(), 5u);
+
+    const BatchEntry* a = find(plan, "a.jpg");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->accepted);
+    EXPECT_EQ(a->currentFile, source.path() + "/a.jpg");
+    EXPECT_EQ(a->outputFile, output.path() + "/a.png");
+
+    EXPECT_FALSE(find(plan, "b.txt")->accepted);
+    EXPECT_FALSE(find(plan, "c.jpeg")->accepted);
+    EXPECT_TRUE(find(plan, "d.PNG")->accepted);
+    EXPECT_EQ(find(plan, "d.PNG")->outputFile, output.path() + "/d.png");
+    EXPECT_TRUE(find(plan, ".hidden.gif")->accepted);
+}
+
+TEST_F(BatchPlanTest, SkipsFoldersAndLinksToFoldersButNotOtherLinks) {
+    touch("real.bmp");
+    std::filesystem::create_directory(source.file("sub.png"));
+    test::writeBytes(source.file("sub.png") + "/inner.png", {1});
+    std::filesystem::create_directory_symlink(output.path(), source.file("linkdir.jpg"));
+    std::filesystem::create_symlink(source.file("real.bmp"), source.file("link.bmp"));
+    std::filesystem::create_symlink(source.file("missing"), source.file("dangling.gif"));
+
+    const auto plan = planBatch(source.path(), output.path());
+    std::vector<std::string> names;
+    for (const auto& e : plan) {
+        names.push_back(e.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dangling.gif", "link.bmp", "real.bmp"}));
+}
+
+TEST_F(BatchPlanTest, MissingOrEmptyFolderGivesEmptyPlan) {
+    EXPECT_TRUE(planBatch(source.path(), output.path()).empty());
+    EXPECT_TRUE(planBatch(source.file("missing"), output.path()).empty());
+}
+
+TEST_F(BatchPlanTest, FollowsTheFileSystemOrder) {
+    for (int i = 0; i < 20; ++i) {
+        std::string name = std::to_string(i);
+        name.append(".jpg");
+        touch(name);
+    }
+    std::vector<std::string> listed;
+    for (const auto& e : std::filesystem::directory_iterator(source.path())) {
+        listed.push_back(e.path().filename().string());
+    }
+    std::vector<std::string> planned;
+    for (const auto& e : planBatch(source.path(), output.path())) {
+        planned.push_back(e.name);
+    }
+    EXPECT_EQ(planned, listed);
+}
+
+TEST_F(BatchPlanTest, ExistingOutputsAreListedOnceAndOnlyForAcceptedEntries) {
+    touch("photo.jpg");
+    touch("photo.gif");
+    touch("notes.txt");
+    touch("new.bmp");
+    test::writeBytes(output.file("photo.png"), {0});
+    test::writeBytes(output.file("notes.png"), {0});  // notes.txt is skipped, so never replaced
+
+    const auto existing = existingOutputFiles(planBatch(source.path(), output.path()));
+    EXPECT_EQ(existing, std::vector<std::string>{output.path() + "/photo.png"});
+}
+
+}  // namespace
+}  // namespace kamiro

@@ -1,0 +1,106 @@
+#pragma once
+// Helpers of the io tests: a scratch folder, whole-file reads and writes, picture makers.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace kamiro::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kamiro-io-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+inline std::vector<std::uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | std::uint32_t{b[at + 3]};
+}
+
+inline std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
+           (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+inline std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// A picture of pseudo-random pixels (a fixed generator, so runs are repeatable).
+inline Bitmap noisyPicture(int width, int height, std::uint32_t seed = 12345) {
+    Bitmap b(width, height);
+    std::uint32_t s = seed;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = b.row(y);
+        for (std::size_t i = 0; i < b.rowBytes(); ++i) {
+            s = s * 1664525u + 1013904223u;
+            row[i] = static_cast<std::uint8_t>(s >> 24);
+        }
+    }
+    return b;
+}
+
+// A picture whose pixel (x, y) has red x*7, green y*11, blue x+y (mod 256).
+inline Bitmap gradientPicture(int width, int height) {
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = b.row(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(x + y);
+            row[3 * x + 1] = static_cast<std::uint8_t>(y * 11);
+            row[3 * x + 2] = static_cast<std::uint8_t>(x * 7);
+        }
+    }
+    return b;
+}
+
+inline bool samePixels(const Bitmap& a, const Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height() || a.pixelFormat() != b.pixelFormat()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        if (!std::equal(a.rowSpan(y).begin(), a.rowSpan(y).end(), b.rowSpan(y).begin())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kamiro::test
