@@ -1,0 +1,85 @@
+#include "antialias.h"
+
+#include <array>
+#include <vector>
+
+#include "pixel_area.h"
+#include "platform/errors.h"
+
+namespace kamiro {
+
+namespace {
+
+using pipeline_detail::pixelAt;
+using pipeline_detail::samePixel;
+
+// The new neighbour value for every pair (centre, neighbour), built once per call so the pixel
+// loop is a table look-up.
+class PullTable {
+  public:
+    explicit PullTable(int strength) : values_(256 * 256) {
+        for (int p = 0; p < 256; ++p) {
+            for (int n = 0; n < 256; ++n) {
+                values_[static_cast<std::size_t>(p * 256 + n)] = pulledChannel(p, n, strength);
+            }
+        }
+    }
+    std::uint8_t operator()(std::uint8_t p, std::uint8_t n) const { return values_[p * 256u + n]; }
+
+  private:
+    std::vector<std::uint8_t> values_;
+};
+
+void pull(std::uint8_t* neighbour, const std::uint8_t* centre, const PullTable& table) {
+    if (samePixel(neighbour, centre)) {
+        return;
+    }
+    for (int c = 0; c < 3; ++c) {
+        neighbour[c] = table(centre[c], neighbour[c]);
+    }
+}
+
+void antialiasRow(std::uint8_t* row, std::uint8_t* above, std::uint8_t* below, int width,
+                  const PullTable& table) {
+    for (int x = 1; x < width; ++x) {
+        const std::uint8_t* centreNow = pixelAt(row, x);
+        const std::uint8_t centre[3] = {centreNow[0], centreNow[1], centreNow[2]};
+        pull(pixelAt(row, x - 1), centre, table);
+        pull(pixelAt(row, x <= width - 2 ? x + 1 : 0), centre, table);
+        pull(pixelAt(above, x), centre, table);
+        pull(pixelAt(below, x), centre, table);
+    }
+}
+
+}  // namespace
+
+std::uint8_t pulledChannel(int p, int n, int strength) {
+    // The exact value is (p·(s + 50) + 50·(n − p)) / (s + 50); its numerator is p·s + 50·n ≥ 0,
+    // so plain integer division floors it.
+    const std::int64_t denominator = static_cast<std::int64_t>(strength) + 50;
+    const std::int64_t numerator = static_cast<std::int64_t>(p) * strength + 50 * std::int64_t{n};
+    std::int64_t value = numerator / denominator;
+    const std::int64_t twiceRest = 2 * (numerator % denominator);
+    if (twiceRest > denominator || (twiceRest == denominator && value % 2 != 0)) {
+        ++value;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+void antialias(Bitmap& view, int width, int height, int strength) {
+    if (strength < 0) {
+        throw EInvalidGraphicOperation("Antialiasing strength must not be negative");
+    }
+    pipeline_detail::requirePixelArea(view, width > 1 ? width : 0, height);
+    if (width <= 1 || height <= 0) {
+        return;  // column 0 is never a centre
+    }
+    const PullTable table(strength);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* above = view.row(y >= 1 ? y - 1 : height - 1);
+        std::uint8_t* below = view.row(y <= height - 2 ? y + 1 : 0);
+        antialiasRow(view.row(y), above, below, width, table);
+    }
+}
+
+}  // namespace kamiro

@@ -1,0 +1,19 @@
+#pragma once
+// Isolated-pixel removal: single pixels that interrupt a run of one colour, first along the rows,
+// then along the columns, take the colour of their left neighbour.
+
+#include <functional>
+
+#include "platform/bitmap.h"
+
+namespace kamiro {
+
+// Works in place on the first width × height pixels of a 24-bit bitmap and returns the number of
+// pixels replaced. The colour a pixel is compared with is the one left by the pixel visited just
+// before it; it starts as black and runs on through both passes, across rows and columns alike.
+// afterColumn is called after each column of the vertical pass (also when it has no row to
+// visit): the window lets pending events run there.
+int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
+                         const std::function<void()>& afterColumn = {});
+
+}  // namespace kamiro

@@ -1,0 +1,35 @@
+#pragma once
+// Checks shared by the pixel passes before their row loops, so the loops themselves can walk raw
+// row pointers without a per-pixel range check.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/bitmap.h"
+#include "platform/color.h"
+
+namespace kamiro::pipeline_detail {
+
+// Raises what a row request would raise when rows 0..height-1 are not all there ("Scan line
+// index out of range"), and refuses rows narrower than width pixels or not of 24 bits.
+void requirePixelArea(const Bitmap& bitmap, int width, int height);
+
+// Column x of a 24-bit row.
+inline std::uint8_t* pixelAt(std::uint8_t* row, int x) {
+    return row + 3 * static_cast<std::ptrdiff_t>(x);
+}
+inline const std::uint8_t* pixelAt(const std::uint8_t* row, int x) {
+    return row + 3 * static_cast<std::ptrdiff_t>(x);
+}
+
+inline bool samePixel(const std::uint8_t* a, const std::uint8_t* b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+inline void copyPixel(std::uint8_t* to, const std::uint8_t* from) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+}
+
+}  // namespace kamiro::pipeline_detail

@@ -1,0 +1,15 @@
+#include "solid_background.h"
+
+namespace kamiro {
+
+Rect fillBackground(Bitmap& bitmap, int width, int height, RgbValue& backgroundColor,
+                    RgbValue outlineColor) {
+    const Rect backgroundRect{0, 0, width - 1, height - 1};
+    if (backgroundColor == outlineColor) {
+        backgroundColor = kWhite - outlineColor;
+    }
+    fillRect(bitmap, backgroundRect, backgroundColor);
+    return backgroundRect;
+}
+
+}  // namespace kamiro
