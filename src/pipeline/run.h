@@ -2,8 +2,12 @@
 // One posterize run: the reduction, the pixel passes, the view and, in a batch, the PNG file.
 //
 // The run reads each setting at the moment it needs it, through RunHost::settings(), so a window
-// whose controls change while a batch runs is followed as it changes. Status texts and the points
-// where pending work may run are reported through the same host.
+// whose controls change while the run lets pending work run is followed as it changes. Status
+// texts and the points where pending work may run are reported through the same host.
+//
+// What stays with the caller: the wait cursor, keeping the run from being entered again while it
+// lets pending work run, enabling Save after a run that returned normally, and, in a batch,
+// releasing the run objects once the run has returned or thrown.
 
 #include <cstdint>
 #include <memory>
@@ -30,11 +34,12 @@ struct RunSettings {
 };
 
 class RunHost {
-public:
+  public:
     virtual ~RunHost() = default;
     // The settings as they stand now; called again at every point the run reads one.
     virtual RunSettings settings() = 0;
-    // The solid background rule may change the background colour for later runs.
+    // The solid background rule changed the background colour (it equalled the outline colour);
+    // later runs are to use the new one.
     virtual void setBackgroundColor(RgbValue color) = 0;
     virtual void showStatus(const std::string& text) = 0;
     // Where the window lets pending events run (after each column of the vertical isolated-pixel
@@ -48,7 +53,7 @@ public:
 
 // A host with fixed settings, for the command line and tests.
 class FixedRunHost : public RunHost {
-public:
+  public:
     explicit FixedRunHost(RunSettings settings) : settings_(settings) {}
     RunSettings settings() override { return settings_; }
     void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
@@ -57,7 +62,7 @@ public:
     const std::string& lastStatus() const { return lastStatus_; }
     RunSettings& mutableSettings() { return settings_; }
 
-private:
+  private:
     RunSettings settings_;
     std::string lastStatus_;
 };
@@ -70,15 +75,22 @@ struct RunObjects {
 };
 
 struct RunReport {
-    std::int32_t milliseconds = 0;
+    std::int32_t milliseconds = 0;  // tick difference modulo 2^32, read as signed
     int removedPixels = 0;
 };
 
-// The run of a picture. currentFile names the picture for the status texts; outputFile is set
-// in a batch (the finished view is then written there through the host). The view receives the
-// result; it should have the picture's size (the window's view does, after Open). Exceptions
-// from the body still let the finishing steps run, then pass on.
-RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host, const std::string& currentFile,
-                    const std::string* outputFile = nullptr);
+// The run of a picture, always from objects.loadedBitmap. currentFile names the picture for the
+// status texts (the part after its last '/'); outputFile is set in a batch, and the finished view
+// is then written there through the host. The view receives the result (an empty result leaves
+// it as it was) and is then softened and framed; it should have the picture's size, as the
+// window's view has after Open. Afterwards objects.resultBitmap holds the result without
+// softening and frame.
+//
+// An exception from the reduction or the passes still lets the finishing steps run (the view,
+// its softening and frame, in a batch the PNG file), then passes on without the final status
+// text. An exception in a finishing step skips the steps after it. A missing reducer image is
+// refused at once.
+RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
+                    const std::string& currentFile, const std::string* outputFile = nullptr);
 
 }  // namespace kamiro

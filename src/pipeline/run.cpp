@@ -1,0 +1,142 @@
+#include "run.h"
+
+#include <bit>
+
+#include "antialias.h"
+#include "isolated_pixels.h"
+#include "mosaic.h"
+#include "outline.h"
+#include "platform/draw.h"
+#include "platform/errors.h"
+#include "platform/tick.h"
+#include "solid_background.h"
+
+namespace kamiro {
+
+namespace {
+
+constexpr int kAntialiasStrength = 30;
+
+// The part of a path the status texts show: the text after the last separator.
+std::string fileNamePart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "4" is tested first, then "2"; any other count is a quantizer palette of 2^bits colours, and
+// the bit setter refuses counts outside 8..256.
+void setColourChoice(IndexedImage& image, int colors) {
+    if (colors == 4) {
+        image.setReductionMode(ReduceWindowsGray);
+    } else if (colors == 2) {
+        image.setReductionMode(ReduceMonochrome);
+    } else {
+        image.setReductionMode(ReduceQuantize);
+        const int bits = colors > 0 ? std::bit_width(static_cast<unsigned>(colors)) - 1 : 0;
+        image.setReductionBits(bits);
+    }
+}
+
+void turnGrey(Bitmap& work) {
+    IndexedImage grey;
+    grey.setReductionMode(ReduceGrayScale);
+    grey.assign(work);
+    grey.draw(work, 0, 0);
+}
+
+// The reduced (and maybe greyed) picture into work and a copy of it into result.
+void reduce(RunObjects& objects, Bitmap& work, RunHost& host) {
+    setColourChoice(*objects.reducerImage, host.settings().colors);
+    objects.reducerImage->assign(objects.loadedBitmap);
+    objects.reducerImage->draw(work, 0, 0);
+    const RunSettings settings = host.settings();
+    if (settings.greyscaleEnabled && settings.greyscaleChecked) {
+        turnGrey(work);
+    }
+    objects.resultBitmap.assign(work);
+}
+
+// The passes on result; work ends as the picture in which the outlines are found (with a solid
+// background, result holds the fill and work the picture). Returns the removed pixels.
+int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::string& name) {
+    Bitmap& result = objects.resultBitmap;
+    int removed = 0;
+    if (host.settings().removeIsolatedPixels) {
+        host.showStatus(" " + name + ": Removing loose pixels...");
+        removed = removeIsolatedPixels(result, work.width(), work.height(),
+                                       [&host] { host.letPendingWorkRun(); });
+        work.assign(result);
+    }
+    if (RunSettings s = host.settings(); s.solidBackground) {
+        const RgbValue chosen = s.backgroundColor;
+        fillBackground(result, objects.loadedBitmap.width(), objects.loadedBitmap.height(),
+                       s.backgroundColor, s.outlineColor);
+        if (s.backgroundColor != chosen) {
+            host.setBackgroundColor(s.backgroundColor);
+        }
+    }
+    if (const RunSettings s = host.settings(); s.mosaic) {
+        mosaicTiles(result, s.tileSize);
+        if (s.solidBackground) {
+            mosaicTiles(work, s.tileSize);
+        } else {
+            work.assign(result);
+        }
+    }
+    if (const RunSettings s = host.settings(); !s.noOutline) {
+        host.showStatus(" " + name + ": Generating outline...");
+        drawOutline(result, work, s.outlineColor);
+    }
+    return removed;
+}
+
+// The steps that run whether or not the body failed.
+void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, const std::string& name,
+            const std::string* outputFile) {
+    drawBitmap(view, objects.resultBitmap, 0, 0);
+    if (host.settings().antialias) {
+        host.showStatus(" " + name + ": Antialiasing...");
+        antialias(view, view.width(), view.height(), kAntialiasStrength);
+    }
+    if (const RunSettings s = host.settings(); !s.noOutline) {
+        frameRect(view, {0, 0, view.width(), view.height()}, s.outlineColor);
+    }
+    work.clear();
+    if (outputFile != nullptr) {
+        host.repaintView();
+        host.showStatus(" Saving " + fileNamePart(*outputFile) + " ...");
+        host.writeBatchPng(view, *outputFile);
+    }
+}
+
+}  // namespace
+
+RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
+                    const std::string& currentFile, const std::string* outputFile) {
+    if (!objects.reducerImage) {
+        throw Error("No picture to posterize");
+    }
+    const std::string name = fileNamePart(currentFile);
+    RunReport report;
+    Bitmap work;
+    std::uint32_t startTick = 0;
+    try {
+        work.setSize(objects.loadedBitmap.width(), objects.loadedBitmap.height());
+        work.setPixelFormat(PixelFormat::pf24bit);
+        startTick = tickCount();
+        reduce(objects, work, host);
+        report.removedPixels = runPixelPasses(objects, work, host, name);
+        host.letPendingWorkRun();
+    } catch (...) {
+        finish(objects, view, work, host, name, outputFile);
+        throw;
+    }
+    finish(objects, view, work, host, name, outputFile);
+    // Modulo 2^32 and read as signed, like the wrapping system tick it stands for.
+    report.milliseconds = static_cast<std::int32_t>(tickCount() - startTick);
+    host.showStatus(" " + name + ": Processing time: " + std::to_string(report.milliseconds) +
+                    " ms,  " + std::to_string(report.removedPixels) + " Pixels removed.");
+    return report;
+}
+
+}  // namespace kamiro
