@@ -1,0 +1,181 @@
+#include "reduce_bitmap.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "color_lookup.h"
+#include "dib.h"
+#include "dither_engine.h"
+#include "octree_quantizer.h"
+#include "palettes.h"
+
+namespace kamiro {
+
+namespace {
+
+// Same walk as mapRows, with the lookup's concrete type known so the per-pixel call is direct.
+// The nearest-colour engine only moves its position, so its step stays fixed within a row.
+template <class Lookup>
+void mapRowsWith(Lookup& lookup, DibReader& reader, DibWriter& writer, DitherEngine& engine,
+                 int height) {
+    for (int row = 0; row < height;) {
+        const std::uint8_t* src = reader.row(row);
+        std::uint8_t* dst = writer.row(row);
+        const int step = engine.step();
+        const int length = engine.rowLength();
+        for (int x = engine.position(); x >= 0 && x < length; x += step) {
+            const std::uint8_t* p = src + 3 * static_cast<std::size_t>(x);
+            dst[x] = lookup.indexOf(p[2], p[1], p[0]);
+            engine.advance();
+        }
+        ++row;
+        engine.endRow();
+    }
+}
+
+std::optional<LogicalPalette> paletteOfMode(ReductionMode mode, DibReader& reader, Bitmap& source,
+                                            int reductionBits,
+                                            const LogicalPalette* customPalette) {
+    switch (mode) {
+        case ReduceSystemColors:
+            return systemPalette();
+        case ReduceHalftone:
+            return screenHalftonePalette();
+        case ReduceWindowsGray:
+            return fourGreyPalette();
+        case ReduceMonochrome:
+            return blackWhitePalette();
+        case ReduceGrayScale:
+            return greyRampPalette();
+        case ReduceNetscape:
+            return webCubePalette();
+        case ReduceQuantize:
+            // The quantizer takes 1 to 256 colours; other bit counts make no palette.
+            if (reductionBits < 0 || reductionBits > 8) {
+                return std::nullopt;
+            }
+            return quantizedPalette(reader, 1 << reductionBits, 8, false);
+        case ReduceQuantizeSystem:
+            return quantizedBitmapPalette(source, 256, 8, true);
+        case ReduceCustomPalette:
+            if (customPalette == nullptr) {
+                return std::nullopt;
+            }
+            return *customPalette;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::unique_ptr<ColorLookup> lookupOfMode(ReductionMode mode, const LogicalPalette* palette) {
+    switch (mode) {
+        case ReduceMonochrome:
+            return std::make_unique<MonochromeLookup>(palette);
+        case ReduceGrayScale:
+            return std::make_unique<GrayScaleLookup>(palette);
+        case ReduceNetscape:
+            return std::make_unique<NetscapeColorLookup>(palette);
+        default:
+            return std::make_unique<FastColorLookup>(palette);
+    }
+}
+
+void mapWithLookup(ColorLookup& lookup, DibReader& reader, DibWriter& writer, DitherEngine& engine,
+                   int height) {
+    if (auto* fast = dynamic_cast<FastColorLookup*>(&lookup)) {
+        mapRowsWith(*fast, reader, writer, engine, height);
+    } else if (auto* mono = dynamic_cast<MonochromeLookup*>(&lookup)) {
+        mapRowsWith(*mono, reader, writer, engine, height);
+    } else if (auto* grey = dynamic_cast<GrayScaleLookup*>(&lookup)) {
+        mapRowsWith(*grey, reader, writer, engine, height);
+    } else if (auto* web = dynamic_cast<NetscapeColorLookup*>(&lookup)) {
+        mapRowsWith(*web, reader, writer, engine, height);
+    } else {
+        mapRows(reader, writer, engine, height);
+    }
+}
+
+// Steps 3 to 11 of a reduction in modes 1 and up; everything made here is released on the way
+// out, and the writer hands its picture to result before that.
+void reduceInto(Bitmap& result, Bitmap& source, ReductionMode mode, DitherMode ditherMode,
+                int reductionBits, const LogicalPalette* customPalette) {
+    DibReader reader(source, PixelFormat::pf24bit);
+    if (mode > ReduceCustomPalette) {
+        return;
+    }
+    const std::optional<LogicalPalette> palette =
+        paletteOfMode(mode, reader, source, reductionBits, customPalette);
+    const LogicalPalette* paletteOrNone = palette ? &*palette : nullptr;
+    const std::unique_ptr<ColorLookup> lookup = lookupOfMode(mode, paletteOrNone);
+    if (lookup->paletteSize() == 0) {
+        return;
+    }
+    // Dither modes 1 to 6 (error diffusion) are never selected by the program and are not
+    // built; like any unknown dither mode they give an empty result.
+    if (ditherMode != DitherNearest) {
+        return;
+    }
+    DitherEngine engine(source.width(), *lookup);
+    DibWriter writer(result, PixelFormat::pf8bit, source.width(), source.height(), paletteOrNone);
+    mapWithLookup(*lookup, reader, writer, engine, source.height());
+    writer.commit();
+}
+
+}  // namespace
+
+void mapRows(DibReader& reader, DibWriter& writer, DitherEngine& engine, int height) {
+    for (int row = 0; row < height;) {
+        const std::uint8_t* src = reader.row(row);
+        std::uint8_t* dst = writer.row(row);
+        std::uint8_t red, green, blue;
+        for (int x = engine.position(); x >= 0 && x < engine.rowLength(); x += engine.step()) {
+            const std::uint8_t* p = src + 3 * static_cast<std::size_t>(x);
+            dst[x] = engine.mapPixel(p[2], p[1], p[0], red, green, blue);
+        }
+        ++row;
+        engine.endRow();
+    }
+}
+
+LogicalPalette quantizedPalette(DibReader& reader, int count, int depth, bool withSystemColors) {
+    std::vector<PaletteEntry> entries(withSystemColors ? 256 : static_cast<std::size_t>(count));
+    int first = 0;
+    if (withSystemColors) {
+        const auto& sys = systemColors();
+        std::copy(sys.begin(), sys.begin() + 10, entries.begin());
+        std::copy(sys.begin() + 10, sys.end(), entries.begin() + 246);
+        count = 236;
+        first = 10;
+    }
+    ColorTable table{};
+    {
+        ColorQuantizer quantizer(count, depth);
+        quantizer.addPicture(reader);
+        quantizer.colorTable(table);
+    }
+    for (int k = 0; k < count && k < static_cast<int>(table.size()); ++k) {
+        entries[first + k] = {table[k].red, table[k].green, table[k].blue, 0};
+    }
+    return LogicalPalette(std::move(entries));
+}
+
+LogicalPalette quantizedBitmapPalette(Bitmap& bitmap, int count, int depth, bool withSystemColors) {
+    DibReader reader(bitmap, PixelFormat::pf24bit);
+    return quantizedPalette(reader, count, depth, withSystemColors);
+}
+
+Bitmap reduceBitmap(Bitmap& source, ReductionMode mode, DitherMode ditherMode, int reductionBits,
+                    const LogicalPalette* customPalette) {
+    Bitmap result;
+    if (mode == ReduceNone) {
+        result.assign(source);
+        result.setPixelFormat(PixelFormat::pf24bit);
+        return result;
+    }
+    reduceInto(result, source, mode, ditherMode, reductionBits, customPalette);
+    return result;
+}
+
+}  // namespace kamiro
