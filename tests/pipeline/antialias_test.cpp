@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 
 #include "pixel_grid.h"
@@ -19,6 +20,10 @@ struct PullCase {
     int n;
     int expected;
 };
+
+std::ostream& operator<<(std::ostream& out, const PullCase& c) {
+    return out << "s=" << c.strength << " p=" << c.p << " n=" << c.n;
+}
 
 class PulledChannel : public testing::TestWithParam<PullCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "pixel_grid.h"
 #include "platform/errors.h"
 
@@ -35,6 +37,10 @@ struct TileCase {
     int height;
     int tileSize;
 };
+
+std::ostream& operator<<(std::ostream& out, const TileCase& c) {
+    return out << c.width << "x" << c.height << " tiles of " << c.tileSize;
+}
 
 class MosaicGrid : public testing::TestWithParam<TileCase> {};
 

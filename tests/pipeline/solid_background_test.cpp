@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "pixel_grid.h"
 
 namespace kamiro {
@@ -14,6 +16,10 @@ struct BackgroundCase {
     RgbValue outline;
     RgbValue expectedFill;
 };
+
+std::ostream& operator<<(std::ostream& out, const BackgroundCase& c) {
+    return out << std::hex << "background " << c.background << " outline " << c.outline;
+}
 
 class FillBackgroundColour : public testing::TestWithParam<BackgroundCase> {};
 
