@@ -1,0 +1,388 @@
+#include "pipeline/run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <set>
+
+#include "pipeline/antialias.h"
+#include "pixel_grid.h"
+#include "platform/draw.h"
+#include "platform/errors.h"
+
+namespace kamiro {
+namespace {
+
+using test::Grid;
+using testing::ElementsAre;
+using testing::MatchesRegex;
+
+constexpr RgbValue R = 0x0000FF;
+constexpr RgbValue Bl = 0xFF0000;
+constexpr RgbValue Gn = 0x00FF00;
+constexpr RgbValue K = kBlack;
+constexpr RgbValue Sky = 0xFFC080;
+
+const std::string kCurrentFile = "/pictures/2024/cat.png";
+const std::string kFinalText =
+    R"( cat\.png: Processing time: -?[0-9]+ ms,  [0-9]+ Pixels removed\.)";
+
+// Records every call in order; a test may change the settings when a status text is shown.
+class RecordingHost : public RunHost {
+  public:
+    RunSettings settings() override { return current; }
+    void setBackgroundColor(RgbValue color) override {
+        events.push_back("background " + std::to_string(color));
+        current.backgroundColor = color;
+    }
+    void showStatus(const std::string& text) override {
+        events.push_back(text);
+        if (onStatus) {
+            onStatus(text, current);
+        }
+    }
+    void letPendingWorkRun() override { ++pendingPoints; }
+    void repaintView() override { events.push_back("repaint"); }
+    void writeBatchPng(const Bitmap& view, const std::string& path) override {
+        events.push_back("write " + path);
+        written = test::toGrid(view);
+    }
+
+    RunSettings current;
+    std::vector<std::string> events;
+    int pendingPoints = 0;
+    Grid written;
+    std::function<void(const std::string&, RunSettings&)> onStatus;
+};
+
+// Run objects and view as Open leaves them: the view shows the picture at its own size.
+class PosterizeRun : public testing::Test {
+  protected:
+    void open(const Grid& picture) {
+        objects.reducerImage = std::make_unique<IndexedImage>();
+        objects.loadedBitmap = test::toBitmap(picture);
+        objects.resultBitmap = Bitmap();
+        view = test::toBitmap(picture);
+    }
+    RunReport run(const std::string* outputFile = nullptr) {
+        return posterize(objects, view, host, kCurrentFile, outputFile);
+    }
+    Grid viewGrid() const { return test::toGrid(view); }
+    Grid resultGrid() const { return test::toGrid(objects.resultBitmap); }
+
+    // Settings that leave a picture of a few flat colours as it is.
+    static RunSettings plain() {
+        RunSettings s;
+        s.removeIsolatedPixels = false;
+        s.noOutline = true;
+        return s;
+    }
+
+    RunObjects objects;
+    Bitmap view;
+    RecordingHost host;
+};
+
+Grid columns(const std::vector<RgbValue>& row, int height) {
+    return Grid(height, row);
+}
+
+// A picture of many colours, for the colour choices.
+Grid gradient() {
+    Grid grid(16, std::vector<RgbValue>(16));
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            grid[y][x] = rgb(static_cast<std::uint8_t>(16 * x), static_cast<std::uint8_t>(16 * y),
+                             static_cast<std::uint8_t>(255 - 8 * (x + y)));
+        }
+    }
+    return grid;
+}
+
+std::set<RgbValue> coloursOf(const Grid& grid) {
+    std::set<RgbValue> colours;
+    for (const auto& row : grid) {
+        colours.insert(row.begin(), row.end());
+    }
+    return colours;
+}
+
+bool allGrey(const Grid& grid) {
+    for (RgbValue c : coloursOf(grid)) {
+        if (redOf(c) != greenOf(c) || greenOf(c) != blueOf(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct ColourChoice {
+    int colors;
+    ReductionMode mode;
+    int bits;  // the indexed image's default of 8 stays for 2 and 4
+};
+
+std::ostream& operator<<(std::ostream& out, const ColourChoice& c) {
+    return out << c.colors << " colours";
+}
+
+class PosterizeColourChoice : public PosterizeRun,
+                              public testing::WithParamInterface<ColourChoice> {};
+
+TEST_P(PosterizeColourChoice, SetsTheReducerAndLimitsTheColours) {
+    const ColourChoice c = GetParam();
+    open(gradient());
+    host.current = plain();
+    host.current.colors = c.colors;
+    run();
+    EXPECT_EQ(objects.reducerImage->reductionMode(), c.mode);
+    EXPECT_EQ(objects.reducerImage->reductionBits(), c.bits);
+    const std::set<RgbValue> colours = coloursOf(viewGrid());
+    EXPECT_LE(colours.size(), static_cast<std::size_t>(c.colors));
+    EXPECT_GE(colours.size(), 2u);
+    if (c.colors == 2) {
+        EXPECT_EQ(colours, (std::set<RgbValue>{K, kWhite}));
+    }
+    if (c.colors == 4) {
+        for (RgbValue colour : colours) {
+            EXPECT_TRUE(colour == test::grey(0) || colour == test::grey(128) ||
+                        colour == test::grey(192) || colour == test::grey(255))
+                << std::hex << colour;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, PosterizeColourChoice,
+    testing::Values(ColourChoice{2, ReduceMonochrome, 8}, ColourChoice{4, ReduceWindowsGray, 8},
+                    ColourChoice{8, ReduceQuantize, 3}, ColourChoice{16, ReduceQuantize, 4},
+                    ColourChoice{32, ReduceQuantize, 5}, ColourChoice{64, ReduceQuantize, 6},
+                    ColourChoice{128, ReduceQuantize, 7}, ColourChoice{256, ReduceQuantize, 8}));
+
+TEST_F(PosterizeRun, FlatPictureComesThroughUnchanged) {
+    const Grid picture = columns({R, R, Gn, Bl, Bl}, 4);
+    open(picture);
+    host.current = plain();
+    const RunReport report = run();
+    EXPECT_EQ(viewGrid(), picture);
+    EXPECT_EQ(resultGrid(), picture);
+    EXPECT_EQ(report.removedPixels, 0);
+    EXPECT_GE(report.milliseconds, 0);
+}
+
+TEST_F(PosterizeRun, GreyscaleOnlyWhenEnabledAndChecked) {
+    const Grid picture = columns({R, R, Gn, Gn, Bl, Sky}, 3);
+    struct Case {
+        int colors;
+        bool enabled;
+        bool checked;
+        bool grey;
+    };
+    for (const Case c : {Case{32, true, true, true}, Case{32, false, true, false},
+                         Case{32, true, false, false}, Case{2, true, true, true}}) {
+        open(picture);
+        host.current = plain();
+        host.current.colors = c.colors;
+        host.current.greyscaleEnabled = c.enabled;
+        host.current.greyscaleChecked = c.checked;
+        run();
+        EXPECT_EQ(allGrey(viewGrid()), c.grey) << c.colors << " " << c.enabled << c.checked;
+        if (c.colors == 2) {
+            EXPECT_EQ(coloursOf(viewGrid()), (std::set<RgbValue>{K, kWhite}));
+        } else if (!c.grey) {
+            EXPECT_EQ(viewGrid(), picture);
+        } else {
+            EXPECT_EQ(coloursOf(viewGrid()).size(), 4u) << "four colours, four greys";
+        }
+    }
+}
+
+TEST_F(PosterizeRun, SolidBackgroundWithOutlinesAndFrame) {
+    open(columns({R, R, R, Bl, Bl, Bl}, 4));
+    host.current.solidBackground = true;
+    host.current.backgroundColor = Gn;
+    run();
+    // The fill leaves the last column and row; the outlines and the frame cover them.
+    EXPECT_EQ(resultGrid(), (Grid{{K, Gn, Gn, K, Gn, Bl},
+                                  {K, Gn, Gn, K, Gn, Bl},
+                                  {K, Gn, Gn, K, Gn, Bl},
+                                  {K, R, R, K, Bl, Bl}}));
+    EXPECT_EQ(
+        viewGrid(),
+        (Grid{
+            {K, K, K, K, K, K}, {K, Gn, Gn, K, Gn, K}, {K, Gn, Gn, K, Gn, K}, {K, K, K, K, K, K}}));
+}
+
+TEST_F(PosterizeRun, SolidBackgroundWithoutOutlinesShowsTheLastColumnAndRow) {
+    open(columns({R, R, R, Bl, Bl, Bl}, 4));
+    host.current.solidBackground = true;
+    host.current.backgroundColor = Gn;
+    host.current.noOutline = true;
+    run();
+    const std::vector<RgbValue> filled{Gn, Gn, Gn, Gn, Gn, Bl};
+    EXPECT_EQ(viewGrid(), (Grid{filled, filled, filled, {R, R, R, Bl, Bl, Bl}}));
+}
+
+TEST_F(PosterizeRun, BackgroundEqualToTheOutlineTurnsToItsComplementForGood) {
+    open(columns({R, R, Bl, Bl}, 3));
+    host.current.solidBackground = true;
+    host.current.backgroundColor = K;
+    host.current.outlineColor = K;
+    host.current.noOutline = true;
+    run();
+    EXPECT_EQ(viewGrid()[0][0], kWhite);
+    EXPECT_EQ(host.current.backgroundColor, kWhite);
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "background 16777215"), 1);
+    host.events.clear();
+    run();
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "background 16777215"), 0);
+}
+
+TEST_F(PosterizeRun, MosaicOnSolidBackgroundOutlinesTheTiledPicture) {
+    // Tiles of 3: column 3's blue spreads over columns 3 to 5, so the red column 4 leaves no edge.
+    open(columns({R, R, R, Bl, R, R}, 6));
+    host.current.removeIsolatedPixels = false;
+    host.current.solidBackground = true;
+    host.current.backgroundColor = Gn;
+    host.current.mosaic = true;
+    host.current.tileSize = 3;
+    run();
+    const std::vector<RgbValue> inner{K, Gn, Gn, K, Gn, K};
+    const std::vector<RgbValue> edge(6, K);
+    EXPECT_EQ(viewGrid(), (Grid{edge, inner, inner, inner, inner, edge}));
+}
+
+TEST_F(PosterizeRun, MosaicWithoutBackgroundOutlinesTheTilesOnThemselves) {
+    open(columns({R, R, R, Bl, R, R}, 6));
+    host.current.removeIsolatedPixels = false;
+    host.current.mosaic = true;
+    host.current.tileSize = 3;
+    run();
+    EXPECT_EQ(resultGrid(), columns({K, R, R, K, Bl, Bl}, 6));
+}
+
+TEST_F(PosterizeRun, AntialiasingSoftensTheViewBeforeTheFrame) {
+    open(columns({R, R, Bl, Bl, Bl}, 4));
+    host.current.removeIsolatedPixels = false;
+    host.current.antialias = true;
+    host.current.outlineColor = Gn;
+    run();
+    const Grid result = columns({Gn, R, Gn, Bl, Bl}, 4);
+    EXPECT_EQ(resultGrid(), result) << "the result keeps neither softening nor frame";
+    Bitmap expected = test::toBitmap(result);
+    antialias(expected, 5, 4, 30);
+    frameRect(expected, {0, 0, 5, 4}, Gn);
+    EXPECT_EQ(viewGrid(), test::toGrid(expected));
+    EXPECT_NE(viewGrid()[1][3], Bl) << "the inside is softened";
+}
+
+TEST_F(PosterizeRun, StatusTextsOfABatchRunInOrder) {
+    open(columns({R, R, Bl, Bl, Bl}, 4));
+    host.current.antialias = true;
+    const std::string output = "/pictures/2024/kamiro_output.1/cat-out.png";
+    const RunReport report = run(&output);
+    EXPECT_THAT(host.events,
+                ElementsAre(" cat.png: Removing loose pixels...", " cat.png: Generating outline...",
+                            " cat.png: Antialiasing...", "repaint", " Saving cat-out.png ...",
+                            "write " + output, MatchesRegex(kFinalText)));
+    EXPECT_EQ(host.events.back(),
+              " cat.png: Processing time: " + std::to_string(report.milliseconds) + " ms,  " +
+                  std::to_string(report.removedPixels) + " Pixels removed.");
+    EXPECT_EQ(host.written, viewGrid()) << "the batch writes the finished view";
+    // After each of the vertical pass's 4 columns and once before the finishing steps.
+    EXPECT_EQ(host.pendingPoints, 5);
+}
+
+TEST_F(PosterizeRun, WithoutRemovalOrOutlinesOnlyTheFinalTextIsShown) {
+    open(columns({R, Bl, R, Bl}, 3));
+    host.current = plain();
+    run();
+    EXPECT_THAT(host.events, ElementsAre(MatchesRegex(kFinalText)));
+    EXPECT_THAT(host.events.back(), testing::EndsWith(" ms,  0 Pixels removed."));
+    EXPECT_EQ(host.pendingPoints, 1);
+}
+
+TEST_F(PosterizeRun, RemovedPixelsAreReported) {
+    open({{R, R, R, R, R}, {R, R, R, R, R}, {R, R, Bl, R, R}});
+    host.current.noOutline = true;
+    const RunReport report = run();
+    EXPECT_EQ(report.removedPixels, 1);
+    EXPECT_THAT(host.events.back(), testing::EndsWith(" ms,  1 Pixels removed."));
+    EXPECT_EQ(viewGrid(), test::filledGrid(5, 3, R));
+}
+
+TEST_F(PosterizeRun, SettingsAreReadWhenTheRunNeedsThem) {
+    open(columns({R, R, Bl, Bl}, 3));
+    host.onStatus = [](const std::string& text, RunSettings& s) {
+        if (text.find("Removing loose pixels") != std::string::npos) {
+            s.colors = 2;  // too late: the reduction is done
+            s.noOutline = true;
+            s.antialias = true;
+        }
+    };
+    run();
+    EXPECT_EQ(objects.reducerImage->reductionMode(), ReduceQuantize);
+    EXPECT_THAT(host.events, ElementsAre(" cat.png: Removing loose pixels...",
+                                         " cat.png: Antialiasing...", MatchesRegex(kFinalText)));
+    EXPECT_EQ(resultGrid(), columns({R, R, Bl, Bl}, 3)) << "no outline";
+}
+
+TEST_F(PosterizeRun, ARepeatedRunStartsFromTheLoadedPicture) {
+    const Grid picture = columns({R, R, R, Bl, Bl, Bl}, 4);
+    open(picture);
+    host.current.solidBackground = true;
+    host.current.backgroundColor = Gn;
+    run();
+    host.current.solidBackground = false;
+    run();
+    const Grid again = viewGrid();
+    open(picture);
+    run();
+    EXPECT_EQ(again, viewGrid());
+}
+
+TEST_F(PosterizeRun, FailureInTheBodyStillFinishesThenPassesOn) {
+    // No colour count of 3: the bit setter refuses it during the reduction.
+    const Grid picture = test::filledGrid(4, 3, Sky);
+    open(picture);
+    host.current.colors = 3;
+    const std::string output = "/out/cat.png";
+    try {
+        run(&output);
+        FAIL() << "no exception";
+    } catch (const EIndexedImageError& e) {
+        EXPECT_STREQ(e.what(), "Invalid Bits Per Pixel value");
+    }
+    // The empty result leaves the view's picture; the frame is drawn and the file written.
+    EXPECT_EQ(viewGrid(), (Grid{{K, K, K, K}, {K, Sky, Sky, K}, {K, K, K, K}}));
+    EXPECT_THAT(host.events, ElementsAre("repaint", " Saving cat.png ...", "write /out/cat.png"));
+    EXPECT_EQ(host.pendingPoints, 0);
+}
+
+TEST_F(PosterizeRun, EmptyPictureWithMosaicFailsAfterTheFinishingSteps) {
+    open(Grid{});
+    view = test::toBitmap(test::filledGrid(3, 3, Sky));  // the view keeps an earlier picture
+    host.current.mosaic = true;
+    host.current.noOutline = true;
+    try {
+        run();
+        FAIL() << "no exception";
+    } catch (const EInvalidGraphicOperation& e) {
+        EXPECT_STREQ(e.what(), "Scan line index out of range");
+    }
+    EXPECT_EQ(viewGrid(), test::filledGrid(3, 3, Sky));
+    EXPECT_THAT(host.events, ElementsAre(" cat.png: Removing loose pixels..."));
+}
+
+TEST_F(PosterizeRun, RefusesARunWithoutReducerImage) {
+    open(columns({R, Bl}, 2));
+    objects.reducerImage.reset();
+    EXPECT_THROW(run(), Error);
+    EXPECT_TRUE(host.events.empty());
+}
+
+}  // namespace
+}  // namespace kamiro
