@@ -1,0 +1,165 @@
+// JPEG files through libjpeg-turbo. Its errors arrive in error_exit, which longjmps back to the
+// setjmp of the small function that made the failing call; those functions hold nothing with a
+// destructor, and the bitmap and row buffers live in the caller's frame.
+
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "io/decoders.h"
+#include "io/exif_orientation.h"
+
+namespace kamiro {
+
+namespace {
+
+// A progressive file of more scans than this is hostile: each scan re-walks every coefficient.
+constexpr int kMaxScans = 100;
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void failWith(j_common_ptr cinfo, const char* text) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "%s", text);
+    std::longjmp(err->jump, 1);
+}
+
+[[noreturn]] void onErrorExit(j_common_ptr cinfo) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    failWith(cinfo, text);
+}
+
+// Warnings pass, except the one for a file that ends early: its missing rows would be grey.
+void onMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        failWith(cinfo, "the file ends too early");
+    }
+}
+
+void onProgress(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) {
+        failWith(cinfo, "too many scans in a progressive file (more than 100)");
+    }
+}
+
+struct Decompressor {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    jpeg_progress_mgr progress{};
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+};
+
+bool create(Decompressor* d) {
+    d->cinfo.err = jpeg_std_error(&d->err.base);
+    d->err.base.error_exit = onErrorExit;
+    d->err.base.emit_message = onMessage;
+    if (setjmp(d->err.jump)) {
+        return false;
+    }
+    jpeg_create_decompress(&d->cinfo);
+    d->progress.progress_monitor = onProgress;
+    d->cinfo.progress = &d->progress;
+    return true;
+}
+
+bool readHeader(Decompressor* d, const std::uint8_t* data, std::size_t size) {
+    if (setjmp(d->err.jump)) {
+        return false;
+    }
+    jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&d->cinfo, TRUE);
+    const bool cmyk =
+        d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
+    d->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    return true;
+}
+
+bool start(Decompressor* d) {
+    if (setjmp(d->err.jump)) {
+        return false;
+    }
+    jpeg_start_decompress(&d->cinfo);
+    return true;
+}
+
+bool readRow(Decompressor* d, std::uint8_t* row) {
+    if (setjmp(d->err.jump)) {
+        return false;
+    }
+    JSAMPROW rows[1] = {row};
+    if (jpeg_read_scanlines(&d->cinfo, rows, 1) != 1) {
+        failWith(reinterpret_cast<j_common_ptr>(&d->cinfo), "the file ends too early");
+    }
+    return true;
+}
+
+// Adobe writes CMYK inverted (0 is full ink); others write it straight.
+void cmykToBgr(const std::uint8_t* cmyk, int width, bool inverted, std::uint8_t* bgr) {
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned ink = inverted ? cmyk[2 - c] : 255u - cmyk[2 - c];
+            bgr[c] = static_cast<std::uint8_t>((ink * k + 127) / 255);
+        }
+    }
+}
+
+int orientationOf(const jpeg_decompress_struct& cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1) {
+            const int orientation = exifOrientation({m->data, m->data_length});
+            if (orientation != 0) {
+                return orientation;
+            }
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+Bitmap decodeJpeg(Bytes file) {
+    Decompressor d;
+    if (!create(&d)) {
+        throw DecodeError(d.err.message);
+    }
+    if (!readHeader(&d, file.data(), file.size())) {
+        throw DecodeError(d.err.message);
+    }
+    checkPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+    const int orientation = orientationOf(d.cinfo);
+    if (!start(&d)) {
+        throw DecodeError(d.err.message);
+    }
+    const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
+    Bitmap picture(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
+    std::vector<std::uint8_t> cmykRow(cmyk ? 4 * static_cast<std::size_t>(picture.width()) : 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        std::uint8_t* target = cmyk ? cmykRow.data() : picture.row(y);
+        if (!readRow(&d, target)) {
+            throw DecodeError(d.err.message);
+        }
+        if (cmyk) {
+            cmykToBgr(cmykRow.data(), picture.width(), d.cinfo.saw_Adobe_marker != 0,
+                      picture.row(y));
+        }
+    }
+    // The rest of the file (trailing markers) does not change the picture; it is not read.
+    return orientUpright(picture, orientation);
+}
+
+}  // namespace kamiro

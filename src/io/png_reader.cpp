@@ -1,0 +1,227 @@
+// PNG files through libpng. libpng reports errors by longjmp, so every call that can fail runs in
+// a small function that holds setjmp and nothing with a destructor; the C++ state (bitmap, row
+// pointers) lives in the callers' frames, which a longjmp never crosses.
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "io/decoders.h"
+#include "io/picture_reader.h"
+
+namespace kamiro {
+
+namespace {
+
+constexpr png_uint_32 kChunkCacheMax = 1000;
+constexpr png_alloc_size_t kChunkMallocMax = 16u << 20;
+
+struct Source {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+    char message[200];
+};
+
+void onError(png_structp png, png_const_charp message) {
+    auto* source = static_cast<Source*>(png_get_error_ptr(png));
+    std::snprintf(source->message, sizeof source->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (length > source->size - source->position) {
+        png_error(png, "the file ends too early");
+    }
+    std::memcpy(out, source->data + source->position, length);
+    source->position += length;
+}
+
+// What the file says about itself, in plain values.
+struct Header {
+    png_uint_32 width;
+    png_uint_32 height;
+    int bitDepth;
+    int colorType;
+    bool hasTrns;
+    png_color_16 trnsColor;
+    int paletteAlphas;          // tRNS entries of a palette file
+    int paletteAlphasBelowMax;  // of which below 255
+    int firstClearEntry;        // first palette entry with alpha 0, or -1
+    png_color firstClearColor;
+};
+
+bool readHeader(png_structp png, png_infop info, Header* h) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, nullptr, nullptr,
+                 nullptr);
+    png_bytep alphas = nullptr;
+    int count = 0;
+    png_color_16p color = nullptr;
+    h->hasTrns = png_get_tRNS(png, info, &alphas, &count, &color) != 0;
+    h->paletteAlphas = 0;
+    h->paletteAlphasBelowMax = 0;
+    h->firstClearEntry = -1;
+    if (!h->hasTrns) {
+        return true;
+    }
+    if (h->colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp palette = nullptr;
+        int paletteSize = 0;
+        png_get_PLTE(png, info, &palette, &paletteSize);
+        h->paletteAlphas = count;
+        for (int i = 0; i < count; ++i) {
+            h->paletteAlphasBelowMax += alphas[i] < 255 ? 1 : 0;
+            if (alphas[i] == 0 && h->firstClearEntry < 0 && i < paletteSize) {
+                h->firstClearEntry = i;
+                h->firstClearColor = palette[i];
+            }
+        }
+    } else if (color != nullptr) {
+        h->trnsColor = *color;
+    }
+    return true;
+}
+
+bool prepareOutput(png_structp png, png_infop info, bool expandTrns, size_t* rowBytes) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_strip_16(png);
+    png_set_packing(png);
+    png_set_palette_to_rgb(png);
+    png_set_expand_gray_1_2_4_to_8(png);
+    png_set_gray_to_rgb(png);
+    if (expandTrns) {
+        png_set_tRNS_to_alpha(png);
+    }
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    *rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool readPixels(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_image(png, rows);
+    // Reading on to IEND tells a complete file from a cut one.
+    png_read_end(png, nullptr);
+    return true;
+}
+
+struct ReadStruct {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~ReadStruct() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
+};
+
+// Whole-file pre-check of the size in IHDR, so that an absurd size gets our message rather than
+// libpng's.
+void checkDeclaredSize(Bytes file) {
+    if (file.size() >= 24 && std::memcmp(file.data() + 12, "IHDR", 4) == 0) {
+        auto be32 = [&](std::size_t at) {
+            return (std::uint32_t{file[at]} << 24) | (std::uint32_t{file[at + 1]} << 16) |
+                   (std::uint32_t{file[at + 2]} << 8) | std::uint32_t{file[at + 3]};
+        };
+        checkPictureSize(be32(16), be32(20));
+    }
+}
+
+// Pixels with alpha over a white background, in place.
+void compositeOverWhite(Bitmap& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        std::uint8_t* p = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x, p += 4) {
+            const unsigned a = p[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = static_cast<std::uint8_t>((p[c] * a + 255 * (255 - a) + 127) / 255);
+            }
+        }
+    }
+}
+
+void markTransparency(Bitmap& picture, const Header& h) {
+    if (!h.hasTrns) {
+        return;
+    }
+    if (h.colorType == PNG_COLOR_TYPE_GRAY) {
+        const auto g = static_cast<std::uint8_t>(h.trnsColor.gray & 0xFF);
+        picture.setTransparent(true, rgb(g, g, g));
+    } else if (h.colorType == PNG_COLOR_TYPE_RGB) {
+        picture.setTransparent(true, rgb(static_cast<std::uint8_t>(h.trnsColor.red & 0xFF),
+                                         static_cast<std::uint8_t>(h.trnsColor.green & 0xFF),
+                                         static_cast<std::uint8_t>(h.trnsColor.blue & 0xFF)));
+    } else if (h.colorType == PNG_COLOR_TYPE_PALETTE && h.paletteAlphasBelowMax == 1) {
+        const png_color c = h.firstClearEntry >= 0 ? h.firstClearColor : png_color{0, 0, 0};
+        picture.setTransparent(true, rgb(c.red, c.green, c.blue));
+    }
+}
+
+}  // namespace
+
+Bitmap decodePng(Bytes file) {
+    if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
+        throw DecodeError("not a PNG file (bad signature)");
+    }
+    checkDeclaredSize(file);
+
+    Source source{file.data(), file.size(), 0, {}};
+    ReadStruct s;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
+    if (s.png == nullptr || (s.info = png_create_info_struct(s.png)) == nullptr) {
+        throw EOutOfMemory();
+    }
+    png_set_read_fn(s.png, &source, readFromMemory);
+    png_set_user_limits(s.png, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_cache_max(s.png, kChunkCacheMax);
+    png_set_chunk_malloc_max(s.png, kChunkMallocMax);
+
+    Header h{};
+    if (!readHeader(s.png, s.info, &h)) {
+        throw DecodeError(source.message);
+    }
+    checkPictureSize(h.width, h.height);
+
+    // libpng turns any tRNS into an alpha channel. Only real alpha is composited; with a single
+    // transparent colour the pixels keep their colours and the picture is marked instead.
+    const bool paletteAlpha = h.colorType == PNG_COLOR_TYPE_PALETTE && h.paletteAlphasBelowMax > 1;
+    const bool composite = (h.colorType & PNG_COLOR_MASK_ALPHA) != 0 || paletteAlpha;
+    const bool alpha = composite || h.hasTrns;
+    std::size_t rowBytes = 0;
+    if (!prepareOutput(s.png, s.info, h.hasTrns, &rowBytes)) {
+        throw DecodeError(source.message);
+    }
+    Bitmap picture(static_cast<int>(h.width), static_cast<int>(h.height),
+                   alpha ? PixelFormat::pf32bit : PixelFormat::pf24bit);
+    if (rowBytes != picture.rowBytes()) {
+        throw DecodeError("unexpected pixel layout after conversion");
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height()));
+    for (int y = 0; y < picture.height(); ++y) {
+        rows[static_cast<std::size_t>(y)] = picture.row(y);
+    }
+    if (!readPixels(s.png, rows.data())) {
+        throw DecodeError(source.message);
+    }
+    if (composite) {
+        compositeOverWhite(picture);
+    }
+    picture.setPixelFormat(PixelFormat::pf24bit);
+    markTransparency(picture, h);
+    return picture;
+}
+
+}  // namespace kamiro

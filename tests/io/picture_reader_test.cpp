@@ -1,0 +1,197 @@
+#include "io/picture_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "io_test_support.h"
+
+namespace kamiro {
+namespace {
+
+// The fixtures the script makes, in one folder for the whole suite.
+class Fixtures {
+  public:
+    static Fixtures& get() {
+        static Fixtures instance;
+        return instance;
+    }
+    bool ready() const { return ready_; }
+    std::string path(const std::string& name) const { return dir_.file(name); }
+
+  private:
+    Fixtures() {
+        for (const char* python : {"python3", "/usr/bin/python3"}) {
+            const std::string command = std::string(python) + " " + KAMIRO_IO_FIXTURE_SCRIPT +
+                                        " '" + dir_.path() + "' 2>" + dir_.file("make.log");
+            if (std::system(command.c_str()) == 0) {
+                ready_ = true;
+                return;
+            }
+        }
+    }
+    test::TempDir dir_;
+    bool ready_ = false;
+};
+
+struct Expected {
+    int width = 0;
+    int height = 0;
+    int tolerance = 0;
+    bool marked = false;
+    RgbValue mark = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+Expected expectedFor(const std::string& name) {
+    Expected e;
+    std::ifstream meta(Fixtures::get().path(name + ".meta"));
+    int marked = 0, r = 0, g = 0, b = 0;
+    meta >> e.width >> e.height >> e.tolerance >> marked >> r >> g >> b;
+    e.marked = marked != 0;
+    e.mark = rgb(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                 static_cast<std::uint8_t>(b));
+    e.rgb = test::readBytes(Fixtures::get().path(name + ".rgb"));
+    return e;
+}
+
+// Largest difference of any channel, and where it is.
+std::string compare(const Bitmap& picture, const Expected& e, int& worst) {
+    worst = 0;
+    std::string where;
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint8_t* want = &e.rgb[3 * (static_cast<std::size_t>(y) * e.width + x)];
+            for (int c = 0; c < 3; ++c) {
+                const int diff = std::abs(int(row[3 * x + 2 - c]) - int(want[c]));
+                if (diff > worst) {
+                    worst = diff;
+                    std::ostringstream s;
+                    s << "(" << x << ", " << y << ") channel " << c << ": got "
+                      << int(row[3 * x + 2 - c]) << ", want " << int(want[c]);
+                    where = s.str();
+                }
+            }
+        }
+    }
+    return where;
+}
+
+std::string testNameOf(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+class ReadsFixture : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        if (!Fixtures::get().ready()) {
+            GTEST_SKIP() << "Pillow or ImageMagick missing: no fixtures";
+        }
+    }
+};
+
+TEST_P(ReadsFixture, DeliversTheExpectedPixelsAndMark) {
+    const std::string name = GetParam();
+    const Expected e = expectedFor(name);
+    const Bitmap picture = loadPicture(Fixtures::get().path(name));
+    ASSERT_EQ(picture.pixelFormat(), PixelFormat::pf24bit);
+    ASSERT_EQ(picture.width(), e.width);
+    ASSERT_EQ(picture.height(), e.height);
+    int worst = 0;
+    const std::string where = compare(picture, e, worst);
+    EXPECT_LE(worst, e.tolerance) << where;
+    EXPECT_EQ(picture.transparent(), e.marked);
+    if (e.marked) {
+        EXPECT_EQ(picture.transparentColor(), e.mark);
+    }
+}
+
+TEST_P(ReadsFixture, SameFromMemory) {
+    const std::string name = GetParam();
+    const auto bytes = test::readBytes(Fixtures::get().path(name));
+    const Bitmap fromFile = loadPicture(Fixtures::get().path(name));
+    const Bitmap fromMemory = loadPictureFromMemory(bytes, name);
+    EXPECT_TRUE(test::samePixels(fromFile, fromMemory));
+    EXPECT_EQ(fromFile.transparent(), fromMemory.transparent());
+}
+
+// Cutting a file short must end in LoadError naming the file, whatever the format.
+TEST_P(ReadsFixture, TruncatedFileGivesLoadErrorNamingTheFile) {
+    const std::string name = GetParam();
+    const auto bytes = test::readBytes(Fixtures::get().path(name));
+    for (std::size_t keep : {bytes.size() / 2, bytes.size() * 3 / 4, std::size_t{10}}) {
+        const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + keep);
+        try {
+            loadPictureFromMemory(cut, "cut/" + name);
+            ADD_FAILURE() << "loaded with " << keep << " of " << bytes.size() << " bytes";
+        } catch (const LoadError& error) {
+            EXPECT_NE(std::string(error.what()).find("\"cut/" + name + "\""), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+// Damage inside the file may or may not be noticed, but must never crash or hang.
+TEST_P(ReadsFixture, CorruptedBytesNeverCrash) {
+    const std::string name = GetParam();
+    const auto bytes = test::readBytes(Fixtures::get().path(name));
+    std::uint32_t seed = 99;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::uint8_t> damaged = bytes;
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::size_t at = 8 + (seed >> 8) % (damaged.size() - 8);
+            damaged[at] = static_cast<std::uint8_t>(seed >> 3);
+        }
+        try {
+            const Bitmap b = loadPictureFromMemory(damaged, name);
+            EXPECT_FALSE(b.empty());
+        } catch (const LoadError&) {
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Png, ReadsFixture,
+    ::testing::Values("grey1.png", "grey2.png", "grey4.png", "grey8.png", "grey16.png", "rgb8.png",
+                      "rgb16.png", "palette1.png", "palette2.png", "palette4.png", "palette8.png",
+                      "greyalpha8.png", "greyalpha16.png", "rgba8.png", "rgba16.png",
+                      "rgb8_trns.png", "rgb16_trns.png", "grey8_trns.png", "grey16_trns.png",
+                      "grey4_trns.png", "palette_trns_one.png", "palette_trns_half.png",
+                      "palette_trns_many.png", "interlaced_rgb8.png", "interlaced_rgba8.png",
+                      "interlaced_grey2.png", "interlaced_palette4.png"),
+    testNameOf);
+
+INSTANTIATE_TEST_SUITE_P(Jpeg, ReadsFixture,
+                         ::testing::Values("baseline.jpg", "progressive.jpg", "grey.jpg",
+                                           "cmyk.jpg", "orientation1.jpg", "orientation2.jpg",
+                                           "orientation3.jpg", "orientation4.jpg",
+                                           "orientation5.jpg", "orientation6.jpg",
+                                           "orientation7.jpg", "orientation8.jpg"),
+                         testNameOf);
+
+INSTANTIATE_TEST_SUITE_P(Bmp, ReadsFixture,
+                         ::testing::Values("indexed1.bmp", "indexed4.bmp", "indexed8.bmp",
+                                           "rgb16.bmp", "bitfields565.bmp", "rgb24.bmp",
+                                           "rgb32.bmp", "topdown24.bmp", "rle8.bmp"),
+                         testNameOf);
+
+INSTANTIATE_TEST_SUITE_P(Gif, ReadsFixture,
+                         ::testing::Values("framed.gif", "interlaced.gif", "outside.gif",
+                                           "pillow.gif"),
+                         testNameOf);
+
+}  // namespace
+}  // namespace kamiro
