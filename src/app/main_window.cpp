@@ -1,0 +1,188 @@
+#include "main_window.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "artwork.h"
+#include "color_panel.h"
+#include "picture_view.h"
+#include "up_down.h"
+
+namespace kamiro {
+
+namespace {
+
+QFont windowFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
+    : QWidget(parent), dialogs_(std::move(dialogs)), placeholder_(placeholderPicture()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral(" Kamiro 1.05"));
+    setWindowIcon(applicationIcon());
+    setFont(windowFont());
+    resize(kClientSize);
+    c_ = buildControls(this);
+    view_.assign(placeholder_);
+    c_.image1->setBitmap(&view_);
+    c_.image2->setBitmap(&thumbnail_);
+    connectHandlers();
+    // What the window's creation handler does.
+    showStatus(" Ready.");
+    backgroundColor_ = kWhite;
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectHandlers() {
+    auto onClick = [this](QAbstractButton* b, void (MainWindow::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, handler);
+    };
+    onClick(c_.button1, &MainWindow::openPicture);
+    onClick(c_.button2, &MainWindow::posterize);
+    onClick(c_.button3, &MainWindow::saveResult);
+    onClick(c_.button6, &MainWindow::automate);
+    onClick(c_.button4, &MainWindow::toggleAbout);
+    onClick(c_.button5, &MainWindow::quit);
+    onClick(c_.checkBox1, &MainWindow::solidBackgroundClicked);
+    onClick(c_.checkBox4, &MainWindow::greyscaleClicked);
+    onClick(c_.checkBox6, &MainWindow::toggleTileSize);
+    onClick(c_.colorButtons[0], &MainWindow::disableGreyscale);
+    onClick(c_.colorButtons[1], &MainWindow::disableGreyscale);
+    for (std::size_t i = 2; i < c_.colorButtons.size(); ++i) {
+        onClick(c_.colorButtons[i], &MainWindow::enableGreyscale);
+    }
+    connect(c_.panel2, &ColorPanel::clicked, this, &MainWindow::chooseOutlineColor);
+    connect(c_.panel3, &ColorPanel::clicked, this, &MainWindow::chooseBackgroundColor);
+    connect(c_.upDown1, &UpDown::clicked, this, &MainWindow::showTileSize);
+}
+
+QString MainWindow::statusText() const {
+    return c_.statusText->text();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControls(c_, size());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (centred_) {
+        return;
+    }
+    centred_ = true;
+    if (const QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void MainWindow::guarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        showError(std::string(), error);
+    }
+}
+
+void MainWindow::showError(const std::string& file, const std::exception& error) {
+    QString message = QString::fromStdString(error.what());
+    if (!file.empty() && !message.contains(QString::fromStdString(file))) {
+        message = QString::fromStdString(file) + QStringLiteral(":\n") + message;
+    }
+    try {
+        dialogs_->showError(this, message);
+    } catch (...) {
+        // Nothing is left to tell the user with.
+    }
+}
+
+std::optional<RgbValue> MainWindow::askColor() {
+    const std::optional<RgbValue> chosen = dialogs_->chooseColor(this, colorDialogColor_);
+    if (chosen) {
+        colorDialogColor_ = *chosen;
+    }
+    return chosen;
+}
+
+void MainWindow::chooseOutlineColor() {
+    guarded([this] {
+        if (const auto chosen = askColor()) {
+            c_.panel2->setColor(*chosen);
+            outlineColor_ = *chosen;
+        }
+    });
+}
+
+void MainWindow::chooseBackgroundColor() {
+    guarded([this] {
+        if (const auto chosen = askColor()) {
+            c_.panel3->setColor(*chosen);
+            backgroundColor_ = *chosen;
+        }
+    });
+}
+
+void MainWindow::toggleAbout() {
+    if (thumbnail_.height() == 0) {
+        return;
+    }
+    if (c_.groupBox7->isVisibleTo(this)) {
+        c_.groupBox7->hide();
+        c_.groupBox2->setTitle(QStringLiteral(" Original Image "));
+    } else {
+        c_.groupBox7->show();
+        c_.groupBox2->setTitle(QStringLiteral(" About "));
+    }
+}
+
+void MainWindow::quit() {
+    close();
+}
+
+void MainWindow::disableGreyscale() {
+    c_.checkBox4->setEnabled(false);
+}
+
+void MainWindow::enableGreyscale() {
+    c_.checkBox4->setEnabled(true);
+}
+
+void MainWindow::solidBackgroundClicked() {
+    if (c_.checkBox1->isChecked() && c_.checkBox4->isChecked()) {
+        c_.checkBox4->setChecked(false);
+    }
+}
+
+void MainWindow::greyscaleClicked() {
+    if (c_.checkBox1->isChecked()) {
+        c_.checkBox4->setChecked(false);
+    }
+}
+
+void MainWindow::toggleTileSize() {
+    // Each flips on its own; both start disabled, so they follow the Mosaic box.
+    c_.label9->setEnabled(!c_.label9->isEnabled());
+    c_.upDown1->setEnabled(!c_.upDown1->isEnabled());
+}
+
+void MainWindow::showTileSize() {
+    c_.label9->setText(QString::number(c_.upDown1->position()) + QStringLiteral(" px"));
+    c_.label9->adjustSize();
+}
+
+}  // namespace kamiro

@@ -1,0 +1,103 @@
+#pragma once
+// The Kamiro window: its controls, the state its handlers share, and the handlers. Pixels and
+// files are the business of the pipeline and io layers; this class holds state and wiring.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dialogs.h"
+#include "pipeline/run.h"
+#include "window_controls.h"
+
+namespace kamiro {
+
+class MainWindow : public QWidget, private RunHost {
+    Q_OBJECT
+  public:
+    explicit MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Handlers, one per control.
+    void openPicture();
+    void posterize();
+    void saveResult();
+    void automate();
+    void chooseOutlineColor();
+    void chooseBackgroundColor();
+    void toggleAbout();
+    void quit();
+    void disableGreyscale();
+    void enableGreyscale();
+    void solidBackgroundClicked();
+    void greyscaleClicked();
+    void toggleTileSize();
+    void showTileSize();
+
+    // The shared state, as the handlers left it.
+    const std::string& currentFile() const { return currentFile_; }
+    const std::string& outputFile() const { return outputFile_; }
+    const std::string& sourceDir() const { return sourceDir_; }
+    const std::string& outputDir() const { return outputDir_; }
+    RgbValue outlineColor() const { return outlineColor_; }
+    RgbValue backgroundColor() const { return backgroundColor_; }
+    bool automating() const { return automating_; }
+    const RunObjects* runObjects() const { return runObjects_.get(); }
+    const Bitmap& viewBitmap() const { return view_; }
+    const Bitmap& thumbnail() const { return thumbnail_; }
+    QString statusText() const;
+    const WindowControls& controls() const { return c_; }
+
+    // The end marker a batch leaves in CurrentFile.
+    static constexpr const char* kBatchDoneMarker = "dup!";
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // RunHost: the run reads the controls as they stand at each call.
+    RunSettings settings() override;
+    void setBackgroundColor(RgbValue color) override;
+    void showStatus(const std::string& text) override;
+    void letPendingWorkRun() override;
+    void repaintView() override;
+    void writeBatchPng(const Bitmap& view, const std::string& path) override;
+
+    void connectHandlers();
+    // Runs a handler body; an exception ends it with a message box, never reaching Qt's loop.
+    void guarded(const std::function<void()>& body);
+    void showError(const std::string& file, const std::exception& error);
+
+    bool namesPicture() const;
+    void releaseRunObjects() { runObjects_.reset(); }
+    // Open's steps after the dialog: load CurrentFile, show it, make the run objects; in a batch
+    // the run follows.
+    void loadCurrentPicture();
+    void showLoadedPicture(Bitmap picture);
+    void resetToNoPicture();
+    void runInteractively();
+    void runBatchFile();
+    void runBatch();
+    void endBatch();
+    std::optional<RgbValue> askColor();
+
+    std::unique_ptr<Dialogs> dialogs_;
+    WindowControls c_;
+    Bitmap placeholder_;
+    Bitmap view_;
+    Bitmap thumbnail_;
+    std::unique_ptr<RunObjects> runObjects_;
+    RgbValue outlineColor_ = kBlack;
+    RgbValue backgroundColor_ = kWhite;
+    RgbValue colorDialogColor_ = kBlack;
+    std::string sourceDir_;
+    std::string outputDir_;
+    std::string currentFile_;
+    std::string outputFile_;
+    bool automating_ = false;
+    bool centred_ = false;
+};
+
+}  // namespace kamiro

@@ -1,0 +1,79 @@
+// Automate: every picture of a folder through Open and a run, each result written as PNG.
+
+#include <QPushButton>
+#include <filesystem>
+
+#include "io/batch_plan.h"
+#include "io/file_names.h"
+#include "main_window.h"
+#include "platform/tick.h"
+
+namespace kamiro {
+
+void MainWindow::automate() {
+    automating_ = true;
+    try {
+        runBatch();
+    } catch (const std::exception& error) {
+        // The batch ends at this file; what it made of the file's objects goes too.
+        releaseRunObjects();
+        showError(currentFile_, error);
+    }
+    endBatch();
+}
+
+void MainWindow::runBatch() {
+    const auto source =
+        dialogs_->chooseFolder(this, QStringLiteral("Select source folder"), sourceDir_);
+    if (!source) {
+        return;
+    }
+    sourceDir_ = *source;
+    outputDir_ = dialogs_->chooseNewOrExistingFolder(this, QStringLiteral("Select output folder"),
+                                                     sourceDir_);
+    if (outputDir_.empty()) {
+        return;
+    }
+    if (outputDir_ == sourceDir_) {
+        outputDir_ = outputSubfolderName(sourceDir_, tickCount());
+        std::error_code ignored;  // a folder that cannot be made shows when the first save fails
+        std::filesystem::create_directory(std::filesystem::u8path(outputDir_), ignored);
+    }
+    const std::vector<BatchEntry> plan = planBatch(sourceDir_, outputDir_);
+    if (plan.empty()) {
+        return;
+    }
+    const std::vector<std::string> replaced = existingOutputFiles(plan);
+    if (!replaced.empty()) {
+        const QString question = QString::number(replaced.size()) +
+                                 QStringLiteral(
+                                     " file(s) in %1 would be replaced, the first being %2.\n"
+                                     "Do you want to replace them?")
+                                     .arg(QString::fromStdString(outputDir_),
+                                          QString::fromStdString(fileNamePart(replaced.front())));
+        if (!dialogs_->confirm(this, question)) {
+            return;
+        }
+    }
+    c_.button3->setEnabled(false);
+    c_.button2->setEnabled(false);
+    c_.button1->setEnabled(false);
+    c_.button6->setEnabled(false);
+    for (const BatchEntry& entry : plan) {
+        currentFile_ = entry.currentFile;
+        outputFile_ = entry.outputFile;
+        if (entry.accepted) {
+            loadCurrentPicture();
+        }
+    }
+    showStatus(" Done. Files saved succesfully to " + folderPart(outputFile_));
+}
+
+void MainWindow::endBatch() {
+    automating_ = false;
+    c_.button1->setEnabled(true);
+    c_.button6->setEnabled(true);
+    currentFile_ = kBatchDoneMarker;
+}
+
+}  // namespace kamiro

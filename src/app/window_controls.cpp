@@ -1,0 +1,244 @@
+#include "window_controls.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QUrl>
+#include <algorithm>
+
+#include "color_panel.h"
+#include "link_label.h"
+#include "picture_view.h"
+#include "up_down.h"
+
+namespace kamiro {
+
+namespace {
+
+const char* const kReleaseDate = "2026-12-15";
+const char* const kContactAddress = "kamiro@example.org";
+const char* const kHomepage = "https://kamiro.example.org";
+
+template <typename W>
+W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// Narrows the font of a caption wider than the room it has, condensed faces first: captions were
+// laid out for a narrower face than most desktops have.
+void fitCaption(QWidget* widget, int room) {
+    for (int stretch : {QFont::SemiCondensed, QFont::Condensed}) {
+        if (widget->sizeHint().width() <= room) {
+            return;
+        }
+        QFont narrower = widget->font();
+        narrower.setStretch(stretch);
+        widget->setFont(narrower);
+    }
+    for (qreal spacing = 98; spacing >= 80 && widget->sizeHint().width() > room; spacing -= 2) {
+        QFont tighter = widget->font();
+        tighter.setLetterSpacing(QFont::PercentageSpacing, spacing);
+        widget->setFont(tighter);
+    }
+}
+
+// A control whose size follows its caption, placed with its top-left corner at (x, y); the
+// caption is narrowed when it would reach past the parent's inner edge.
+template <typename W>
+W* autoSized(W* widget, int x, int y) {
+    if (QWidget* parent = widget->parentWidget()) {
+        fitCaption(widget, parent->width() - x - 2);
+    }
+    widget->adjustSize();
+    widget->move(x, y);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y) {
+    return autoSized(named(new QLabel(caption, parent), name), x, y);
+}
+
+QGroupBox* groupBox(QWidget* parent, const char* name, const QString& title, QRect geometry) {
+    auto* box = named(new QGroupBox(title, parent), name);
+    box->setGeometry(geometry);
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const char* hint,
+                    QRect geometry) {
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setGeometry(geometry);
+    if (hint != nullptr) {
+        b->setToolTip(QString::fromLatin1(hint));
+    }
+    return b;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const char* hint,
+                    int y) {
+    auto* box = autoSized(named(new QCheckBox(caption, parent), name), 8, y);
+    box->setToolTip(QString::fromLatin1(hint));
+    return box;
+}
+
+void buildPictureArea(QWidget* window, WindowControls& c) {
+    c.scrollBox1 = named(new QScrollArea(window), "ScrollBox1");
+    c.scrollBox1->setBackgroundRole(QPalette::Dark);
+    c.scrollBox1->setWidgetResizable(true);
+    c.image1 = named(new PictureView(PictureFit::Stretch), "Image1");
+    c.scrollBox1->setWidget(c.image1);
+}
+
+void buildAboutGroup(QWidget* window, WindowControls& c) {
+    c.groupBox2 = groupBox(window, "GroupBox2", QStringLiteral(" About  "), {570, 1, 217, 185});
+    c.image2 = named(new PictureView(PictureFit::Proportional, c.groupBox2), "Image2");
+    c.image2->setGeometry(8, 17, 201, 156);
+    c.groupBox7 = groupBox(c.groupBox2, "GroupBox7", QString(), {8, 16, 201, 161});
+    QWidget* about = c.groupBox7;
+
+    c.label3 = named(new QLabel(QStringLiteral("K a m i r o  1 . 0 5"), about), "Label3");
+    QFont big = c.label3->font();
+    big.setPixelSize(24);
+    c.label3->setFont(big);
+    c.label3->setAlignment(Qt::AlignCenter);
+    QPalette black = c.label3->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    c.label3->setPalette(black);
+    // Centred on its place; wider than that only when the caption needs it.
+    fitCaption(c.label3, 201 - 4);
+    const int width = std::max(173, c.label3->sizeHint().width());
+    c.label3->setGeometry(12 + (173 - width) / 2, 16, width, 29);
+
+    c.label5 = label(about, "Label5",
+                     QStringLiteral("Release date: ") + QString::fromLatin1(kReleaseDate), 40, 56);
+    c.label4 = label(about, "Label4", QStringLiteral("Posters made of your pictures."), 18, 72);
+    c.hyperLabel2 = autoSized(
+        named(new LinkLabel(QString::fromLatin1(kContactAddress),
+                            QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kContactAddress)),
+                            about),
+              "HyperLabel2"),
+        72, 88);
+    c.label6 = label(about, "Label6", QStringLiteral("Visit"), 24, 112);
+    c.hyperLabel1 = autoSized(named(new LinkLabel(QStringLiteral("Kamiro's Homepage"),
+                                                  QUrl(QString::fromLatin1(kHomepage)), about),
+                                    "HyperLabel1"),
+                              48, 112);
+    c.label7 = label(about, "Label7", QStringLiteral("for help,"), 147, 112);
+    c.label8 = label(about, "Label8", QStringLiteral("hints, examples  of use etc."), 40, 132);
+}
+
+void buildColorGroup(QWidget* window, WindowControls& c) {
+    c.groupBox1 = groupBox(window, "GroupBox1", QStringLiteral(" Colors "), {570, 192, 64, 193});
+    c.groupBox1->setToolTip(QStringLiteral(" Color reduction "));
+    static const char* const kNames[] = {"RadioButton8", "RadioButton7", "RadioButton1",
+                                         "RadioButton2", "RadioButton3", "RadioButton4",
+                                         "RadioButton5", "RadioButton6"};
+    static const int kTops[] = {17, 38, 59, 80, 101, 122, 143, 165};
+    for (std::size_t i = 0; i < c.colorButtons.size(); ++i) {
+        c.colorButtons[i] = autoSized(
+            named(new QRadioButton(QString::number(kColorCounts[i]), c.groupBox1), kNames[i]), 8,
+            kTops[i]);
+    }
+    c.colorButtons[4]->setChecked(true);  // 32
+}
+
+void buildPaletteGroup(QWidget* window, WindowControls& c) {
+    c.groupBox3 = groupBox(window, "GroupBox3", QStringLiteral(" Palette "), {642, 192, 145, 63});
+    c.panel2 = named(new ColorPanel(kBlack, c.groupBox3), "Panel2");
+    c.panel2->setGeometry(8, 18, 33, 17);
+    c.panel2->setToolTip(QStringLiteral(" Shows Outline color dialog "));
+    c.label1 = label(c.groupBox3, "Label1", QStringLiteral("Outline color"), 48, 22);
+    c.panel3 = named(new ColorPanel(kWhite, c.groupBox3), "Panel3");
+    c.panel3->setGeometry(8, 39, 33, 17);
+    c.panel3->setToolTip(QStringLiteral(
+        "Shows Background color dialog (enable 'Solid Background' to see the effect) "));
+    c.label2 = label(c.groupBox3, "Label2", QStringLiteral("Background color"), 47, 42);
+}
+
+void buildActionGroup(QWidget* window, WindowControls& c) {
+    c.groupBox4 = groupBox(window, "GroupBox4", QStringLiteral(" Actions "), {642, 258, 145, 81});
+    c.button1 =
+        button(c.groupBox4, "Button1", QStringLiteral("&Open"), " Open image ", {8, 17, 57, 25});
+    c.button6 = button(c.groupBox4, "Button6", QStringLiteral("A&utomate"),
+                       " Process all images in selected folder ", {72, 17, 65, 25});
+    c.button3 = button(c.groupBox4, "Button3", QStringLiteral("&Save"), " Save posterized image ",
+                       {8, 48, 57, 25});
+    c.button2 = button(c.groupBox4, "Button2", QStringLiteral("&Posterize"),
+                       " Starts image processing ", {72, 48, 65, 25});
+    c.button3->setEnabled(false);
+    c.button2->setEnabled(false);
+}
+
+void buildOptionGroup(QWidget* window, WindowControls& c) {
+    c.groupBox5 = groupBox(window, "GroupBox5", QStringLiteral(" Options "), {642, 342, 145, 140});
+    QWidget* g = c.groupBox5;
+    c.checkBox3 = checkBox(g, "CheckBox3", QStringLiteral("No Outline"),
+                           " Switches on/off edge detection ", 17);
+    c.checkBox1 = checkBox(g, "CheckBox1", QStringLiteral("Solid Background"),
+                           " If turned on, produces monochrome images ", 36);
+    c.checkBox2 = checkBox(g, "CheckBox2", QStringLiteral("Remove Isolated Pixels"),
+                           " You can increase image readability using this option ", 56);
+    c.checkBox2->setChecked(true);
+    c.checkBox4 = checkBox(g, "CheckBox4", QStringLiteral("Greyscale"),
+                           " Converts image into shades of grey ", 76);
+    c.checkBox5 =
+        checkBox(g, "CheckBox5", QStringLiteral("Antialiasing"), " Smoothes outline ", 96);
+    c.checkBox6 = checkBox(g, "CheckBox6", QStringLiteral("Mosaic"),
+                           " Makes image as if they were created out of a mosaic tile ", 116);
+    c.upDown1 = named(new UpDown(2, 99, 5, g), "UpDown1");
+    c.upDown1->setGeometry(73, 117, 32, 15);
+    c.upDown1->setEnabled(false);
+    c.label9 = label(g, "Label9", QStringLiteral("5 px"), 112, 118);
+    c.label9->setEnabled(false);
+}
+
+void buildMiscGroup(QWidget* window, WindowControls& c) {
+    c.groupBox6 = groupBox(window, "GroupBox6", QStringLiteral(" Misc. "), {570, 391, 65, 91});
+    c.button4 = button(c.groupBox6, "Button4", QStringLiteral("&About"), nullptr, {8, 24, 49, 25});
+    c.button5 = button(c.groupBox6, "Button5", QStringLiteral("&Quit"), nullptr, {8, 56, 49, 25});
+}
+
+void buildStatusBar(QWidget* window, WindowControls& c) {
+    c.statusBar1 = named(new QStatusBar(window), "StatusBar1");
+    c.statusBar1->setSizeGripEnabled(false);
+    // A permanent label rather than a temporary message, which hover tips could wipe out.
+    c.statusText = named(new QLabel(c.statusBar1), "StatusText");
+    c.statusBar1->addWidget(c.statusText, 1);
+}
+
+}  // namespace
+
+WindowControls buildControls(QWidget* window) {
+    WindowControls c;
+    buildPictureArea(window, c);
+    buildAboutGroup(window, c);
+    buildColorGroup(window, c);
+    buildPaletteGroup(window, c);
+    buildActionGroup(window, c);
+    buildOptionGroup(window, c);
+    buildMiscGroup(window, c);
+    buildStatusBar(window, c);
+    placeControls(c, kClientSize);
+    return c;
+}
+
+void placeControls(const WindowControls& c, QSize client) {
+    const int growX = client.width() - kClientSize.width();
+    const int growY = client.height() - kClientSize.height();
+    c.scrollBox1->setGeometry(1, 6, std::max(0, 562 + growX), std::max(0, 480 + growY));
+    const std::pair<QGroupBox*, int> rightBoxes[] = {{c.groupBox2, 570}, {c.groupBox1, 570},
+                                                     {c.groupBox3, 642}, {c.groupBox4, 642},
+                                                     {c.groupBox5, 642}, {c.groupBox6, 570}};
+    for (const auto& [box, left] : rightBoxes) {
+        box->move(left + growX, box->y());
+    }
+    c.statusBar1->setGeometry(0, client.height() - kStatusBarHeight, client.width(),
+                              kStatusBarHeight);
+}
+
+}  // namespace kamiro

@@ -1,0 +1,39 @@
+// Save: the view's picture as a 24-bit BMP or a PNG file.
+
+#include <filesystem>
+
+#include "io/file_names.h"
+#include "io/picture_writer.h"
+#include "main_window.h"
+
+namespace kamiro {
+
+namespace {
+const QString kSaveFilter = QStringLiteral(
+    "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG");
+constexpr int kPngFilterIndex = 2;
+}  // namespace
+
+void MainWindow::saveResult() {
+    guarded([this] {
+        const auto choice =
+            dialogs_->saveFile(this, kSaveFilter, proposedSaveName(currentFile_), kPngFilterIndex);
+        if (!choice || choice->name.empty()) {
+            return;
+        }
+        const SaveFormat format = choice->filterIndex == 1 ? SaveFormat::Bmp : SaveFormat::Png;
+        const std::string path = withSaveExtension(choice->name, format);
+        // The dialog asked about the name as typed; a name grown by its extension is asked here.
+        std::error_code ec;
+        if (path != choice->name && std::filesystem::exists(std::filesystem::u8path(path), ec)) {
+            const QString question = QString::fromStdString(path) +
+                                     QStringLiteral(" already exists.\nDo you want to replace it?");
+            if (!dialogs_->confirm(this, question)) {
+                return;
+            }
+        }
+        writePictureFile(view_, path, format);
+    });
+}
+
+}  // namespace kamiro

@@ -1,0 +1,41 @@
+#pragma once
+// A shown window with scripted dialogs, and the way to its controls: by the names they carry.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <memory>
+
+#include "fake_dialogs.h"
+#include "main_window.h"
+
+namespace kamiro::test {
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = std::make_unique<MainWindow>(std::make_unique<FakeDialogs>(script));
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override { window.reset(); }
+
+    template <typename W = QWidget>
+    W* find(const char* name) const {
+        W* widget = window->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QAbstractButton* button(const char* name) const { return find<QAbstractButton>(name); }
+    void click(const char* name) const { button(name)->click(); }
+    bool enabled(const char* name) const { return find(name)->isEnabled(); }
+    bool checked(const char* name) const { return button(name)->isChecked(); }
+    bool shown(const char* name) const { return find(name)->isVisibleTo(window.get()); }
+
+    DialogScript script;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace kamiro::test
