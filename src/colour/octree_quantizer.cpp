@@ -45,7 +45,7 @@ void ColorQuantizer::freeSubtree(std::int32_t node) {
     freeNodes_.push_back(node);
 }
 
-std::int32_t ColorQuantizer::insertColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+void ColorQuantizer::insertColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     std::int32_t parent = kNone;
     int slot = 0;
     std::int32_t node = root_;
@@ -64,7 +64,7 @@ std::int32_t ColorQuantizer::insertColor(std::uint8_t red, std::uint8_t green, s
             n.sumRed += red;
             n.sumGreen += green;
             n.sumBlue += blue;
-            return node;
+            return;
         }
         const int shift = 7 - level;
         slot = (((red >> shift) & 1) << 2) | (((green >> shift) & 1) << 1) | ((blue >> shift) & 1);
@@ -117,28 +117,11 @@ void ColorQuantizer::addColor(std::uint8_t red, std::uint8_t green, std::uint8_t
 void ColorQuantizer::addPicture(DibReader& reader) {
     const int height = reader.height();
     const int width = reader.width();
-    // A pixel that repeats the previous one reaches the same leaf as long as nothing was merged
-    // in between, and adding to an existing leaf never creates nodes or merges.
-    std::int32_t lastLeaf = kNone;
-    std::uint32_t lastColor = 0;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = reader.row(y);
         for (int x = 0; x < width; ++x, p += 3) {
-            const std::uint32_t color = p[0] | (p[1] << 8) | (p[2] << 16);
-            if (color == lastColor && lastLeaf != kNone) {
-                Node& leaf = nodes_[lastLeaf];
-                ++leaf.pixels;
-                leaf.sumRed += p[2];
-                leaf.sumGreen += p[1];
-                leaf.sumBlue += p[0];
-                continue;
-            }
-            lastLeaf = insertColor(p[2], p[1], p[0]);
-            lastColor = color;
-            if (leafTotal_ > maxLeaves_) {
-                while (leafTotal_ > maxLeaves_ && mergeDeepest()) {
-                }
-                lastLeaf = kNone;
+            insertColor(p[2], p[1], p[0]);
+            while (leafTotal_ > maxLeaves_ && mergeDeepest()) {
             }
         }
     }

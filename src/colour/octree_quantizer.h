@@ -45,7 +45,7 @@ class ColorQuantizer {
 
     std::int32_t newNode(int level);
     void freeSubtree(std::int32_t node);
-    std::int32_t insertColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void insertColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     bool mergeDeepest();
     void collectColors(std::int32_t node, ColorTable& table, int& position) const;
 

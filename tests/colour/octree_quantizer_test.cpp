@@ -79,7 +79,8 @@ TEST(ColorQuantizer, SumsHoldMoreThanEightMillionWhitePixels) {
 }
 
 TEST(ColorQuantizer, PictureGivesTheSameColoursAsAddingPixelByPixel) {
-    // Runs of equal pixels take a shortcut in addPicture; it must not change any colour.
+    // addPicture files the pixels row by row from the top, left to right, and merges after
+    // each one, exactly as adding them one by one.
     for (int maxLeaves : {8, 32, 236, 256}) {
         Bitmap b = noisyPicture(97, 61, 7);
         for (int y = 0; y < b.height(); ++y) {
