@@ -29,31 +29,35 @@ W* named(W* widget, const char* name) {
     return widget;
 }
 
-// Narrows the font of a caption wider than the room it has, condensed faces first: captions were
-// laid out for a narrower face than most desktops have.
+// Narrows the font of a caption wider than the room it has, slightly tighter letters first, then
+// condensed faces: captions were laid out for a narrower face than most desktops have.
 void fitCaption(QWidget* widget, int room) {
-    for (int stretch : {QFont::SemiCondensed, QFont::Condensed}) {
+    const QFont original = widget->font();
+    const struct {
+        int stretch;
+        qreal spacing;
+    } steps[] = {{QFont::Unstretched, 98},    {QFont::Unstretched, 96},   {QFont::Unstretched, 94},
+                 {QFont::SemiCondensed, 100}, {QFont::SemiCondensed, 96}, {QFont::Condensed, 100},
+                 {QFont::Condensed, 95},      {QFont::Condensed, 90},     {QFont::Condensed, 85}};
+    for (const auto& step : steps) {
         if (widget->sizeHint().width() <= room) {
             return;
         }
-        QFont narrower = widget->font();
-        narrower.setStretch(stretch);
+        QFont narrower = original;
+        narrower.setStretch(step.stretch);
+        narrower.setLetterSpacing(QFont::PercentageSpacing, step.spacing);
         widget->setFont(narrower);
-    }
-    for (qreal spacing = 98; spacing >= 80 && widget->sizeHint().width() > room; spacing -= 2) {
-        QFont tighter = widget->font();
-        tighter.setLetterSpacing(QFont::PercentageSpacing, spacing);
-        widget->setFont(tighter);
     }
 }
 
 // A control whose size follows its caption, placed with its top-left corner at (x, y); the
-// caption is narrowed when it would reach past the parent's inner edge.
+// caption is narrowed when it would reach past rightEdge (by default the parent's inner edge).
 template <typename W>
-W* autoSized(W* widget, int x, int y) {
-    if (QWidget* parent = widget->parentWidget()) {
-        fitCaption(widget, parent->width() - x - 2);
+W* autoSized(W* widget, int x, int y, int rightEdge = -1) {
+    if (rightEdge < 0 && widget->parentWidget() != nullptr) {
+        rightEdge = widget->parentWidget()->width() - 2;
     }
+    fitCaption(widget, rightEdge - x);
     widget->adjustSize();
     widget->move(x, y);
     return widget;
@@ -123,11 +127,12 @@ void buildAboutGroup(QWidget* window, WindowControls& c) {
                             about),
               "HyperLabel2"),
         72, 88);
-    c.label6 = label(about, "Label6", QStringLiteral("Visit"), 24, 112);
+    // "Visit", the link and "for help," share a line: each must end before the next begins.
+    c.label6 = autoSized(named(new QLabel(QStringLiteral("Visit"), about), "Label6"), 24, 112, 47);
     c.hyperLabel1 = autoSized(named(new LinkLabel(QStringLiteral("Kamiro's Homepage"),
                                                   QUrl(QString::fromLatin1(kHomepage)), about),
                                     "HyperLabel1"),
-                              48, 112);
+                              48, 112, 146);
     c.label7 = label(about, "Label7", QStringLiteral("for help,"), 147, 112);
     c.label8 = label(about, "Label8", QStringLiteral("hints, examples  of use etc."), 40, 132);
 }

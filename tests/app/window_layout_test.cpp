@@ -192,6 +192,23 @@ TEST_F(WindowTest, NoCaptionIsCut) {
     }
 }
 
+TEST_F(WindowTest, CaptionedControlsDoNotOverlapTheirNeighbours) {
+    QList<QWidget*> captioned;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!captionOf(w).isEmpty() && qobject_cast<QGroupBox*>(w) == nullptr) {
+            captioned << w;
+        }
+    }
+    for (QWidget* a : captioned) {
+        for (QWidget* b : captioned) {
+            if (a < b && a->parentWidget() == b->parentWidget()) {
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->objectName().toStdString() << " and " << b->objectName().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(WindowTest, PictureAreaGrowsWhileGroupBoxesKeepTheRightEdge) {
     window->resize(995, 608);
     QApplication::processEvents();
@@ -207,6 +224,7 @@ TEST_F(WindowTest, PlaceholderIsStretchedOverThePictureArea) {
     EXPECT_EQ(view->size(), find<QScrollArea>("ScrollBox1")->viewport()->size());
     EXPECT_EQ(window->viewBitmap().width(), 526);
     EXPECT_EQ(window->viewBitmap().height(), 448);
+    window->grab().save(QStringLiteral("window-start.png"));
 }
 
 TEST(Artwork, PlaceholderUsesFourLightGreys) {

@@ -1,0 +1,170 @@
+// The run from the window: the same result as the command line's run, the settings read from
+// the controls, Save enabled, and the buttons held while the run lets events through.
+
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "color_panel.h"
+#include "test_pictures.h"
+#include "up_down.h"
+#include "window_fixture.h"
+
+namespace kamiro::test {
+namespace {
+
+class RunTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        path = folder.file("poster.png");
+        writePngFile(makePicture(64, 48), path);
+        script.openAnswers.push_back(path);
+        click("Button1");
+    }
+
+    TempFolder folder;
+    std::string path;
+};
+
+struct RunCase {
+    const char* name;
+    const char* colorButton;
+    std::vector<const char*> toggles;  // check boxes clicked before the run
+    RunSettings settings;
+};
+
+RunSettings with(int colors, void (*change)(RunSettings&) = nullptr) {
+    RunSettings s;
+    s.colors = colors;
+    if (change != nullptr) {
+        change(s);
+    }
+    return s;
+}
+
+TEST_F(RunTest, ViewEqualsTheCommandLineRunForTheSameSettings) {
+    const RunCase cases[] = {
+        {"defaults", "RadioButton3", {}, with(32)},
+        {"two colours, greyscale disabled",
+         "RadioButton8",
+         {"CheckBox4"},
+         with(2,
+              [](RunSettings& s) {
+                  s.greyscaleEnabled = false;
+                  s.greyscaleChecked = true;
+              })},
+        {"greyscale 16, no isolated pixels",
+         "RadioButton2",
+         {"CheckBox4", "CheckBox2"},
+         with(16,
+              [](RunSettings& s) {
+                  s.greyscaleChecked = true;
+                  s.removeIsolatedPixels = false;
+              })},
+        {"solid background, mosaic, antialias",
+         "RadioButton1",
+         {"CheckBox1", "CheckBox6", "CheckBox5"},
+         with(8,
+              [](RunSettings& s) {
+                  s.solidBackground = true;
+                  s.mosaic = true;
+                  s.antialias = true;
+              })},
+        {"four colours without outline",
+         "RadioButton7",
+         {"CheckBox3"},
+         with(4,
+              [](RunSettings& s) {
+                  s.greyscaleEnabled = false;
+                  s.noOutline = true;
+              })},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        script = DialogScript();
+        SetUp();
+        click(c.colorButton);
+        for (const char* box : c.toggles) {
+            click(box);
+        }
+        click("Button2");
+        EXPECT_TRUE(script.errors.empty());
+        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(path, c.settings)));
+        EXPECT_TRUE(
+            window->statusText().startsWith(QStringLiteral(" poster.png: Processing time: ")));
+    }
+}
+
+TEST_F(RunTest, ColoursAndTileSizeComeFromThePanelsAndSpinner) {
+    script.colorAnswers = {rgb(250, 0, 0), rgb(0, 0, 90)};
+    QTest::mouseClick(find("Panel2"), Qt::LeftButton);
+    QTest::mouseClick(find("Panel3"), Qt::LeftButton);
+    click("CheckBox6");
+    click("CheckBox1");
+    auto* spinner = find<UpDown>("UpDown1");
+    for (int i = 0; i < 4; ++i) {
+        spinner->upButton()->click();
+    }
+    click("Button2");
+    RunSettings s;
+    s.outlineColor = rgb(250, 0, 0);
+    s.backgroundColor = rgb(0, 0, 90);
+    s.mosaic = true;
+    s.solidBackground = true;
+    s.tileSize = 9;
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(path, s)));
+}
+
+TEST_F(RunTest, RepeatedRunsStartFromTheUnprocessedPicture) {
+    click("Button2");
+    click("RadioButton1");
+    click("CheckBox5");
+    click("Button2");
+    RunSettings s;
+    s.colors = 8;
+    s.antialias = true;
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(path, s)));
+    ASSERT_NE(window->runObjects(), nullptr);  // kept for further runs
+}
+
+TEST_F(RunTest, SaveIsEnabledAfterTheRunAndTheRunCannotBeEnteredAgain) {
+    ASSERT_FALSE(enabled("Button3"));
+    std::vector<bool> heldStates;
+    Qt::CursorShape cursorDuringRun = Qt::ArrowCursor;
+    // Fires at the first point where the run lets pending events through.
+    QTimer::singleShot(0, window.get(), [&] {
+        for (const char* name : {"Button1", "Button2", "Button3", "Button6"}) {
+            heldStates.push_back(enabled(name));
+        }
+        if (const QCursor* c = QApplication::overrideCursor()) {
+            cursorDuringRun = c->shape();
+        }
+    });
+    click("Button2");
+    EXPECT_EQ(heldStates, std::vector<bool>(4, false));
+    EXPECT_EQ(cursorDuringRun, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (const char* name : {"Button1", "Button2", "Button3", "Button6"}) {
+        EXPECT_TRUE(enabled(name)) << name;
+    }
+}
+
+TEST_F(RunTest, FinalStatusReportsNoRemovedPixelsWhenTheOptionIsOff) {
+    click("CheckBox2");
+    click("Button2");
+    EXPECT_TRUE(window->statusText().endsWith(QStringLiteral(" ms,  0 Pixels removed.")))
+        << window->statusText().toStdString();
+}
+
+TEST_F(RunTest, GrabsOfTheWindowBeforeAndAfterARun) {
+    window->grab().save(QStringLiteral("window-before.png"));
+    click("Button2");
+    const QImage after = window->grab().toImage();
+    after.save(QStringLiteral("window-after.png"));
+    EXPECT_EQ(after.size(), QSize(795, 508) * window->devicePixelRatio());
+}
+
+}  // namespace
+}  // namespace kamiro::test
