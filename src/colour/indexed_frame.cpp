@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "colour/dib.h"
 #include "colour/indexed_image.h"
@@ -161,8 +162,32 @@ void IndexedFrame::readTrueColour() {
     }
 }
 
-void IndexedFrame::paint(Bitmap& target, const Rect& rect) const {
-    if (empty() || !heldBitmap_) {
+const Bitmap* IndexedFrame::frameBitmap() {
+    if (heldBitmap_ || empty()) {
+        return heldBitmap_.get();
+    }
+    // The table's own colours; a frame without any has nothing to draw with (the image holds no
+    // table of its own to fall back on).
+    const std::optional<LogicalPalette> palette = localColors_.makePalette();
+    if (!palette) {
+        throw EIndexedImageError(messages::kNoColorTable);
+    }
+    auto rebuilt = std::make_unique<Bitmap>();
+    {
+        DibWriter writer(*rebuilt, PixelFormat::pf8bit, width_, height_, &*palette);
+        for (int r = 0; r < height_; ++r) {
+            std::memcpy(writer.row(r), indexData_.data() + static_cast<std::size_t>(r) * width_,
+                        width_);
+        }
+        writer.commit();
+    }
+    heldBitmap_ = std::move(rebuilt);
+    return heldBitmap_.get();
+}
+
+void IndexedFrame::paint(Bitmap& target, const Rect& rect) {
+    const Bitmap* bitmap = frameBitmap();
+    if (bitmap == nullptr) {
         return;
     }
     const IndexedImage& image = *owner_;
@@ -171,8 +196,8 @@ void IndexedFrame::paint(Bitmap& target, const Rect& rect) const {
     const int left = rect.left + mulDiv(left_, w, image.width());
     const int top = rect.top + mulDiv(top_, h, image.height());
     // The image is only ever drawn at its own size, so the fitted place has the frame's size and
-    // the held bitmap is copied one to one.
-    drawBitmap(target, *heldBitmap_, left, top);
+    // the bitmap is copied one to one.
+    drawBitmap(target, *bitmap, left, top);
 }
 
 }  // namespace kamiro

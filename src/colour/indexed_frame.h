@@ -39,11 +39,15 @@ class IndexedFrame {
     const std::vector<std::uint8_t>& indexData() const { return indexData_; }
     const ColorMap& localColors() const { return localColors_; }
     ColorMap& localColors() { return localColors_; }
-    // The bitmap the reduction returned (or the copied indexed source); none for an empty frame.
+    // The bitmap the reduction returned (or the copied indexed source); none for an empty frame
+    // or after a change of size.
     const Bitmap* heldBitmap() const { return heldBitmap_.get(); }
+    // The bitmap the frame is drawn from: the held one, or one rebuilt from the indices and the
+    // colour table (8 bits); none for an empty frame.
+    const Bitmap* frameBitmap();
 
-    // Draws the held bitmap into rect, fitted to the frame's place in the image.
-    void paint(Bitmap& target, const Rect& rect) const;
+    // Draws the frame bitmap into rect, fitted to the frame's place in the image.
+    void paint(Bitmap& target, const Rect& rect);
 
   private:
     void reset();

@@ -150,6 +150,21 @@ TEST_F(QuantizedImage, GrowingAFrameOfANonEmptyImageOnlyWarns) {
     EXPECT_EQ(frame.indexData().size(), 300u * 250u);
 }
 
+TEST_F(QuantizedImage, ResizedFrameIsRebuiltFromItsIndices) {
+    IndexedFrame& frame = *image.frames()[0];
+    frame.setFrameBounds(10, 0, 300, 250);
+    EXPECT_EQ(frame.heldBitmap(), nullptr);
+    Bitmap target(310, 250, PixelFormat::pf24bit);
+    image.draw(target, 0, 0);
+    // The new index block is all zeros: entry 0 everywhere in the frame's place.
+    EXPECT_EQ(pixelAt(target, 9, 0), kWhite);
+    EXPECT_EQ(distinctColours(target).size(), 2u);
+    EXPECT_EQ(pixelAt(target, 10, 0), frame.localColors().color(0));
+    EXPECT_EQ(pixelAt(target, 309, 249), frame.localColors().color(0));
+    ASSERT_NE(frame.heldBitmap(), nullptr);
+    EXPECT_EQ(frame.heldBitmap()->pixelFormat(), PixelFormat::pf8bit);
+}
+
 TEST(IndexedImageModes, MonochromeAndWindowsGrayDrawOnlyTheirColours) {
     struct Case {
         ReductionMode mode;
