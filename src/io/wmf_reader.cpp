@@ -6,18 +6,22 @@ extern "C" {
 #include <libwmf/gd.h>
 }
 
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "io/decoders.h"
+#include "io/wmf_fonts.h"
+#include "platform/errors.h"
 
 namespace kamiro {
 
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
+constexpr float kPointsPerInch = 72.0F;
 
 struct ApiDestroyer {
     void operator()(wmfAPI* api) const { wmf_api_destroy(api); }
@@ -47,8 +51,8 @@ void check(wmf_error_t error) {
 Api createApi() {
     wmfAPI_Options options{};
     options.function = wmf_gd_function;
-    const unsigned long flags =
-        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR |
+                                WMF_OPT_NO_DEBUG | useSystemFonts(options);
     wmfAPI* api = nullptr;
     const wmf_error_t error = wmf_api_create(&api, flags, &options);
     Api owned(api);
@@ -56,12 +60,64 @@ Api createApi() {
     return owned;
 }
 
+// The area the device maps onto the bitmap, in libwmf's device units (points). A placeable file
+// names its frame; a plain one has only the extent of what it draws.
+wmfD_Rect pictureFrame(const wmfAPI& api, const wmfD_Rect& drawn) {
+    const wmfPlaceableMetaHeader* header = api.File->placeable ? api.File->pmh : nullptr;
+    if (header == nullptr || header->Inch == 0 || header->Right <= header->Left ||
+        header->Bottom <= header->Top) {
+        return drawn;
+    }
+    const float scale = kPointsPerInch / static_cast<float>(header->Inch);
+    wmfD_Rect frame{};
+    frame.TL.x = static_cast<float>(header->Left) * scale;
+    frame.TL.y = static_cast<float>(header->Top) * scale;
+    frame.BR.x = static_cast<float>(header->Right) * scale;
+    frame.BR.y = static_cast<float>(header->Bottom) * scale;
+    return frame;
+}
+
+// A FILE that writes into a growing buffer of its own.
+class MemoryStream {
+  public:
+    MemoryStream() : file_(::open_memstream(&buffer_, &size_)) {
+        if (file_ == nullptr) {
+            throw EOutOfMemory();
+        }
+    }
+    ~MemoryStream() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+        std::free(buffer_);
+    }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+
+    FILE* file() const { return file_; }
+    // The bytes written; valid while the stream lives.
+    Bytes finish() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        return {reinterpret_cast<const std::uint8_t*>(buffer_), buffer_ != nullptr ? size_ : 0};
+    }
+
+  private:
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+    FILE* file_;
+};
+
 }  // namespace
 
 Bitmap decodeWmf(Bytes file) {
-    Api api = createApi();
+    // Made before the API, so that they outlive the device that may still write to it on close.
+    MemoryStream stream;
     // libwmf reads through a non-const pointer but does not write.
     std::vector<unsigned char> copy(file.begin(), file.end());
+    Api api = createApi();
     check(wmf_mem_open(api.get(), copy.data(), static_cast<long>(copy.size())));
     wmfD_Rect bbox{};
     check(wmf_scan(api.get(), 0, &bbox));
@@ -70,28 +126,31 @@ Bitmap decodeWmf(Bytes file) {
     check(wmf_display_size(api.get(), &width, &height, kDotsPerInch, kDotsPerInch));
     checkPictureSize(width, height);
 
+    // The device hands its picture over as a PNG stream written to a memory stream: asked for a
+    // bare gd image instead it would leave that image for us to free, which its library gives no
+    // call for.
     wmf_gd_t* device = WMF_GD_GetData(api.get());
-    device->type = wmf_gd_image;
-    device->bbox = bbox;
+    if ((device->flags & WMF_GD_SUPPORTS_PNG) == 0) {
+        throw DecodeError("this libwmf cannot draw into memory (no PNG support)");
+    }
+    device->type = wmf_gd_png;
+    device->flags |= WMF_GD_OUTPUT_FILE;
+    device->file = stream.file();
+    device->bbox = pictureFrame(*api, bbox);
     device->width = width;
     device->height = height;
     check(wmf_play(api.get(), 0, &bbox));
-    const int* pixels =
-        device->gd_image != nullptr ? wmf_gd_image_pixels(device->gd_image) : nullptr;
-    if (pixels == nullptr) {
+    api.reset();  // closing the device writes the PNG stream
+    const Bytes png = stream.finish();
+    if (png.empty()) {
         throw DecodeError("the WMF file cannot be drawn");
     }
-    Bitmap picture(static_cast<int>(width), static_cast<int>(height));
-    for (int y = 0; y < picture.height(); ++y) {
-        const int* in = pixels + static_cast<std::size_t>(y) * width;
-        std::uint8_t* out = picture.row(y);
-        for (int x = 0; x < picture.width(); ++x, out += 3) {
-            const auto p = static_cast<std::uint32_t>(in[x]);  // gd: 0x7F alpha, then R, G, B
-            out[0] = static_cast<std::uint8_t>(p);
-            out[1] = static_cast<std::uint8_t>(p >> 8);
-            out[2] = static_cast<std::uint8_t>(p >> 16);
-        }
+    Bitmap picture = decodePng(png);
+    if (picture.width() != static_cast<int>(width) ||
+        picture.height() != static_cast<int>(height)) {
+        throw DecodeError("the WMF file cannot be drawn");
     }
+    picture.setTransparent(false);
     return picture;
 }
 
