@@ -59,6 +59,8 @@ void MainWindow::runBatch() {
     c_.button2->setEnabled(false);
     c_.button1->setEnabled(false);
     c_.button6->setEnabled(false);
+    // The picture open before the batch stops being current; its objects would only linger.
+    releaseRunObjects();
     for (const BatchEntry& entry : plan) {
         currentFile_ = entry.currentFile;
         outputFile_ = entry.outputFile;

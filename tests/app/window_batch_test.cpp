@@ -1,0 +1,180 @@
+// Automate: the folders, the files in and out, the replace question, the end state and errors.
+
+#include <filesystem>
+#include <set>
+
+#include "io/file_names.h"
+#include "platform/tick.h"
+#include "test_pictures.h"
+#include "window_fixture.h"
+
+namespace kamiro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BatchTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        source = sourceFolder.path();
+        output = outputFolder.path();
+    }
+    void writePicture(const std::string& name, int seed) {
+        const Bitmap picture = makePicture(24 + seed, 18, seed);
+        if (isPngName(name)) {
+            writePngFile(picture, sourceFolder.file(name));
+        } else {
+            writeBmpFile(picture, sourceFolder.file(name));
+        }
+    }
+    void runBatch(const std::string& from, const std::string& to) {
+        script.folderAnswers.push_back(from);
+        script.newFolderAnswers.push_back(to);
+        click("Button6");
+    }
+    void expectBatchEnded() {
+        EXPECT_EQ(window->currentFile(), "dup!");
+        EXPECT_FALSE(window->automating());
+        EXPECT_EQ(window->runObjects(), nullptr);
+        EXPECT_TRUE(enabled("Button1"));
+        EXPECT_TRUE(enabled("Button6"));
+    }
+    std::vector<std::uint8_t> expectedPng(const std::string& name) const {
+        return encodePng(referenceRun(sourceFolder.file(name), RunSettings()));
+    }
+    static std::set<std::string> namesIn(const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    TempFolder sourceFolder;
+    TempFolder outputFolder;
+    std::string source;
+    std::string output;
+};
+
+TEST_F(BatchTest, AcceptedPicturesAreWrittenAsPngAndOthersSkipped) {
+    writePicture("a.bmp", 1);
+    writeText(sourceFolder.file("b.txt"), "text");
+    writeText(sourceFolder.file("c.jpeg"), "not looked at");
+    writePicture("d.PNG", 2);
+    writeText(sourceFolder.file("ng"), "too short for an extension");
+    fs::create_directory(sourceFolder.file("inner"));
+    writePngFile(makePicture(8, 8), sourceFolder.file("inner/e.png"));
+
+    runBatch(source, output);
+
+    EXPECT_TRUE(script.errors.empty()) << script.errors.front().toStdString();
+    EXPECT_EQ(namesIn(output), (std::set<std::string>{"a.png", "d.png"}));
+    EXPECT_EQ(fileBytes(outputFolder.file("a.png")), expectedPng("a.bmp"));
+    EXPECT_EQ(fileBytes(outputFolder.file("d.png")), expectedPng("d.PNG"));
+    EXPECT_EQ(window->statusText(), QStringLiteral(" Done. Files saved succesfully to ") +
+                                        QString::fromStdString(output));
+    expectBatchEnded();
+    EXPECT_FALSE(enabled("Button2"));
+    EXPECT_FALSE(enabled("Button3"));
+    EXPECT_EQ(script.folderCaptions,
+              (std::vector<QString>{QStringLiteral("Select source folder"),
+                                    QStringLiteral("Select output folder")}));
+    EXPECT_EQ(script.folderPresets, (std::vector<std::string>{"", source}));
+    EXPECT_TRUE(script.questions.empty());
+    EXPECT_EQ(window->sourceDir(), source);
+}
+
+TEST_F(BatchTest, SameFolderGetsANewOutputSubfolderEachTime) {
+    writePicture("photo.bmp", 1);
+    writePicture("photo.PNG", 2);  // both end up as photo.png: no question, the later one stays
+    runBatch(source, source);
+    const std::string first = window->outputDir();
+    EXPECT_EQ(fs::path(first).parent_path().string(), source);
+    EXPECT_EQ(fs::path(first).filename().string().rfind("kamiro_output.", 0), 0u);
+    EXPECT_EQ(namesIn(first), std::set<std::string>{"photo.png"});
+
+    for (const std::uint32_t tick = tickCount(); tickCount() == tick;) {
+    }
+    runBatch(source, source);
+    const std::string second = window->outputDir();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(namesIn(second), std::set<std::string>{"photo.png"});  // the first was not entered
+    EXPECT_EQ(script.folderPresets.at(2), source);  // the source folder is offered again
+    EXPECT_TRUE(script.questions.empty());
+    EXPECT_TRUE(script.errors.empty());
+}
+
+TEST_F(BatchTest, AskedOnceBeforeReplacingFilesThatExisted) {
+    writePicture("a.bmp", 1);
+    writePicture("b.bmp", 3);
+    writePicture("c.png", 2);
+    writeText(outputFolder.file("a.png"), "old");
+    writeText(outputFolder.file("c.png"), "old");
+    script.confirmAnswers = {false, true};
+
+    runBatch(source, output);
+    ASSERT_EQ(script.questions.size(), 1u);
+    EXPECT_EQ(fileBytes(outputFolder.file("a.png")), std::vector<std::uint8_t>({'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(outputFolder.file("b.png")));
+    expectBatchEnded();
+
+    runBatch(source, output);
+    EXPECT_EQ(script.questions.size(), 2u);
+    EXPECT_EQ(fileBytes(outputFolder.file("a.png")), expectedPng("a.bmp"));
+    EXPECT_EQ(fileBytes(outputFolder.file("c.png")), expectedPng("c.png"));
+    EXPECT_TRUE(fs::exists(outputFolder.file("b.png")));
+}
+
+TEST_F(BatchTest, UnreadablePictureEndsTheBatchAndRestoresTheWindow) {
+    writePicture("good.bmp", 1);
+    writeText(sourceFolder.file("broken.gif"), "GIF89a but nothing after");
+    runBatch(source, output);
+
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_TRUE(script.errors[0].contains(QStringLiteral("broken.gif")))
+        << script.errors[0].toStdString();
+    EXPECT_FALSE(window->statusText().startsWith(QStringLiteral(" Done.")));
+    expectBatchEnded();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(BatchTest, CancelledPickersAndEmptyFoldersOnlyEndTheBatch) {
+    click("Button6");  // first picker cancelled
+    expectBatchEnded();
+    EXPECT_EQ(script.folderCaptions.size(), 1u);
+
+    script.folderAnswers.push_back(source);
+    click("Button6");  // second picker cancelled
+    expectBatchEnded();
+
+    runBatch(source, output);  // no files at all
+    expectBatchEnded();
+    EXPECT_EQ(window->statusText(), QStringLiteral(" Ready."));
+    EXPECT_TRUE(namesIn(output).empty());
+}
+
+TEST_F(BatchTest, FolderWithoutPicturesStillReportsAndDisablesPosterizeAndSave) {
+    const std::string opened = outputFolder.file("opened.png");
+    writePngFile(makePicture(10, 10), opened);
+    script.openAnswers.push_back(opened);
+    click("Button1");
+    click("Button2");
+    ASSERT_TRUE(enabled("Button3"));
+    writeText(sourceFolder.file("notes.txt"), "x");
+
+    runBatch(source, output);
+    EXPECT_TRUE(
+        window->statusText().startsWith(QStringLiteral(" Done. Files saved succesfully to ")));
+    EXPECT_FALSE(enabled("Button2"));
+    EXPECT_FALSE(enabled("Button3"));
+    expectBatchEnded();
+
+    // After a batch nothing is released before the dialog; cancelling does nothing.
+    click("Button1");
+    EXPECT_EQ(window->currentFile(), "dup!");
+    EXPECT_FALSE(enabled("Button2"));
+}
+
+}  // namespace
+}  // namespace kamiro::test
