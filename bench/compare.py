@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""Runs Kamiro, the floor (JPEG decode alone, zlib-7 encode of Kamiro's output alone) and the
+peers side by side, alternating, several times; prints medians of wall time and peak memory."""
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+
+
+def measure(cmd):
+    """Wall seconds and peak resident MiB of one command, through /usr/bin/time -v."""
+    r = subprocess.run(["/usr/bin/time", "-v"] + cmd, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, text=True)
+    if r.returncode != 0:
+        sys.exit(f"failed: {' '.join(cmd)}\n{r.stderr}")
+    wall = re.search(r"Elapsed \(wall clock\) time.*: (?:(\d+):)?(\d+):([\d.]+)", r.stderr)
+    h, m, s = wall.group(1), wall.group(2), wall.group(3)
+    seconds = (int(h) * 3600 if h else 0) + int(m) * 60 + float(s)
+    rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr).group(1))
+    own = re.search(r"^seconds: ([\d.]+)$", r.stderr, re.M)  # a tool that times itself
+    return (float(own.group(1)) if own else seconds), rss / 1024
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default="build")
+    ap.add_argument("--work", default="bench/work")
+    ap.add_argument("--runs", type=int, default=5)
+    a = ap.parse_args()
+    cli = os.path.join(a.build, "src/cli/kamiro-cli")
+    floor_tool = os.path.join(a.build, "bench/zlib_floor")
+    jpg = os.path.join(a.work, "photo24.jpg")
+    png_in = os.path.join(a.work, "photo24.png")
+    tmp = tempfile.mkdtemp(prefix="kamiro-bench-")
+    out = lambda name: os.path.join(tmp, name)
+    pillow = ("from PIL import Image; import sys; Image.open(sys.argv[1]).convert('RGB')"
+              ".quantize(32, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)"
+              ".save(sys.argv[2])")
+    all_options = ["--colors", "256", "--greyscale", "--mosaic", "5", "--antialias",
+                   "--solid-background"]
+    batch = os.path.join(a.work, "batch2mp")
+    commands = {
+        "kamiro-cli default": [cli, "--force", "--quiet", jpg, "-o", out("k.png")],
+        "kamiro-cli every option": [cli, "--force", "--quiet"] + all_options + [jpg, "-o", out("ka.png")],
+        "floor: djpeg": ["djpeg", "-outfile", "/dev/null", jpg],
+        "floor: zlib-7 of Kamiro's output": [floor_tool, out("k.png")],
+        "floor: zlib-7 of every-option output": [floor_tool, out("ka.png")],
+        "ImageMagick": ["convert", jpg, "+dither", "-colors", "32", out("im.png")],
+        "GraphicsMagick": ["gm", "convert", jpg, "+dither", "-colors", "32", out("gm.png")],
+        "pngquant": ["pngquant", "--nofs", "--speed", "10", "--force", "-o", out("pq.png"), "32", png_in],
+        "Pillow": ["/usr/bin/python3", "-c", pillow, jpg, out("pil.png")],
+        "batch --jobs 1": [cli, "--force", "--quiet", "--jobs", "1", "--batch", batch, out("b1")],
+        "batch --jobs 2": [cli, "--force", "--quiet", "--jobs", "2", "--batch", batch, out("b2")],
+    }
+    os.makedirs(out("b1"), exist_ok=True)
+    os.makedirs(out("b2"), exist_ok=True)
+    # The floor tools read Kamiro's outputs: make them once before timing.
+    measure(commands["kamiro-cli default"])
+    measure(commands["kamiro-cli every option"])
+    results = {name: [] for name in commands}
+    for _ in range(a.runs):
+        for name, cmd in commands.items():
+            results[name].append(measure(cmd))
+    med = {n: (statistics.median(t for t, _ in r), statistics.median(m for _, m in r))
+           for n, r in results.items()}
+    print(f"| command | median s | median peak MiB |\n|---|---|---|")
+    for n, (t, m) in med.items():
+        print(f"| {n} | {t:.3f} | {m:.0f} |")
+    floor = med["floor: djpeg"][0] + med["floor: zlib-7 of Kamiro's output"][0]
+    floor_all = med["floor: djpeg"][0] + med["floor: zlib-7 of every-option output"][0]
+    pixels = 6000 * 4000
+    print()
+    print(f"- default run / floor: {med['kamiro-cli default'][0] / floor:.2f} (target <= 1.2)")
+    print(f"- default peak bytes per pixel: {med['kamiro-cli default'][1] * 2**20 / pixels:.1f} (target <= 12)")
+    print(f"- every option / floor: {med['kamiro-cli every option'][0] / floor_all:.2f} (target <= 1.5)")
+    files = len(os.listdir(batch))
+    s1, s2 = med["batch --jobs 1"][0], med["batch --jobs 2"][0]
+    print(f"- batch files/s: jobs 1 {files / s1:.2f}, jobs 2 {files / s2:.2f}, speed-up {s1 / s2:.2f} (target >= 1.8)")
+    same = all(open(os.path.join(out("b1"), f), "rb").read() == open(os.path.join(out("b2"), f), "rb").read()
+               for f in os.listdir(out("b1")))
+    print(f"- batch outputs identical between jobs 1 and 2: {same}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Makes the benchmark's pictures: a 24-megapixel photo-like JPEG (smooth gradients, noise and
+hard edges, so it has hundreds of thousands of distinct colours), its PNG twin for peers that
+read PNG only, and a folder of 2-megapixel JPEGs for the batch."""
+import os
+import sys
+
+import numpy as np
+from PIL import Image
+
+
+def photo(width, height, seed):
+    rng = np.random.default_rng(seed)
+    y, x = np.mgrid[0:height, 0:width].astype(np.float32)
+    u, v = x / width, y / height
+    r = 120 + 90 * np.sin(3.1 * u + 1.3 * v + seed) + 30 * v
+    g = 110 + 80 * np.cos(2.3 * v - 1.7 * u) + 40 * u
+    b = 140 + 70 * np.sin(4.0 * u * v + 0.5 * seed)
+    img = np.stack([r, g, b], axis=-1)
+    # Hard-edged shapes, as objects in a photo.
+    for _ in range(40):
+        cx, cy = rng.uniform(0, width), rng.uniform(0, height)
+        rad = rng.uniform(0.02, 0.12) * width
+        mask = (x - cx) ** 2 + (y - cy) ** 2 < rad * rad
+        img[mask] = img[mask] * 0.5 + rng.uniform(0, 255, 3) * 0.5
+    img += rng.normal(0, 6, img.shape)
+    return Image.fromarray(np.clip(img, 0, 255).astype(np.uint8), "RGB")
+
+
+def main(out_dir):
+    os.makedirs(out_dir, exist_ok=True)
+    big = os.path.join(out_dir, "photo24.jpg")
+    if not os.path.exists(big):
+        img = photo(6000, 4000, 1)
+        img.save(big, quality=90)
+        img.save(os.path.join(out_dir, "photo24.png"), compress_level=1)
+    batch = os.path.join(out_dir, "batch2mp")
+    if not os.path.isdir(batch):
+        os.makedirs(batch)
+        for i in range(12):
+            photo(1600, 1250, 10 + i).save(os.path.join(batch, f"p{i:02d}.jpg"), quality=90)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "bench/work")

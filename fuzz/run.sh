@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a while: fuzz/run.sh TARGET SECONDS
+# TARGET is png, jpeg, gif, bmp, wmf or road. Crashers land in fuzz/findings/TARGET.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?target: png jpeg gif bmp wmf road}
+seconds=${2:-600}
+build=${FUZZ_BUILD:-build-fuzz}
+
+bash scripts/install-deps.sh
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKAMIRO_SANITIZE=ON -DKAMIRO_BUILD_FUZZ=ON -DKAMIRO_BUILD_APP=OFF -DKAMIRO_BUILD_BENCH=OFF \
+    -DKAMIRO_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target "fuzz_$target" -j "$(nproc)"
+
+seeds=fuzz/corpus/$target
+[[ -d $seeds ]] || /usr/bin/python3 fuzz/make_seeds.py fuzz/corpus
+work=fuzz/corpus-work/$target
+findings=fuzz/findings/$target
+mkdir -p "$work" "$findings"
+"$build/fuzz/fuzz_$target" "$work" "$seeds" -max_total_time="$seconds" -timeout=10 \
+  -rss_limit_mb=4096 -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1

@@ -1,0 +1,37 @@
+#pragma once
+// What the command line was asked to do, and how its options become a run's settings.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pipeline/run.h"
+
+namespace kamiro::cli {
+
+struct CliOptions {
+    std::vector<std::string> pictures;
+    std::optional<std::string> output;      // -o OUT, one picture only
+    std::vector<std::string> batchFolders;  // --batch SOURCE [OUTPUT]
+    int colors = 32;
+    bool greyscale = false;
+    bool keepIsolatedPixels = false;
+    bool solidBackground = false;
+    std::optional<int> mosaic;
+    bool noOutline = false;
+    bool antialias = false;
+    RgbValue outlineColor = kBlack;
+    RgbValue backgroundColor = kWhite;
+    bool bmp = false;
+    bool force = false;
+    bool quiet = false;
+};
+
+// The window's rules applied to the options: Greyscale has no effect with 2 or 4 colours, and
+// Solid Background unchecks Greyscale.
+RunSettings runSettingsFrom(const CliOptions& options);
+
+// "RRGGBB" (hex, any case, optional leading '#') as an RGB value; nullopt when malformed.
+std::optional<RgbValue> parseHexColor(const std::string& text);
+
+}  // namespace kamiro::cli

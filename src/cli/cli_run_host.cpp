@@ -1,0 +1,49 @@
+#include "cli/cli_run_host.h"
+
+#include <ostream>
+
+#include "io/picture_reader.h"
+#include "io/picture_writer.h"
+
+namespace kamiro::cli {
+
+void CliRunHost::showStatus(const std::string& text) {
+    lastStatus_ = text;
+    // Of the texts shown during a run, only the batch's saving notice is worth a line of its own;
+    // the final text is printed by the caller.
+    if (echo_ != nullptr && text.rfind(" Saving ", 0) == 0) {
+        *echo_ << text << '\n';
+    }
+}
+
+void CliRunHost::writeBatchPng(const Bitmap& view, const std::string& path) {
+    writePngFile(view, path);
+}
+
+Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
+                        const std::string* outputFile) {
+    RunObjects objects;
+    objects.reducerImage = std::make_unique<IndexedImage>();
+    objects.loadedBitmap = std::move(picture);
+    // The view starts as the picture itself, as after Open; it keeps the picture's
+    // transparency mark for the PNG file.
+    Bitmap view = objects.loadedBitmap.clone();
+    posterize(objects, view, host, name, outputFile);
+    return view;
+}
+
+Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile) {
+    return posterizePicture(loadPicture(path), path, host, outputFile);
+}
+
+void reportFailure(std::ostream& err, const std::string& file, const std::exception& e) {
+    // Reading and file-creation errors name their file themselves.
+    if (dynamic_cast<const LoadError*>(&e) != nullptr ||
+        dynamic_cast<const EFCreateError*>(&e) != nullptr) {
+        err << "kamiro-cli: " << e.what() << '\n';
+    } else {
+        err << "kamiro-cli: " << file << ": " << e.what() << '\n';
+    }
+}
+
+}  // namespace kamiro::cli

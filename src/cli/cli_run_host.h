@@ -1,0 +1,40 @@
+#pragma once
+// The run's host on the command line: fixed settings, no pending events, the last status text
+// kept (and the batch's saving notices echoed when asked), batch results written as PNG files.
+
+#include <exception>
+#include <iosfwd>
+#include <string>
+
+#include "pipeline/run.h"
+
+namespace kamiro::cli {
+
+class CliRunHost : public RunHost {
+  public:
+    CliRunHost(RunSettings settings, std::ostream* echo) : settings_(settings), echo_(echo) {}
+
+    RunSettings settings() override { return settings_; }
+    void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
+    void showStatus(const std::string& text) override;
+    void writeBatchPng(const Bitmap& view, const std::string& path) override;
+
+    const std::string& lastStatus() const { return lastStatus_; }
+
+  private:
+    RunSettings settings_;
+    std::ostream* echo_;
+    std::string lastStatus_;
+};
+
+// Runs a loaded picture as Posterize does after Open; the finished view comes back. name is
+// the picture's file for the status texts. In a batch (outputFile given) the run writes it there.
+Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
+                        const std::string* outputFile);
+// The same for the picture in a file.
+Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile);
+
+// "kamiro-cli: " and the message, naming the file unless the message does already.
+void reportFailure(std::ostream& err, const std::string& file, const std::exception& e);
+
+}  // namespace kamiro::cli

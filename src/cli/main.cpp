@@ -1,0 +1,23 @@
+// kamiro-cli: the posterize run without a window.
+
+#include <exception>
+#include <iostream>
+
+#include "cli/batch.h"
+#include "cli/command_line.h"
+#include "cli/single_picture.h"
+
+int main(int argc, char** argv) {
+    using namespace kamiro::cli;
+    CliOptions options;
+    if (const auto stop = parseCommandLine(argc, argv, options)) {
+        return *stop;
+    }
+    try {
+        return options.batchFolders.empty() ? posterizePictures(options, std::cout, std::cerr)
+                                            : runBatch(options, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "kamiro-cli: " << e.what() << '\n';
+        return kExitFailure;
+    }
+}

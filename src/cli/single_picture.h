@@ -1,0 +1,16 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+
+#include "cli/cli_options.h"
+
+namespace kamiro::cli {
+
+// The result file of one picture: -o with the save extension rules, else the picture's path
+// without its last four characters plus "-kamiro" and the extension.
+std::string resultPathFor(const CliOptions& options, const std::string& picture);
+
+// Posterizes the pictures one after another; returns the exit code.
+int posterizePictures(const CliOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace kamiro::cli
