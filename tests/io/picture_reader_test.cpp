@@ -163,6 +163,40 @@ TEST_P(ReadsFixture, CorruptedBytesNeverCrash) {
     }
 }
 
+// A progressive file whose last scan is repeated until it has more than 100 scans: each repeat
+// is well-formed, so only the scan limit stops the decoder.
+TEST(JpegReader, RefusesMoreThanOneHundredScans) {
+    if (!Fixtures::get().ready()) {
+        GTEST_SKIP() << "Pillow missing: no fixtures";
+    }
+    const auto bytes = test::readBytes(Fixtures::get().path("progressive.jpg"));
+    std::size_t lastScan = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) {
+            lastScan = i;
+        }
+    }
+    ASSERT_GT(lastScan, 0u);
+    std::vector<std::uint8_t> many(bytes.begin(), bytes.end() - 2);
+    for (int i = 0; i < 120; ++i) {
+        many.insert(many.end(), bytes.begin() + static_cast<std::ptrdiff_t>(lastScan),
+                    bytes.end() - 2);
+    }
+    many.insert(many.end(), {0xFF, 0xD9});
+    try {
+        loadPictureFromMemory(many, "scans.jpg");
+        FAIL() << "loaded";
+    } catch (const LoadError& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            "Cannot read \"scans.jpg\": too many scans in a progressive file (more than 100)");
+    }
+    // The same file with a few repeats is still read.
+    std::vector<std::uint8_t> few(bytes.begin(), bytes.end() - 2);
+    few.insert(few.end(), bytes.begin() + static_cast<std::ptrdiff_t>(lastScan), bytes.end());
+    EXPECT_NO_THROW(loadPictureFromMemory(few, "few.jpg"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Png, ReadsFixture,
     ::testing::Values("grey1.png", "grey2.png", "grey4.png", "grey8.png", "grey16.png", "rgb8.png",
