@@ -48,7 +48,7 @@ void MainWindow::loadCurrentPicture() {
     if (!automating_) {
         c_.button2->setEnabled(true);
     }
-    std::string status = " ";  // built step by step: GCC 12 misreads " " + std::string
+    std::string status = " ";  // piece by piece: GCC 12 warns falsely on " " + a string
     status += fileNamePart(currentFile_);
     status += " loaded.";
     showStatus(status);

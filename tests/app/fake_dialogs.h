@@ -3,6 +3,7 @@
 // left) and is recorded with what the window passed in.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct DialogScript {
     std::deque<std::optional<std::string>> folderAnswers;
     std::deque<std::string> newFolderAnswers;
     std::deque<bool> confirmAnswers;
+
+    // Runs while the open dialog is up, to look at the window at that moment.
+    std::function<void()> whileOpenDialogShows;
 
     std::vector<QString> openFilters;
     std::vector<std::string> proposedSaveNames;
@@ -36,6 +40,9 @@ class FakeDialogs : public Dialogs {
 
     std::optional<std::string> openFile(QWidget*, const QString& filter) override {
         s_.openFilters.push_back(filter);
+        if (s_.whileOpenDialogShows) {
+            s_.whileOpenDialogShows();
+        }
         return next(s_.openAnswers, std::optional<std::string>());
     }
     std::optional<SaveChoice> saveFile(QWidget*, const QString& filter,

@@ -139,6 +139,18 @@ TEST_F(BatchTest, UnreadablePictureEndsTheBatchAndRestoresTheWindow) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(BatchTest, ResultThatCannotBeWrittenEndsTheBatchWithoutLeavingTheHourglass) {
+    writePicture("a.bmp", 1);
+    runBatch(source, outputFolder.file("missing"));
+
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_TRUE(script.errors[0].contains(QStringLiteral("a.bmp")))
+        << script.errors[0].toStdString();
+    EXPECT_TRUE(script.errors[0].contains(QStringLiteral("a.png")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    expectBatchEnded();
+}
+
 TEST_F(BatchTest, CancelledPickersAndEmptyFoldersOnlyEndTheBatch) {
     click("Button6");  // first picker cancelled
     expectBatchEnded();

@@ -99,6 +99,17 @@ TEST_F(OpenTest, CancelledDialogOpensTheCurrentPictureAgain) {
     EXPECT_TRUE(window->runObjects()->reducerImage->empty());
 }
 
+TEST_F(OpenTest, RunObjectsAreReleasedBeforeTheDialogOnceAPictureIsCurrent) {
+    std::vector<bool> objectsDuringDialog;
+    script.whileOpenDialogShows = [&] { objectsDuringDialog.push_back(window->runObjects()); };
+    open(std::nullopt);  // nothing current yet
+    open(writePng("first.png", 12, 12));
+    open(writePng("second.png", 14, 12));
+    EXPECT_EQ(objectsDuringDialog, (std::vector<bool>{false, false, false}));
+    ASSERT_NE(window->runObjects(), nullptr);
+    EXPECT_EQ(window->runObjects()->loadedBitmap.width(), 14);
+}
+
 TEST_F(OpenTest, UnreadableFileIsReportedAndLeavesNoPictureOpen) {
     open(writePng("good.png", 30, 20));
     const std::string bad = folder.file("broken.png");

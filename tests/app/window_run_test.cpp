@@ -117,6 +117,19 @@ TEST_F(RunTest, ColoursAndTileSizeComeFromThePanelsAndSpinner) {
     EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(path, s)));
 }
 
+TEST_F(RunTest, BackgroundRuleChangesTheColourForLaterRunsButNotThePanel) {
+    script.colorAnswers = {kBlack};  // background the same as the outline colour
+    QTest::mouseClick(find("Panel3"), Qt::LeftButton);
+    click("CheckBox1");
+    click("Button2");
+    EXPECT_EQ(window->backgroundColor(), kWhite);  // 0xFFFFFF minus the outline colour
+    EXPECT_EQ(find<ColorPanel>("Panel3")->color(), kBlack);
+    RunSettings s;
+    s.solidBackground = true;
+    s.backgroundColor = kBlack;
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(path, s)));
+}
+
 TEST_F(RunTest, RepeatedRunsStartFromTheUnprocessedPicture) {
     click("Button2");
     click("RadioButton1");
