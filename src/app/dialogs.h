@@ -2,6 +2,7 @@
 // The window's dialogs behind one small interface, so tests can answer them without a screen.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 

@@ -3,6 +3,7 @@
 
 #include <QGroupBox>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "picture_view.h"
 #include "test_pictures.h"
@@ -67,6 +68,16 @@ TEST_F(OpenTest, PictureShowsAtItsOwnSizeWithThumbnailAndFreshRunObjects) {
     EXPECT_EQ(find<QGroupBox>("GroupBox2")->title(), QStringLiteral(" Original Image "));
     EXPECT_TRUE(enabled("Button2"));
     EXPECT_FALSE(enabled("Button3"));
+}
+
+TEST_F(OpenTest, PictureLargerThanTheAreaScrolls) {
+    open(writePng("large.png", 900, 700));
+    QApplication::processEvents();
+    auto* area = find<QScrollArea>("ScrollBox1");
+    EXPECT_EQ(find("Image1")->size(), QSize(900, 700));
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 900 - area->viewport()->width());
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 700 - area->viewport()->height());
+    EXPECT_TRUE(area->horizontalScrollBar()->hasTracking());
 }
 
 TEST_F(OpenTest, AboutAlternatesWithTheThumbnailOnceAPictureIsOpen) {
