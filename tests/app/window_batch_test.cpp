@@ -82,6 +82,7 @@ TEST_F(BatchTest, AcceptedPicturesAreWrittenAsPngAndOthersSkipped) {
                                     QStringLiteral("Select output folder")}));
     EXPECT_EQ(script.folderPresets, (std::vector<std::string>{"", source}));
     EXPECT_TRUE(script.questions.empty());
+    EXPECT_TRUE(script.openFilters.empty());  // batch mode shows no open dialog
     EXPECT_EQ(window->sourceDir(), source);
 }
 

@@ -172,6 +172,11 @@ TEST_F(RunTest, FinalStatusReportsNoRemovedPixelsWhenTheOptionIsOff) {
 }
 
 TEST_F(RunTest, GrabsOfTheWindowBeforeAndAfterARun) {
+    const std::string large = folder.file("large.png");
+    writePngFile(makePicture(420, 320), large);
+    script.openAnswers.push_back(large);
+    click("Button1");
+    QApplication::processEvents();
     window->grab().save(QStringLiteral("window-before.png"));
     click("Button2");
     const QImage after = window->grab().toImage();
