@@ -37,7 +37,7 @@ void MainWindow::runBatch() {
     if (outputDir_ == sourceDir_) {
         outputDir_ = outputSubfolderName(sourceDir_, tickCount());
         std::error_code ignored;  // a folder that cannot be made shows when the first save fails
-        std::filesystem::create_directory(std::filesystem::u8path(outputDir_), ignored);
+        std::filesystem::create_directory(std::filesystem::path(outputDir_), ignored);
     }
     const std::vector<BatchEntry> plan = planBatch(sourceDir_, outputDir_);
     if (plan.empty()) {

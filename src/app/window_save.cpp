@@ -25,7 +25,7 @@ void MainWindow::saveResult() {
         const std::string path = withSaveExtension(choice->name, format);
         // The dialog asked about the name as typed; a name grown by its extension is asked here.
         std::error_code ec;
-        if (path != choice->name && std::filesystem::exists(std::filesystem::u8path(path), ec)) {
+        if (path != choice->name && std::filesystem::exists(std::filesystem::path(path), ec)) {
             const QString question = QString::fromStdString(path) +
                                      QStringLiteral(" already exists.\nDo you want to replace it?");
             if (!dialogs_->confirm(this, question)) {
