@@ -146,7 +146,9 @@ Bitmap decodeJpeg(Bytes file) {
         throw DecodeError(d.err.message);
     }
     const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
-    Bitmap picture(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
+    // Every row is decoded into place, and a failure discards the picture: no fill first.
+    Bitmap picture = Bitmap::unfilled(static_cast<int>(d.cinfo.output_width),
+                                      static_cast<int>(d.cinfo.output_height));
     std::vector<std::uint8_t> cmykRow(cmyk ? 4 * static_cast<std::size_t>(picture.width()) : 0);
     for (int y = 0; y < picture.height(); ++y) {
         std::uint8_t* target = cmyk ? cmykRow.data() : picture.row(y);

@@ -24,7 +24,9 @@ inline constexpr int kMaxPictureSide = 65535;
 inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 28;
 
 // The file at path as a 24-bit bitmap; PNG files with single-colour transparency come back
-// marked transparent. Raises LoadError.
+// marked transparent. Never an empty picture: a path that is not a regular file, a file no
+// decoder can read, a damaged or cut file and a picture over the limits above all raise
+// LoadError, whose what() is "Cannot read "<path>": <reason>".
 Bitmap loadPicture(const std::string& path);
 
 // The same from bytes in memory; name decides the reader as for a path.

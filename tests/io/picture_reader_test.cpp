@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,29 +17,21 @@
 namespace kamiro {
 namespace {
 
-// The fixtures the script makes, in one folder for the whole suite.
+// The pictures make_fixtures.py wrote at build time, each with its expected pixels.
 class Fixtures {
-  public:
+public:
     static Fixtures& get() {
         static Fixtures instance;
         return instance;
     }
     bool ready() const { return ready_; }
-    std::string path(const std::string& name) const { return dir_.file(name); }
-
-  private:
-    Fixtures() {
-        for (const char* python : {"python3", "/usr/bin/python3"}) {
-            const std::string command = std::string(python) + " " + KAMIRO_IO_FIXTURE_SCRIPT +
-                                        " '" + dir_.path() + "' 2>" + dir_.file("make.log");
-            if (std::system(command.c_str()) == 0) {
-                ready_ = true;
-                return;
-            }
-        }
+    std::string path(const std::string& name) const {
+        return std::string(KAMIRO_IO_FIXTURE_DIR) + "/" + name;
     }
-    test::TempDir dir_;
-    bool ready_ = false;
+
+private:
+    Fixtures() : ready_(std::filesystem::exists(path("done"))) {}
+    bool ready_;
 };
 
 struct Expected {
