@@ -25,11 +25,11 @@ Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
     RunObjects objects;
     objects.reducerImage = std::make_unique<IndexedImage>();
     objects.loadedBitmap = std::move(picture);
-    // The view starts as the picture itself, as after Open; it keeps the picture's
-    // transparency mark for the PNG file.
-    Bitmap view = objects.loadedBitmap.clone();
-    posterize(objects, view, host, name, outputFile);
-    return view;
+    // The view starts as the picture itself, as after Open, and keeps the picture's transparency
+    // mark for the PNG file. Nothing here needs the picture once the run has drawn its result
+    // over it, so the loaded bitmap serves as the view instead of a copy of it.
+    posterize(objects, objects.loadedBitmap, host, name, outputFile);
+    return std::move(objects.loadedBitmap);
 }
 
 Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile) {

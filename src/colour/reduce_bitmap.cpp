@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "banded_mapping.h"
 #include "color_lookup.h"
 #include "dib.h"
 #include "dither_engine.h"
@@ -14,26 +15,6 @@
 namespace kamiro {
 
 namespace {
-
-// Same walk as mapRows, with the lookup's concrete type known so the per-pixel call is direct.
-// The nearest-colour engine only moves its position, so its step stays fixed within a row.
-template <class Lookup>
-void mapRowsWith(Lookup& lookup, DibReader& reader, DibWriter& writer, DitherEngine& engine,
-                 int height) {
-    for (int row = 0; row < height;) {
-        const std::uint8_t* src = reader.row(row);
-        std::uint8_t* dst = writer.row(row);
-        const int step = engine.step();
-        const int length = engine.rowLength();
-        for (int x = engine.position(); x >= 0 && x < length; x += step) {
-            const std::uint8_t* p = src + 3 * static_cast<std::size_t>(x);
-            dst[x] = lookup.indexOf(p[2], p[1], p[0]);
-            engine.advance();
-        }
-        ++row;
-        engine.endRow();
-    }
-}
 
 std::optional<LogicalPalette> paletteOfMode(ReductionMode mode, DibReader& reader, Bitmap& source,
                                             int reductionBits,
@@ -82,18 +63,21 @@ std::unique_ptr<ColorLookup> lookupOfMode(ReductionMode mode, const LogicalPalet
     }
 }
 
+// The walk of mapRows, in its parallel forms where the lookup is one the driver knows: the
+// cached lookup through cells resolved in walk order, the fixed palettes by plain arithmetic.
 void mapWithLookup(ColorLookup& lookup, DibReader& reader, DibWriter& writer, DitherEngine& engine,
-                   int height) {
+                   const Bitmap& source) {
     if (auto* fast = dynamic_cast<FastColorLookup*>(&lookup)) {
-        mapRowsWith(*fast, reader, writer, engine, height);
-    } else if (auto* mono = dynamic_cast<MonochromeLookup*>(&lookup)) {
-        mapRowsWith(*mono, reader, writer, engine, height);
-    } else if (auto* grey = dynamic_cast<GrayScaleLookup*>(&lookup)) {
-        mapRowsWith(*grey, reader, writer, engine, height);
-    } else if (auto* web = dynamic_cast<NetscapeColorLookup*>(&lookup)) {
-        mapRowsWith(*web, reader, writer, engine, height);
+        resolveCellsInWalkOrder(*fast, source);
+        mapResolvedRows(*fast, source, writer);
+    } else if (dynamic_cast<MonochromeLookup*>(&lookup) != nullptr) {
+        mapRowsInBands<MonochromeLookup>(source, writer);
+    } else if (dynamic_cast<GrayScaleLookup*>(&lookup) != nullptr) {
+        mapRowsInBands<GrayScaleLookup>(source, writer);
+    } else if (dynamic_cast<NetscapeColorLookup*>(&lookup) != nullptr) {
+        mapRowsInBands<NetscapeColorLookup>(source, writer);
     } else {
-        mapRows(reader, writer, engine, height);
+        mapRows(reader, writer, engine, source.height());
     }
 }
 
@@ -119,7 +103,7 @@ void reduceInto(Bitmap& result, Bitmap& source, ReductionMode mode, DitherMode d
     }
     DitherEngine engine(source.width(), *lookup);
     DibWriter writer(result, PixelFormat::pf8bit, source.width(), source.height(), paletteOrNone);
-    mapWithLookup(*lookup, reader, writer, engine, source.height());
+    mapWithLookup(*lookup, reader, writer, engine, source);
     writer.commit();
 }
 

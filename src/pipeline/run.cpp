@@ -44,11 +44,27 @@ void turnGrey(Bitmap& work) {
     grey.draw(work, 0, 0);
 }
 
+// The work bitmap of the picture's size. When the reduced image covers it whole, drawing will
+// write every pixel, so the block is not filled first.
+Bitmap makeWork(const Bitmap& loaded, const IndexedImage& reduced) {
+    const Bitmap* frame = reduced.empty() ? nullptr : reduced.frames().front()->heldBitmap();
+    const bool covered = frame != nullptr && reduced.frames().front()->left() == 0 &&
+                         reduced.frames().front()->top() == 0 && frame->width() == loaded.width() &&
+                         frame->height() == loaded.height() && reduced.width() == loaded.width() &&
+                         reduced.height() == loaded.height();
+    return covered ? Bitmap::unfilled(loaded.width(), loaded.height())
+                   : Bitmap(loaded.width(), loaded.height());
+}
+
 // The reduced (and maybe greyed) picture into work and a copy of it into result.
 void reduce(RunObjects& objects, Bitmap& work, RunHost& host) {
-    setColourChoice(*objects.reducerImage, host.settings().colors);
-    objects.reducerImage->assign(objects.loadedBitmap);
-    objects.reducerImage->draw(work, 0, 0);
+    IndexedImage& reducer = *objects.reducerImage;
+    setColourChoice(reducer, host.settings().colors);
+    reducer.assign(objects.loadedBitmap);
+    work = makeWork(objects.loadedBitmap, reducer);
+    reducer.draw(work, 0, 0);
+    // Its frame is not looked at again before the next assignment replaces it.
+    reducer.resetImage();
     const RunSettings settings = host.settings();
     if (settings.greyscaleEnabled && settings.greyscaleChecked) {
         turnGrey(work);
@@ -93,6 +109,8 @@ int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::
 // The steps that run whether or not the body failed.
 void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, const std::string& name,
             const std::string* outputFile) {
+    // Nothing below reads the work bitmap: its memory goes before the view is worked on.
+    work.clear();
     drawBitmap(view, objects.resultBitmap, 0, 0);
     if (host.settings().antialias) {
         host.showStatus(" " + name + ": Antialiasing...");
@@ -101,7 +119,6 @@ void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, cons
     if (const RunSettings s = host.settings(); !s.noOutline) {
         frameRect(view, {0, 0, view.width(), view.height()}, s.outlineColor);
     }
-    work.clear();
     if (outputFile != nullptr) {
         host.repaintView();
         host.showStatus(" Saving " + fileNamePart(*outputFile) + " ...");
@@ -121,8 +138,6 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
     Bitmap work;
     std::uint32_t startTick = 0;
     try {
-        work.setSize(objects.loadedBitmap.width(), objects.loadedBitmap.height());
-        work.setPixelFormat(PixelFormat::pf24bit);
         startTick = tickCount();
         reduce(objects, work, host);
         report.removedPixels = runPixelPasses(objects, work, host, name);

@@ -36,17 +36,38 @@ std::size_t rowStride(int width, PixelFormat format) {
     return ((bits + 31) / 32) * 4;
 }
 
-Bitmap::Bitmap(int width, int height, PixelFormat format) { allocate(width, height, format); }
+Bitmap::Bitmap(int width, int height, PixelFormat format) {
+    allocate(width, height, format);
+}
 
-void Bitmap::allocate(int width, int height, PixelFormat format) {
+Bitmap Bitmap::unfilled(int width, int height, PixelFormat format) {
+    Bitmap bitmap;
+    bitmap.allocate(width, height, format, false);
+    // Row padding is nobody's to write: give it the fill a fresh bitmap has.
+    const std::size_t used = bitmap.rowBytes();
+    if (used < bitmap.stride_) {
+        for (int y = 0; y < bitmap.height_; ++y) {
+            std::uint8_t* row =
+                bitmap.pixels_.data() + static_cast<std::size_t>(y) * bitmap.stride_;
+            std::memset(row + used, freshFill(format), bitmap.stride_ - used);
+        }
+    }
+    return bitmap;
+}
+
+void Bitmap::allocate(int width, int height, PixelFormat format, bool fill) {
     if (width < 0 || height < 0) {
         throw EInvalidGraphic(messages::kInvalidImageDimensions);
     }
     const std::size_t stride = rowStride(width, format);
     const std::size_t size = checkedMul(stride, static_cast<std::size_t>(height));
-    std::vector<std::uint8_t> pixels;
+    PixelBlock pixels;
     try {
-        pixels.assign(size, freshFill(format));
+        if (fill) {
+            pixels.assign(size, freshFill(format));
+        } else {
+            pixels.resize(size);
+        }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     } catch (const std::length_error&) {
@@ -114,7 +135,8 @@ void Bitmap::setPixelFormat(PixelFormat format) {
     Bitmap converted(width_, height_, format);
     const int bytesPerPixel = bitsPerPixel(format) / 8;
     for (int y = 0; y < height_; ++y) {
-        std::uint8_t* out = converted.pixels_.data() + static_cast<std::size_t>(y) * converted.stride_;
+        std::uint8_t* out =
+            converted.pixels_.data() + static_cast<std::size_t>(y) * converted.stride_;
         for (int x = 0; x < width_; ++x) {
             storePixel(out + bytesPerPixel * x, colorAt(x, y));
             if (bytesPerPixel == 4) {
@@ -131,13 +153,17 @@ void Bitmap::assign(const Bitmap& source) {
     if (&source == this) {
         return;
     }
-    std::vector<std::uint8_t> pixels;
-    try {
-        pixels = source.pixels_;
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
+    if (pixels_.size() == source.pixels_.size()) {
+        std::memcpy(pixels_.data(), source.pixels_.data(), pixels_.size());
+    } else {
+        PixelBlock pixels;
+        try {
+            pixels = source.pixels_;
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+        pixels_ = std::move(pixels);
     }
-    pixels_ = std::move(pixels);
     width_ = source.width_;
     height_ = source.height_;
     format_ = source.format_;

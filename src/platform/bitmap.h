@@ -6,7 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "color.h"
@@ -21,7 +23,9 @@ enum class PixelFormat : std::uint8_t {
     pf32bit = 32,
 };
 
-constexpr int bitsPerPixel(PixelFormat f) { return static_cast<int>(f); }
+constexpr int bitsPerPixel(PixelFormat f) {
+    return static_cast<int>(f);
+}
 
 // Bytes of one row padded to a multiple of four, as device-independent bitmaps store them.
 std::size_t rowStride(int width, PixelFormat format);
@@ -29,10 +33,13 @@ std::size_t rowStride(int width, PixelFormat format);
 using ColorTable = std::array<RgbQuad, 256>;
 
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     // A fresh bitmap is white (24/32 bits) or index 0 (8 bits and less).
     Bitmap(int width, int height, PixelFormat format = PixelFormat::pf24bit);
+    // A bitmap whose pixels are left as the allocator hands them over, for a caller that writes
+    // every row at once; saves filling a large block that is overwritten anyway.
+    static Bitmap unfilled(int width, int height, PixelFormat format = PixelFormat::pf24bit);
 
     Bitmap(Bitmap&&) noexcept = default;
     Bitmap& operator=(Bitmap&&) noexcept = default;
@@ -78,22 +85,44 @@ public:
         transparentColor_ = on ? color : 0;
     }
 
-    // Independent copy of size, format, pixels, colour table and transparency mark.
+    // Independent copy of size, format, pixels, colour table and transparency mark. A bitmap of
+    // the same block size reuses its block.
     void assign(const Bitmap& source);
     Bitmap clone() const;
 
     // Drops every pixel: 0 × 0, memory released.
     void clear();
 
-private:
-    void allocate(int width, int height, PixelFormat format);
+  private:
+    // Leaves new elements uninitialised; pixel blocks are filled or overwritten by their owner.
+    template <class T>
+    struct UnfilledAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UnfilledAllocator<U>;
+        };
+        UnfilledAllocator() = default;
+        template <class U>
+        UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+        template <class U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using PixelBlock = std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>>;
+
+    void allocate(int width, int height, PixelFormat format, bool fill = true);
     RgbValue colorAt(int x, int y) const;
 
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::pf24bit;
     std::size_t stride_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    PixelBlock pixels_;
     ColorTable colorTable_{};
     bool transparent_ = false;
     RgbValue transparentColor_ = 0;

@@ -1,0 +1,43 @@
+#pragma once
+// The driver's serpentine nearest-colour walk in an exact parallel form. A cached lookup answers
+// every colour of a cell as it answered the first colour to reach that cell, so it is enough to
+// know, per cell, the first colour met in walk order: bands of rows find their first colours in
+// parallel, the bands are combined in order, each cell is answered once from its first colour,
+// and then every pixel is mapped through the finished cells in parallel.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "colour/color_lookup.h"
+#include "colour/dib.h"
+#include "platform/bitmap.h"
+#include "platform/row_bands.h"
+
+namespace kamiro {
+
+// Fills the cells of lookup exactly as the serpentine walk over source (24-bit) would; afterwards
+// every cell the picture reaches holds its index.
+void resolveCellsInWalkOrder(FastColorLookup& lookup, const Bitmap& source);
+
+// Rows of 8-bit indices for source (24-bit) into writer, with the lookup's cells already resolved
+// for every colour of the picture.
+void mapResolvedRows(const FastColorLookup& lookup, const Bitmap& source, DibWriter& writer);
+
+// The walk for a lookup whose answer depends on the colour alone (no cache): the order of the
+// pixels does not matter, so row bands run in parallel.
+template <class Lookup>
+void mapRowsInBands(const Bitmap& source, DibWriter& writer) {
+    const int width = source.width();
+    writer.row(0);  // builds the writer's block before the bands share it
+    forEachRowBand(source.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const std::uint8_t* p = source.row(y);
+            std::uint8_t* out = writer.row(y);
+            for (int x = 0; x < width; ++x, p += 3) {
+                out[x] = Lookup::indexOf(p[2], p[1], p[0]);
+            }
+        }
+    });
+}
+
+}  // namespace kamiro
