@@ -1,8 +1,13 @@
 #include "bitmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
 
 #include "checked_size.h"
 #include "errors.h"
@@ -28,7 +33,36 @@ std::uint8_t indexAt(const std::uint8_t* row, int x, PixelFormat format) {
     }
 }
 
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeBlock = 2 * kLargePage;
+
+std::size_t roundedToLargePages(std::size_t bytes) {
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+
 }  // namespace
+
+void* Bitmap::allocatePixels(std::size_t bytes) {
+    if (bytes < kLargeBlock) {
+        return ::operator new(bytes);
+    }
+    void* block = std::aligned_alloc(kLargePage, roundedToLargePages(bytes));
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+#if defined(MADV_HUGEPAGE)
+    ::madvise(block, roundedToLargePages(bytes), MADV_HUGEPAGE);  // a hint; failure is harmless
+#endif
+    return block;
+}
+
+void Bitmap::releasePixels(void* block, std::size_t bytes) noexcept {
+    if (bytes < kLargeBlock) {
+        ::operator delete(block);
+    } else {
+        std::free(block);
+    }
+}
 
 std::size_t rowStride(int width, PixelFormat format) {
     const std::size_t bits = checkedMul(static_cast<std::size_t>(std::max(width, 0)),

@@ -112,7 +112,13 @@ class Bitmap {
         void construct(U* p, Args&&... args) {
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
         }
+        T* allocate(std::size_t n) { return static_cast<T*>(allocatePixels(n * sizeof(T))); }
+        void deallocate(T* p, std::size_t n) noexcept { releasePixels(p, n * sizeof(T)); }
     };
+    // Large blocks are asked for in large pages where the system offers them: a picture of many
+    // megapixels then costs a few hundred page faults instead of tens of thousands.
+    static void* allocatePixels(std::size_t bytes);
+    static void releasePixels(void* block, std::size_t bytes) noexcept;
     using PixelBlock = std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>>;
 
     void allocate(int width, int height, PixelFormat format, bool fill = true);
