@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/batch_jobs.h"
 #include "cli/cli_run_host.h"
 #include "cli/command_line.h"
 #include "cli/progress_line.h"
@@ -64,6 +65,77 @@ void requireFolder(const std::string& dir, const char* role) {
     }
 }
 
+// A failed picture ends the batch: its message, then the tally so far.
+void reportBatchFailure(const BatchEntry& entry, const std::exception& e, std::ostream* texts,
+                        std::ostream& err, ProgressLine& progress, BatchTally& tally) {
+    progress.clear();
+    ++tally.failed;
+    reportFailure(err, entry.currentFile, e);
+    if (texts)
+        *texts << tally.summary() << '\n';
+}
+
+// One picture after the other, each written by its run. False when a picture failed.
+bool runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, std::ostream* texts,
+               std::ostream& err, ProgressLine& progress, BatchTally& tally) {
+    CliRunHost host(runSettingsFrom(options), texts);
+    for (const BatchEntry& entry : plan) {
+        if (!entry.accepted) {
+            ++tally.skipped;
+            continue;
+        }
+        progress.show(tally.written, entry.name);
+        try {
+            posterizeFile(entry.currentFile, host, &entry.outputFile);
+        } catch (const std::exception& e) {
+            reportBatchFailure(entry, e, texts, err, progress, tally);
+            return false;
+        }
+        ++tally.written;
+        progress.clear();
+        if (texts)
+            *texts << host.lastStatus() << '\n';
+    }
+    return true;
+}
+
+// Several pictures at once; texts, files and the stop at a failure as in runInTurn.
+bool runInParallel(const std::vector<BatchEntry>& plan, const CliOptions& options,
+                   std::ostream* texts, std::ostream& err, ProgressLine& progress,
+                   BatchTally& tally) {
+    bool completed = true;
+    BatchCommit commit;
+    commit.skipped = [&](const BatchEntry&) { ++tally.skipped; };
+    commit.finished = [&](const BatchEntry& entry, const std::vector<std::string>& echoed,
+                          const std::function<void()>& writeFile, const std::string& finalStatus,
+                          std::exception_ptr failure) {
+        progress.show(tally.written, entry.name);
+        for (const std::string& text : echoed) {
+            if (texts)
+                *texts << text << '\n';
+        }
+        try {
+            // The run wrote its file before any failure of its own passed on; a failed write
+            // is what passes on then.
+            writeFile();
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        } catch (const std::exception& e) {
+            reportBatchFailure(entry, e, texts, err, progress, tally);
+            completed = false;
+            return false;
+        }
+        ++tally.written;
+        progress.clear();
+        if (texts)
+            *texts << finalStatus << '\n';
+        return true;
+    };
+    runBatchJobs(plan, runSettingsFrom(options), options.jobs, commit);
+    return completed;
+}
+
 }  // namespace
 
 int runBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -95,28 +167,12 @@ int runBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
     }
     std::ostream* texts = options.quiet ? nullptr : &out;
     ProgressLine progress(texts != nullptr && isTerminal(out), out, acceptedCount(plan));
-    CliRunHost host(runSettingsFrom(options), texts);
     BatchTally tally;
-    for (const BatchEntry& entry : plan) {
-        if (!entry.accepted) {
-            ++tally.skipped;
-            continue;
-        }
-        progress.show(tally.written, entry.name);
-        try {
-            posterizeFile(entry.currentFile, host, &entry.outputFile);
-        } catch (const std::exception& e) {
-            progress.clear();
-            ++tally.failed;
-            reportFailure(err, entry.currentFile, e);
-            if (texts)
-                *texts << tally.summary() << '\n';
-            return kExitFailure;
-        }
-        ++tally.written;
-        progress.clear();
-        if (texts)
-            *texts << host.lastStatus() << '\n';
+    const bool completed = options.jobs > 1
+                               ? runInParallel(plan, options, texts, err, progress, tally)
+                               : runInTurn(plan, options, texts, err, progress, tally);
+    if (!completed) {
+        return kExitFailure;
     }
     if (texts) {
         *texts << " Done. Files saved succesfully to " << folderPart(plan.back().outputFile) << '\n'

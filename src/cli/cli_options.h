@@ -25,6 +25,7 @@ struct CliOptions {
     bool bmp = false;
     bool force = false;
     bool quiet = false;
+    int jobs = 1;  // pictures of a batch at work at once; the command line defaults it to the cores
 };
 
 // The window's rules applied to the options: Greyscale has no effect with 2 or 4 colours, and

@@ -1,7 +1,9 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
+#include <thread>
 
 namespace kamiro::cli {
 
@@ -66,6 +68,11 @@ void addOptions(CLI::App& app, CliOptions& o, std::string& outline, std::string&
     app.add_flag("--bmp", o.bmp, "Write 24-bit BMP files instead of PNG (single pictures)");
     app.add_flag("--force", o.force, "Replace existing result files");
     app.add_flag("-q,--quiet", o.quiet, "Print nothing but errors");
+    app.add_option("--jobs", o.jobs,
+                   "Pictures of a --batch at work at once (default: the number of cores); the "
+                   "files and texts are those of one picture at a time")
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
 }
 
 }  // namespace
@@ -76,6 +83,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, CliOptions& options) 
     app.set_version_flag("--version", "kamiro-cli " KAMIRO_VERSION);
     std::string outline = "000000";
     std::string background = "FFFFFF";
+    options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     addOptions(app, options, outline, background);
     try {
         app.parse(argc, argv);

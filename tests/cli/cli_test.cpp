@@ -248,5 +248,90 @@ TEST_F(CliBatch, AnUnreadableFileEndsTheBatchNamingIt) {
     EXPECT_NE(r.err.find("zz.gif"), std::string::npos) << r.err;
 }
 
+// Several pictures at once must leave the files and texts of one at a time.
+class CliBatchJobs : public CliBatch {
+  protected:
+    // The texts with the milliseconds taken out.
+    static std::string withoutTimes(const std::string& text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t at = text.find("Processing time: ", i);
+            if (at == std::string::npos) {
+                out += text.substr(i);
+                break;
+            }
+            const std::size_t ms = text.find(" ms", at);
+            out += text.substr(i, at - i) + "Processing time: N";
+            i = ms;
+        }
+        return out;
+    }
+
+    testing::ChildResult batchInto(const std::string& name, const std::string& jobs) {
+        const fs::path out = dir_ / name;
+        fs::create_directories(out);
+        return cli({"--force", "--jobs", jobs, "--batch", source_.string(), out.string()});
+    }
+
+    void expectSameFolders(const std::string& a, const std::string& b) {
+        for (const auto& e : fs::directory_iterator(dir_ / a)) {
+            const fs::path other = dir_ / b / e.path().filename();
+            ASSERT_TRUE(fs::exists(other)) << other;
+            EXPECT_EQ(readFile(e.path()), readFile(other)) << other;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / a), fs::directory_iterator()),
+                  std::distance(fs::directory_iterator(dir_ / b), fs::directory_iterator()));
+    }
+
+    void addPictures() {
+        // b.BMP and b.png both become b.png; their pictures differ, so the file shows which won.
+        Bitmap other = testPicture();
+        for (int y = 0; y < other.height(); ++y) {
+            std::uint8_t* row = other.row(y);
+            for (int x = 0; x < other.width(); ++x) {
+                row[3 * x] = static_cast<std::uint8_t>(255 - row[3 * x]);
+            }
+        }
+        writePngFile(other, (source_ / "b.png").string());
+        const Bitmap picture = testPicture();
+        for (const char* name : {"d.png", "e.png", "f.png", "g.png"}) {
+            writePngFile(name[0] == 'e' ? other : picture, (source_ / name).string());
+        }
+    }
+};
+
+TEST_F(CliBatchJobs, FilesAndTextsEqualThoseOfOneAtATime) {
+    addPictures();
+    const auto one = batchInto("one", "1");
+    const auto three = batchInto("three", "3");
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(three.exitCode, 0) << three.err;
+    expectSameFolders("one", "three");
+    const std::string oneTexts = withoutTimes(one.out);
+    std::string threeTexts = withoutTimes(three.out);
+    const std::string oneDir = (dir_ / "one").string();
+    threeTexts.replace(threeTexts.find((dir_ / "three").string()), (dir_ / "three").string().size(),
+                       oneDir);
+    EXPECT_EQ(oneTexts, threeTexts);
+    EXPECT_NE(one.out.find(" 7 written, 2 skipped, 0 failed."), std::string::npos) << one.out;
+}
+
+TEST_F(CliBatchJobs, AFailureStopsAtTheSameFileWithTheSameFilesWritten) {
+    addPictures();
+    std::ofstream(source_ / "c.gif") << "GIF89a broken";
+    const auto one = batchInto("one", "1");
+    const auto four = batchInto("four", "4");
+    EXPECT_EQ(one.exitCode, 1);
+    EXPECT_EQ(four.exitCode, 1);
+    expectSameFolders("one", "four");
+    EXPECT_EQ(one.err, four.err);
+    EXPECT_EQ(withoutTimes(one.out), withoutTimes(four.out));
+}
+
+TEST_F(CliBatchJobs, JobsMustBePositive) {
+    EXPECT_EQ(cli({"--jobs", "0", "--batch", source_.string()}).exitCode, 2);
+    EXPECT_NE(cli({"--help"}).out.find("--jobs"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kamiro
