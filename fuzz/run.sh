@@ -13,12 +13,15 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     -DKAMIRO_SANITIZE=ON -DKAMIRO_BUILD_FUZZ=ON -DKAMIRO_BUILD_APP=OFF -DKAMIRO_BUILD_BENCH=OFF \
     -DKAMIRO_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target "fuzz_$target" -j "$(nproc)"
+# Two runs started together must not build in the same folder at once.
+flock "$build/.fuzz-build.lock" cmake --build "$build" --target "fuzz_$target" -j "$(nproc)"
 
 seeds=fuzz/corpus/$target
 [[ -d $seeds ]] || /usr/bin/python3 fuzz/make_seeds.py fuzz/corpus
 work=fuzz/corpus-work/$target
 findings=fuzz/findings/$target
 mkdir -p "$work" "$findings"
+# Memory that system libraries keep for the life of the process is not a finding.
+export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
 "$build/fuzz/fuzz_$target" "$work" "$seeds" -max_total_time="$seconds" -timeout=10 \
   -rss_limit_mb=4096 -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1

@@ -6,6 +6,7 @@ extern "C" {
 #include <libwmf/gd.h>
 }
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -110,9 +111,37 @@ class MemoryStream {
     FILE* file_;
 };
 
+std::uint32_t le(Bytes b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+    }
+    return v;
+}
+
+// libwmf sizes its record buffer from the header's largest-record field before it reads a record,
+// so a few bytes could make it allocate gigabytes. No record can be larger than the file.
+void checkHeader(Bytes file) {
+    constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+    constexpr std::size_t kPlaceableSize = 22;
+    constexpr std::size_t kHeaderSize = 18;
+    const std::size_t start =
+        file.size() >= 4 && le(file, 0, 4) == kPlaceableKey ? kPlaceableSize : 0;
+    if (file.size() < start + kHeaderSize) {
+        throw DecodeError("the file ends too early");
+    }
+    const std::uint64_t largestRecord = std::uint64_t{le(file, start + 12, 4)} * 2;
+    if (largestRecord > file.size() - start - kHeaderSize) {
+        throw DecodeError("damaged WMF file (its header claims a record of " +
+                          std::to_string(largestRecord) + " bytes in a file of " +
+                          std::to_string(file.size()) + ")");
+    }
+}
+
 }  // namespace
 
 Bitmap decodeWmf(Bytes file) {
+    checkHeader(file);
     // Made before the API, so that they outlive the device that may still write to it on close.
     MemoryStream stream;
     // libwmf reads through a non-const pointer but does not write.
