@@ -1,9 +1,21 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
+# `make test` runs every test twice: in the ordinary build, then in a second build made with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer, where the fuzz targets also replay the files
+# that once broke a reader.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+ASAN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DKAMIRO_SANITIZE=ON -DKAMIRO_BUILD_FUZZ=ON \
+	-DKAMIRO_BUILD_BENCH=OFF
 
-.PHONY: deps configure build run test clean
+# Leaks inside system libraries (fontconfig, Qt) are listed in the suppressions file; ours fail.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: deps configure build run test test-plain test-sanitized configure-sanitized \
+	build-sanitized clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -17,8 +29,20 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-test: build
+test: test-plain test-sanitized
+
+test-plain: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+configure-sanitized: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(ASAN_CMAKE_FLAGS) >/dev/null
+
+# Test discovery runs the test programs while building, so they need the sanitizer settings too.
+build-sanitized: configure-sanitized
+	@$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-sanitized: build-sanitized
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)
