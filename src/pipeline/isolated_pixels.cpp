@@ -1,9 +1,11 @@
 #include "isolated_pixels.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "pixel_area.h"
+#include "platform/row_bands.h"
 
 namespace kamiro {
 
@@ -20,20 +22,42 @@ void remember(PixelBytes& previous, const std::uint8_t* pixel) {
     previous = {pixel[0], pixel[1], pixel[2]};
 }
 
-int horizontalPass(Bitmap& bitmap, int width, int height, PixelBytes& previous) {
+PixelBytes pixelBytes(const std::uint8_t* pixel) {
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+int horizontalRow(std::uint8_t* row, int width, PixelBytes& previous) {
     int removed = 0;
-    for (int y = 1; y < height; ++y) {
-        std::uint8_t* row = bitmap.row(y);
-        for (int x = 1; x < width; ++x) {
-            std::uint8_t* pixel = pixelAt(row, x);
-            if (!samePixel(pixel, previous.data()) && x <= width - 2 &&
-                samePixel(pixelAt(row, x + 1), previous.data())) {
-                copyPixel(pixel, pixelAt(row, x - 1));
-                ++removed;
-            }
-            remember(previous, pixel);
+    for (int x = 1; x < width; ++x) {
+        std::uint8_t* pixel = pixelAt(row, x);
+        if (!samePixel(pixel, previous.data()) && x <= width - 2 &&
+            samePixel(pixelAt(row, x + 1), previous.data())) {
+            copyPixel(pixel, pixelAt(row, x - 1));
+            ++removed;
         }
+        remember(previous, pixel);
     }
+    return removed;
+}
+
+// Rows 1 and down, the previous colour carried from each row into the next. A row ends by
+// remembering its last pixel, which the pass never replaces; so every row but the first starts
+// from the last pixel of the row above as it was, and the rows can be done in any order.
+int horizontalPass(Bitmap& bitmap, int width, int height, PixelBytes& previous) {
+    if (width < 2 || height < 2) {
+        return 0;
+    }
+    const PixelBytes first = previous;
+    std::atomic<int> removed{0};
+    forEachRowBand(height - 1, [&](int begin, int end) {
+        int count = 0;
+        for (int y = begin + 1; y < end + 1; ++y) {
+            PixelBytes carried = y == 1 ? first : pixelBytes(pixelAt(bitmap.row(y - 1), width - 1));
+            count += horizontalRow(bitmap.row(y), width, carried);
+        }
+        removed += count;
+    });
+    previous = pixelBytes(pixelAt(bitmap.row(height - 1), width - 1));
     return removed;
 }
 

@@ -5,6 +5,7 @@
 
 #include "pixel_area.h"
 #include "platform/errors.h"
+#include "platform/row_bands.h"
 
 namespace kamiro {
 
@@ -48,10 +49,13 @@ void drawOutline(Bitmap& target, const Bitmap& source, RgbValue outlineColor) {
     pipeline_detail::requirePixelArea(from, width, height);
     std::uint8_t outline[3];
     storePixel(outline, outlineColor);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* below = y + 1 < height ? from.row(y + 1) : nullptr;
-        outlineRow(target.row(y), from.row(y), below, width, outline);
-    }
+    // Marks go to the target only and every comparison reads the source: rows in any order.
+    forEachRowBand(height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const std::uint8_t* below = y + 1 < height ? from.row(y + 1) : nullptr;
+            outlineRow(target.row(y), from.row(y), below, width, outline);
+        }
+    });
 }
 
 }  // namespace kamiro

@@ -1,18 +1,23 @@
 #include "draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "errors.h"
+#include "row_bands.h"
 
 namespace kamiro {
 
 namespace {
 
-int bytesPerPixelOf(const Bitmap& b) { return bitsPerPixel(b.pixelFormat()) / 8; }
+int bytesPerPixelOf(const Bitmap& b) {
+    return bitsPerPixel(b.pixelFormat()) / 8;
+}
 
 void requireTrueColour(const Bitmap& target) {
-    if (target.pixelFormat() != PixelFormat::pf24bit && target.pixelFormat() != PixelFormat::pf32bit) {
+    if (target.pixelFormat() != PixelFormat::pf24bit &&
+        target.pixelFormat() != PixelFormat::pf32bit) {
         throw EInvalidGraphicOperation("Drawing needs a 24 or 32-bit target");
     }
 }
@@ -46,6 +51,25 @@ void convertRow(const Bitmap& source, int y, int from, int to, std::uint8_t* out
     }
 }
 
+// The colour table as the three bytes each index draws.
+using IndexColours = std::array<std::array<std::uint8_t, 3>, 256>;
+
+IndexColours coloursOf(const ColorTable& table) {
+    IndexColours colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = {table[i].blue, table[i].green, table[i].red};
+    }
+    return colours;
+}
+
+// The common case of an 8-bit picture drawn onto a 24-bit one, without a per-pixel switch.
+void indexedRowTo24(const std::uint8_t* in, int count, const IndexColours& colours,
+                    std::uint8_t* out) {
+    for (int i = 0; i < count; ++i, out += 3) {
+        std::memcpy(out, colours[in[i]].data(), 3);
+    }
+}
+
 }  // namespace
 
 void drawBitmap(Bitmap& target, const Bitmap& source, int x, int y) {
@@ -64,15 +88,22 @@ void drawBitmap(Bitmap& target, const Bitmap& source, int x, int y) {
     }
     const int outBpp = bytesPerPixelOf(target);
     const bool sameLayout = source.pixelFormat() == target.pixelFormat();
-    for (int sy = fromY; sy < toY; ++sy) {
-        std::uint8_t* out = target.row(sy + y) + static_cast<std::size_t>(fromX + x) * outBpp;
-        if (sameLayout) {
-            std::memcpy(out, source.row(sy) + static_cast<std::size_t>(fromX) * outBpp,
-                        static_cast<std::size_t>(toX - fromX) * outBpp);
-        } else {
-            convertRow(source, sy, fromX, toX, out, outBpp);
+    const bool indexedTo24 = source.pixelFormat() == PixelFormat::pf8bit && outBpp == 3;
+    const IndexColours colours = indexedTo24 ? coloursOf(source.colorTable()) : IndexColours{};
+    // Target and source are distinct bitmaps here: rows in any order.
+    forEachRowBand(toY - fromY, [&](int first, int end) {
+        for (int sy = fromY + first; sy < fromY + end; ++sy) {
+            std::uint8_t* out = target.row(sy + y) + static_cast<std::size_t>(fromX + x) * outBpp;
+            if (sameLayout) {
+                std::memcpy(out, source.row(sy) + static_cast<std::size_t>(fromX) * outBpp,
+                            static_cast<std::size_t>(toX - fromX) * outBpp);
+            } else if (indexedTo24) {
+                indexedRowTo24(source.row(sy) + fromX, toX - fromX, colours, out);
+            } else {
+                convertRow(source, sy, fromX, toX, out, outBpp);
+            }
         }
-    }
+    });
 }
 
 void fillRect(Bitmap& target, const Rect& rect, RgbValue color) {

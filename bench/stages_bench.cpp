@@ -1,0 +1,186 @@
+// Each stage of a posterize run on the shared 24-megapixel picture, in megapixels per second:
+// JPEG decoding (of bench/work/photo24.jpg, or the file named by KAMIRO_BENCH_JPEG), the
+// quantizer, the nearest-colour mapping, drawing indices to colours, greyscale, the pixel passes,
+// PNG encoding and the whole run with default settings.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "colour/dib.h"
+#include "colour/indexed_image.h"
+#include "colour/octree_quantizer.h"
+#include "colour/reduce_bitmap.h"
+#include "io/picture_reader.h"
+#include "io/picture_writer.h"
+#include "photo_picture.h"
+#include "pipeline/antialias.h"
+#include "pipeline/isolated_pixels.h"
+#include "pipeline/mosaic.h"
+#include "pipeline/outline.h"
+#include "pipeline/run.h"
+#include "platform/draw.h"
+
+namespace {
+
+using kamiro::Bitmap;
+using kamiro_bench::kHeight;
+using kamiro_bench::kWidth;
+using kamiro_bench::photo;
+
+void countMegapixels(benchmark::State& state) {
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                           benchmark::Counter::kIsRate);
+}
+
+// The picture reduced to 32 colours, as the passes receive it.
+const Bitmap& posterized() {
+    static const Bitmap picture = [] {
+        Bitmap source = photo().clone();
+        kamiro::IndexedImage image;
+        image.setReductionMode(kamiro::ReduceQuantize);
+        image.setReductionBits(5);
+        image.assign(source);
+        Bitmap reduced(kWidth, kHeight);
+        image.draw(reduced, 0, 0);
+        return reduced;
+    }();
+    return picture;
+}
+
+void BM_JpegDecode(benchmark::State& state) {
+    const char* given = std::getenv("KAMIRO_BENCH_JPEG");
+    const std::string path = given != nullptr ? given : "bench/work/photo24.jpg";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    if (bytes.empty()) {
+        state.SkipWithError(
+            "no JPEG: run bench/make_inputs.py bench/work or set KAMIRO_BENCH_JPEG");
+        return;
+    }
+    for (auto _ : state) {
+        const Bitmap picture = kamiro::loadPictureFromMemory(bytes, path);
+        benchmark::DoNotOptimize(picture.pixels());
+    }
+    countMegapixels(state);
+}
+
+void BM_Quantize32(benchmark::State& state) {
+    Bitmap source = photo().clone();
+    for (auto _ : state) {
+        kamiro::DibReader reader(source, kamiro::PixelFormat::pf24bit);
+        benchmark::DoNotOptimize(kamiro::quantizedPalette(reader, 32, 8, false));
+    }
+    countMegapixels(state);
+}
+
+void BM_ReduceToIndices32(benchmark::State& state) {
+    Bitmap source = photo().clone();
+    for (auto _ : state) {
+        const Bitmap indices =
+            kamiro::reduceBitmap(source, kamiro::ReduceQuantize, kamiro::DitherNearest, 5);
+        benchmark::DoNotOptimize(indices.pixels());
+    }
+    countMegapixels(state);
+}
+
+void BM_DrawIndices(benchmark::State& state) {
+    Bitmap source = photo().clone();
+    const Bitmap indices =
+        kamiro::reduceBitmap(source, kamiro::ReduceQuantize, kamiro::DitherNearest, 5);
+    Bitmap target(kWidth, kHeight);
+    for (auto _ : state) {
+        kamiro::drawBitmap(target, indices, 0, 0);
+        benchmark::DoNotOptimize(target.pixels());
+    }
+    countMegapixels(state);
+}
+
+void BM_Greyscale(benchmark::State& state) {
+    Bitmap work = posterized().clone();
+    for (auto _ : state) {
+        kamiro::IndexedImage grey;
+        grey.setReductionMode(kamiro::ReduceGrayScale);
+        grey.assign(work);
+        grey.draw(work, 0, 0);
+    }
+    countMegapixels(state);
+}
+
+void BM_IsolatedPixels(benchmark::State& state) {
+    Bitmap bitmap(kWidth, kHeight);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bitmap.assign(posterized());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, {}));
+    }
+    countMegapixels(state);
+}
+
+void BM_Outline(benchmark::State& state) {
+    Bitmap target = posterized().clone();
+    for (auto _ : state) {
+        kamiro::drawOutline(target, posterized(), kamiro::kBlack);
+    }
+    countMegapixels(state);
+}
+
+void BM_Mosaic5(benchmark::State& state) {
+    Bitmap bitmap = posterized().clone();
+    for (auto _ : state) {
+        kamiro::mosaicTiles(bitmap, 5);
+    }
+    countMegapixels(state);
+}
+
+void BM_Antialias(benchmark::State& state) {
+    Bitmap view(kWidth, kHeight);
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.assign(posterized());
+        state.ResumeTiming();
+        kamiro::antialias(view, kWidth, kHeight, 30);
+    }
+    countMegapixels(state);
+}
+
+void BM_PngEncode(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kamiro::encodePng(posterized()));
+    }
+    countMegapixels(state);
+}
+
+void BM_RunDefault(benchmark::State& state) {
+    for (auto _ : state) {
+        kamiro::RunObjects objects;
+        objects.reducerImage = std::make_unique<kamiro::IndexedImage>();
+        objects.loadedBitmap = photo().clone();
+        kamiro::FixedRunHost host(kamiro::RunSettings{});
+        kamiro::posterize(objects, objects.loadedBitmap, host, "photo");
+        benchmark::DoNotOptimize(objects.loadedBitmap.pixels());
+    }
+    countMegapixels(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Quantize32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReduceToIndices32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawIndices)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Greyscale)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IsolatedPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Outline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mosaic5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Antialias)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
