@@ -128,15 +128,42 @@ struct ReadStruct {
     ~ReadStruct() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
 };
 
+// Deflate never packs more than 1032 bytes into one; a file smaller than its pixels divided by
+// that cannot hold them, whatever its chunks say.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+std::uint64_t channelsOf(int colorType) {
+    switch (colorType) {
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
 // Whole-file pre-check of the size in IHDR, so that an absurd size gets our message rather than
-// libpng's.
+// libpng's, and a few hundred bytes claiming a huge picture are refused before its pixels are
+// allocated and walked.
 void checkDeclaredSize(Bytes file) {
-    if (file.size() >= 24 && std::memcmp(file.data() + 12, "IHDR", 4) == 0) {
-        auto be32 = [&](std::size_t at) {
-            return (std::uint32_t{file[at]} << 24) | (std::uint32_t{file[at + 1]} << 16) |
-                   (std::uint32_t{file[at + 2]} << 8) | std::uint32_t{file[at + 3]};
-        };
-        checkPictureSize(be32(16), be32(20));
+    if (file.size() < 26 || std::memcmp(file.data() + 12, "IHDR", 4) != 0) {
+        return;
+    }
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t{file[at]} << 24) | (std::uint32_t{file[at + 1]} << 16) |
+               (std::uint32_t{file[at + 2]} << 8) | std::uint32_t{file[at + 3]};
+    };
+    const std::uint64_t width = be32(16);
+    const std::uint64_t height = be32(20);
+    checkPictureSize(width, height);
+    const std::uint64_t pixelBits = width * height * file[24] * channelsOf(file[25]);
+    if (pixelBits / 8 > kMaxDeflateRatio * file.size()) {
+        throw DecodeError("the file holds " + std::to_string(file.size()) +
+                          " bytes, too few for its claimed size of " + std::to_string(width) +
+                          " x " + std::to_string(height));
     }
 }
 

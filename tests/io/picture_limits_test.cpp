@@ -118,12 +118,29 @@ Bytes pngHeader(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST(PictureLimits, TotalPixelLimitIsExact) {
-    // 16384 x 16384 is exactly the limit: it passes, and then fails for its missing pixel data.
-    const std::string atLimit = loadErrorOf(pngHeader(16384, 16384), "at.png");
-    EXPECT_EQ(atLimit.find("pixels in all"), std::string::npos) << atLimit;
+    // 16384 x 16384 is exactly the limit: it passes, and then fails for its missing pixel data,
+    // which a file this small cannot hold even at deflate's best.
+    EXPECT_EQ(loadErrorOf(pngHeader(16384, 16384), "at.png"),
+              "Cannot read \"at.png\": the file holds 33 bytes, too few for its claimed size of "
+              "16384 x 16384");
     EXPECT_EQ(loadErrorOf(pngHeader(16385, 16384), "over.png"),
               "Cannot read \"over.png\": the picture claims 16385 x 16384 pixels; at most 65535 "
               "pixels a side and 268435456 pixels in all can be read");
+}
+
+TEST(PictureLimits, PngTooSmallForItsSizeIsRefusedBeforeItsPixelsAreMade) {
+    // Every deflate stream expands at most 1032-fold: 1000 x 1000 grey pixels need 969 bytes.
+    Bytes grey = pngHeader(1000, 1000);
+    grey[24 + 1] = 0;  // colour type grey: one byte a pixel
+    // Recompute IHDR's checksum after the change.
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, grey.data() + 12, 17));
+    grey.resize(29);
+    put32be(grey, crc);
+    EXPECT_NE(loadErrorOf(grey, "grey.png").find("too few for its claimed size of 1000 x 1000"),
+              std::string::npos);
+    // A real all-white picture of that size compresses close to the limit, and is read.
+    Bitmap white(1000, 1000);
+    EXPECT_TRUE(test::samePixels(loadPictureFromMemory(encodePng(white), "white.png"), white));
 }
 
 TEST(PictureLimits, MetafileFrameOverTheLimitIsRefusedBeforeDrawing) {
