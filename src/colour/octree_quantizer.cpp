@@ -14,6 +14,7 @@ ColorQuantizer::ColorQuantizer(int maxLeaves, int depthBits)
 }
 
 std::int32_t ColorQuantizer::newNode(int level) {
+    ++shape_;
     std::int32_t index;
     if (!freeNodes_.empty()) {
         index = freeNodes_.back();
@@ -45,7 +46,17 @@ void ColorQuantizer::freeSubtree(std::int32_t node) {
     freeNodes_.push_back(node);
 }
 
-void ColorQuantizer::insertColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+void ColorQuantizer::addToLeaf(std::int32_t leaf, std::uint8_t red, std::uint8_t green,
+                               std::uint8_t blue) {
+    Node& n = nodes_[leaf];
+    ++n.pixels;
+    n.sumRed += red;
+    n.sumGreen += green;
+    n.sumBlue += blue;
+}
+
+std::pair<std::int32_t, int> ColorQuantizer::insertColor(std::uint8_t red, std::uint8_t green,
+                                                         std::uint8_t blue) {
     std::int32_t parent = kNone;
     int slot = 0;
     std::int32_t node = root_;
@@ -58,18 +69,14 @@ void ColorQuantizer::insertColor(std::uint8_t red, std::uint8_t green, std::uint
                 nodes_[parent].children[slot] = node;
             }
         }
-        Node& n = nodes_[node];
-        if (n.leaf) {
-            ++n.pixels;
-            n.sumRed += red;
-            n.sumGreen += green;
-            n.sumBlue += blue;
-            return;
+        if (nodes_[node].leaf) {
+            addToLeaf(node, red, green, blue);
+            return {node, level};
         }
         const int shift = 7 - level;
         slot = (((red >> shift) & 1) << 2) | (((green >> shift) & 1) << 1) | ((blue >> shift) & 1);
         parent = node;
-        node = n.children[slot];
+        node = nodes_[node].children[slot];
     }
 }
 
@@ -83,6 +90,7 @@ bool ColorQuantizer::mergeDeepest() {
         return false;
     }
     reducible_[level] = nodes_[index].nextReducible;
+    ++shape_;
     std::int64_t red = 0, green = 0, blue = 0;
     int counted = 0;
     for (int i = 0; i < 8; ++i) {
@@ -115,13 +123,35 @@ void ColorQuantizer::addColor(std::uint8_t red, std::uint8_t green, std::uint8_t
 }
 
 void ColorQuantizer::addPicture(DibReader& reader) {
+    // A leaf at level 5 or above is reached by every colour with the same upper five bits per
+    // channel for as long as the tree keeps its shape: such colour cells remember their leaf,
+    // stamped with the shape they were found in, and skip the walk.
+    constexpr int kCellBits = 5;
+    std::vector<std::uint32_t> cellShape(std::size_t{1} << (3 * kCellBits), 0);
+    std::vector<std::int32_t> cellLeaf(cellShape.size(), kNone);
     const int height = reader.height();
     const int width = reader.width();
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = reader.row(y);
         for (int x = 0; x < width; ++x, p += 3) {
-            insertColor(p[2], p[1], p[0]);
+            const std::uint8_t red = p[2], green = p[1], blue = p[0];
+            const std::size_t cell =
+                static_cast<std::size_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
+            if (cellShape[cell] == shape_) {
+                addToLeaf(cellLeaf[cell], red, green, blue);
+                continue;
+            }
+            const std::uint32_t shapeBefore = shape_;
+            const auto [leaf, level] = insertColor(red, green, blue);
             while (leafTotal_ > maxLeaves_ && mergeDeepest()) {
+            }
+            if (shape_ == shapeBefore && level <= kCellBits) {
+                cellShape[cell] = shape_;
+                cellLeaf[cell] = leaf;
+            }
+            if (shape_ == 0) {  // the stamp wrapped round: forget every cell
+                std::fill(cellShape.begin(), cellShape.end(), 0);
+                shape_ = 1;
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -45,7 +46,10 @@ class ColorQuantizer {
 
     std::int32_t newNode(int level);
     void freeSubtree(std::int32_t node);
-    void insertColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    // Files the colour; returns the leaf it reached and that leaf's level.
+    std::pair<std::int32_t, int> insertColor(std::uint8_t red, std::uint8_t green,
+                                             std::uint8_t blue);
+    void addToLeaf(std::int32_t leaf, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     bool mergeDeepest();
     void collectColors(std::int32_t node, ColorTable& table, int& position) const;
 
@@ -57,6 +61,8 @@ class ColorQuantizer {
     std::array<std::int32_t, 8> reducible_{kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
     int maxLeaves_;
     int depthBits_;
+    // Counts every change of the tree's shape (a node made or merged away).
+    std::uint32_t shape_ = 1;
 };
 
 }  // namespace kamiro
