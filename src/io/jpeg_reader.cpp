@@ -41,10 +41,15 @@ struct ErrorManager {
     failWith(cinfo, text);
 }
 
-// Warnings pass, except the one for a file that ends early: its missing rows would be grey.
+// Warnings pass, except those for data that ends early, at the end of the file or of a segment:
+// the missing rows would be grey, and a few hundred bytes could make us decode a huge picture of
+// nothing.
 void onMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
         failWith(cinfo, "the file ends too early");
+    }
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) {
+        failWith(cinfo, "damaged JPEG file (premature end of data segment)");
     }
 }
 
