@@ -143,6 +143,28 @@ TEST(PictureLimits, PngTooSmallForItsSizeIsRefusedBeforeItsPixelsAreMade) {
     EXPECT_TRUE(test::samePixels(loadPictureFromMemory(encodePng(white), "white.png"), white));
 }
 
+// Compressed data that stops at a marker halfway leaves the rest of the picture grey; from a few
+// hundred bytes claiming a wide picture it would also cost a full decode of nothing.
+TEST(PictureLimits, JpegDataEndingBeforeThePictureIsRefused) {
+    const Bytes whole = test::readBytes(std::string(KAMIRO_IO_FIXTURE_DIR) + "/baseline.jpg");
+    if (whole.empty()) {
+        GTEST_SKIP() << "Pillow or ImageMagick missing: no fixtures";
+    }
+    std::size_t scan = 0;
+    for (std::size_t i = 0; i + 1 < whole.size(); ++i) {
+        if (whole[i] == 0xFF && whole[i + 1] == 0xDA) {
+            scan = i;
+        }
+    }
+    ASSERT_GT(scan, 0u);
+    Bytes cut(whole.begin(),
+              whole.begin() + static_cast<std::ptrdiff_t>((scan + whole.size()) / 2));
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    EXPECT_EQ(loadErrorOf(cut, "cut.jpg"),
+              "Cannot read \"cut.jpg\": damaged JPEG file (premature end of data segment)");
+    EXPECT_NO_THROW(loadPictureFromMemory(whole, "whole.jpg"));
+}
+
 TEST(PictureLimits, MetafileFrameOverTheLimitIsRefusedBeforeDrawing) {
     // 30000 units at one unit per inch: 2,880,000 pixels a side at 96 dots per inch.
     const std::string message = loadErrorOf(metafile(30000, 30000, 1), "huge.wmf");
