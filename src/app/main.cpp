@@ -2,12 +2,13 @@
 #include <memory>
 
 #include "dialogs.h"
-#include "main_window.h"
+#include "start_up.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kamiro"));
-    kamiro::MainWindow window(std::make_unique<kamiro::QtDialogs>());
-    window.show();
+    QApplication::setApplicationVersion(QStringLiteral("1.05"));
+    const auto window =
+        kamiro::startMainWindow(QApplication::arguments(), std::make_unique<kamiro::QtDialogs>());
     return QApplication::exec();
 }

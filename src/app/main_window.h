@@ -5,11 +5,14 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dialogs.h"
 #include "pipeline/run.h"
 #include "window_controls.h"
+
+class QMimeData;
 
 namespace kamiro {
 
@@ -21,6 +24,8 @@ class MainWindow : public QWidget, private RunHost {
 
     // Handlers, one per control.
     void openPicture();
+    // Opens path as Open does with a chosen file: the start-up argument and dropped files.
+    void openPath(const std::string& path);
     void posterize();
     void saveResult();
     void automate();
@@ -55,6 +60,8 @@ class MainWindow : public QWidget, private RunHost {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // RunHost: the run reads the controls as they stand at each call.
@@ -82,6 +89,9 @@ class MainWindow : public QWidget, private RunHost {
     void runBatch();
     void endBatch();
     std::optional<RgbValue> askColor();
+    // The file a drag would open: none while Open is held by a run or a batch.
+    std::optional<std::string> droppablePicture(const QMimeData* data) const;
+    void openDroppedPicture(const std::string& path);
 
     std::unique_ptr<Dialogs> dialogs_;
     WindowControls c_;

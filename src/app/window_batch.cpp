@@ -1,8 +1,10 @@
 // Automate: every picture of a folder through Open and a run, each result written as PNG.
 
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 
+#include "batch_progress.h"
 #include "io/batch_plan.h"
 #include "io/file_names.h"
 #include "main_window.h"
@@ -61,11 +63,15 @@ void MainWindow::runBatch() {
     c_.button6->setEnabled(false);
     // The picture open before the batch stops being current; its objects would only linger.
     releaseRunObjects();
+    const auto accepted = std::count_if(plan.begin(), plan.end(),
+                                        [](const BatchEntry& entry) { return entry.accepted; });
+    BatchProgress progress(c_.batchProgress, static_cast<int>(accepted));
     for (const BatchEntry& entry : plan) {
         currentFile_ = entry.currentFile;
         outputFile_ = entry.outputFile;
         if (entry.accepted) {
             loadCurrentPicture();
+            progress.fileDone();
         }
     }
     showStatus(" Done. Files saved succesfully to " + folderPart(outputFile_));

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -214,6 +215,11 @@ void buildStatusBar(QWidget* window, WindowControls& c) {
     // A permanent label rather than a temporary message, which hover tips could wipe out.
     c.statusText = named(new QLabel(c.statusBar1), "StatusText");
     c.statusBar1->addWidget(c.statusText, 1);
+    c.batchProgress = named(new QProgressBar(c.statusBar1), "BatchProgress");
+    c.batchProgress->setFormat(QStringLiteral("%v / %m"));
+    c.batchProgress->setFixedSize(160, kStatusBarHeight - 4);
+    c.statusBar1->addPermanentWidget(c.batchProgress);
+    c.batchProgress->hide();
 }
 
 }  // namespace

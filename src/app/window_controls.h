@@ -8,6 +8,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -65,6 +66,7 @@ struct WindowControls {
     QPushButton* button5 = nullptr;  // Quit
     QStatusBar* statusBar1 = nullptr;
     QLabel* statusText = nullptr;
+    QProgressBar* batchProgress = nullptr;  // beside the status text while a batch works
 };
 
 // Creates every control as a child of window (whose font should be set first).

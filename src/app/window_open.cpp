@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <optional>
 
 #include "io/file_names.h"
 #include "io/picture_reader.h"
@@ -22,13 +23,22 @@ bool MainWindow::namesPicture() const {
 
 void MainWindow::openPicture() {
     guarded([this] {
+        // Released before the dialog, so that the picture's memory is free while it shows.
         if (namesPicture()) {
             releaseRunObjects();
         }
         // Cancelling keeps CurrentFile, which opens the current picture again.
-        if (const auto chosen = dialogs_->openFile(this, kOpenFilter)) {
-            currentFile_ = *chosen;
+        const std::optional<std::string> chosen = dialogs_->openFile(this, kOpenFilter);
+        openPath(chosen.value_or(currentFile_));
+    });
+}
+
+void MainWindow::openPath(const std::string& path) {
+    guarded([this, path] {
+        if (namesPicture()) {
+            releaseRunObjects();
         }
+        currentFile_ = path;
         if (!namesPicture()) {
             return;
         }

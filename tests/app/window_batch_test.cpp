@@ -1,8 +1,13 @@
 // Automate: the folders, the files in and out, the replace question, the end state and errors.
 
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <set>
 
+#include "drop_events.h"
 #include "io/file_names.h"
 #include "platform/tick.h"
 #include "test_pictures.h"
@@ -55,6 +60,45 @@ class BatchTest : public WindowTest {
     TempFolder outputFolder;
     std::string source;
     std::string output;
+};
+
+// The progress bar as seen each time the batch's runs let pending events through.
+class BatchProgressTest : public BatchTest {
+  protected:
+    struct Seen {
+        bool shown;
+        int minimum;
+        int maximum;
+        int value;
+    };
+    void SetUp() override {
+        BatchTest::SetUp();
+        bar = find<QProgressBar>("BatchProgress");
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [this] {
+            seen.push_back({bar->isVisible(), bar->minimum(), bar->maximum(), bar->value()});
+        });
+        probe.start();
+    }
+    std::set<int> valuesSeen() const {
+        std::set<int> values;
+        for (const Seen& s : seen) {
+            values.insert(s.value);
+        }
+        return values;
+    }
+    void expectShownWithRange(int files) const {
+        ASSERT_FALSE(seen.empty());
+        for (const Seen& s : seen) {
+            EXPECT_TRUE(s.shown);
+            EXPECT_EQ(s.minimum, 0);
+            EXPECT_EQ(s.maximum, files);
+        }
+    }
+
+    QProgressBar* bar = nullptr;
+    QTimer probe;
+    std::vector<Seen> seen;
 };
 
 TEST_F(BatchTest, AcceptedPicturesAreWrittenAsPngAndOthersSkipped) {
@@ -187,6 +231,60 @@ TEST_F(BatchTest, FolderWithoutPicturesStillReportsAndDisablesPosterizeAndSave) 
     click("Button1");
     EXPECT_EQ(window->currentFile(), "dup!");
     EXPECT_FALSE(enabled("Button2"));
+}
+
+TEST_F(BatchProgressTest, CountsFinishedPicturesBesideTheStatusTextAndGoesAway) {
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->parentWidget(), find("StatusBar1"));
+    writePicture("a.bmp", 1);
+    writeText(sourceFolder.file("notes.txt"), "skipped, not counted");
+    writePicture("b.png", 2);
+    writePicture("c.bmp", 3);
+
+    runBatch(source, output);
+    probe.stop();
+    EXPECT_TRUE(script.errors.empty());
+    expectShownWithRange(3);
+    EXPECT_EQ(valuesSeen(), (std::set<int>{0, 1, 2}));  // seen while each picture's run works
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_LE(seen[i - 1].value, seen[i].value);
+    }
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(window->statusText(), QStringLiteral(" Done. Files saved succesfully to ") +
+                                        QString::fromStdString(output));
+}
+
+TEST_F(BatchProgressTest, GoesAwayWhenTheBatchEndsWithAnError) {
+    writePicture("a.bmp", 1);
+    writePicture("b.bmp", 2);
+    runBatch(source, outputFolder.file("missing"));  // the first result cannot be written
+    probe.stop();
+    ASSERT_EQ(script.errors.size(), 1u);
+    expectShownWithRange(2);
+    EXPECT_EQ(valuesSeen(), std::set<int>{0});
+    EXPECT_FALSE(bar->isVisible());
+    expectBatchEnded();
+}
+
+TEST_F(BatchProgressTest, DropsAreRefusedWhileTheBatchWorks) {
+    writePicture("a.bmp", 1);
+    const std::string other = outputFolder.file("other.png");
+    writePngFile(makePicture(6, 6), other);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+    bool entered = true;
+    bool dropped = true;
+    QTimer::singleShot(0, window.get(), [&] {
+        entered = sendDragEnter(window.get(), data);
+        dropped = sendDrop(window.get(), data);
+    });
+    runBatch(source, output);
+    QApplication::processEvents();
+    EXPECT_FALSE(entered);
+    EXPECT_FALSE(dropped);
+    EXPECT_TRUE(script.errors.empty());
+    EXPECT_EQ(window->currentFile(), "dup!");
+    EXPECT_EQ(namesIn(output), (std::set<std::string>{"a.png", "other.png"}));
 }
 
 }  // namespace
