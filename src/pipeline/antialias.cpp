@@ -11,7 +11,6 @@ namespace kamiro {
 namespace {
 
 using pipeline_detail::pixelAt;
-using pipeline_detail::samePixel;
 
 // The new neighbour value for every pair (centre, neighbour), built once per call so the pixel
 // loop is a table look-up.
@@ -30,8 +29,16 @@ class PullTable {
     std::vector<std::uint8_t> values_;
 };
 
-void pull(std::uint8_t* neighbour, const std::uint8_t* centre, const PullTable& table) {
-    if (samePixel(neighbour, centre)) {
+inline std::uint32_t valueOf(const std::uint8_t* pixel) {
+    return pixel[0] | (static_cast<std::uint32_t>(pixel[1]) << 8) |
+           (static_cast<std::uint32_t>(pixel[2]) << 16);
+}
+
+// Most neighbours of a posterized picture equal their centre: one comparison of the three
+// bytes as a number settles those.
+inline void pull(std::uint8_t* neighbour, const std::uint8_t centre[3], std::uint32_t centreValue,
+                 const PullTable& table) {
+    if (valueOf(neighbour) == centreValue) {
         return;
     }
     for (int c = 0; c < 3; ++c) {
@@ -44,10 +51,11 @@ void antialiasRow(std::uint8_t* row, std::uint8_t* above, std::uint8_t* below, i
     for (int x = 1; x < width; ++x) {
         const std::uint8_t* centreNow = pixelAt(row, x);
         const std::uint8_t centre[3] = {centreNow[0], centreNow[1], centreNow[2]};
-        pull(pixelAt(row, x - 1), centre, table);
-        pull(pixelAt(row, x <= width - 2 ? x + 1 : 0), centre, table);
-        pull(pixelAt(above, x), centre, table);
-        pull(pixelAt(below, x), centre, table);
+        const std::uint32_t centreValue = valueOf(centre);
+        pull(pixelAt(row, x - 1), centre, centreValue, table);
+        pull(pixelAt(row, x <= width - 2 ? x + 1 : 0), centre, centreValue, table);
+        pull(pixelAt(above, x), centre, centreValue, table);
+        pull(pixelAt(below, x), centre, centreValue, table);
     }
 }
 
