@@ -70,7 +70,11 @@ int skipExtension(GifFileType* gif, int transparent) {
     return transparent;
 }
 
-Bitmap readFirstFrame(GifFileType* gif, int transparent) {
+// An LZW code is at least one bit and stands for at most 4096 pixels (the size of the code table),
+// so a file cannot hold more frame pixels than this per byte.
+constexpr std::uint64_t kMaxPixelsPerByte = 8 * 4096;
+
+Bitmap readFirstFrame(GifFileType* gif, int transparent, std::size_t fileSize) {
     if (DGifGetImageDesc(gif) == GIF_ERROR) {
         fail(gif->Error);
     }
@@ -82,6 +86,11 @@ Bitmap readFirstFrame(GifFileType* gif, int transparent) {
     const std::uint64_t right = std::uint64_t(frame.Left) + std::uint64_t(frame.Width);
     const std::uint64_t bottom = std::uint64_t(frame.Top) + std::uint64_t(frame.Height);
     checkPictureSize(frame.Width, frame.Height);
+    if (std::uint64_t(frame.Width) * std::uint64_t(frame.Height) > kMaxPixelsPerByte * fileSize) {
+        throw DecodeError("the file holds " + std::to_string(fileSize) +
+                          " bytes, too few for its claimed frame of " +
+                          std::to_string(frame.Width) + " x " + std::to_string(frame.Height));
+    }
     // The logical screen when it holds the frame; else grown to the frame's extent.
     const std::uint64_t width = std::max<std::uint64_t>(gif->SWidth, right);
     const std::uint64_t height = std::max<std::uint64_t>(gif->SHeight, bottom);
@@ -138,7 +147,7 @@ Bitmap decodeGif(Bytes file) {
         }
         switch (type) {
             case IMAGE_DESC_RECORD_TYPE:
-                return readFirstFrame(gif.get(), transparent);
+                return readFirstFrame(gif.get(), transparent, file.size());
             case EXTENSION_RECORD_TYPE:
                 transparent = skipExtension(gif.get(), transparent);
                 break;

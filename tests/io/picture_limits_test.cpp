@@ -199,6 +199,22 @@ TEST(PictureLimits, GifFrameOutsideTheScreenCountsTowardsTheLimit) {
     EXPECT_NE(message.find("claims 65537 x 10 pixels"), std::string::npos) << message;
 }
 
+TEST(PictureLimits, GifTooSmallForItsFrameIsRefusedBeforeItsPixelsAreMade) {
+    Bytes b{'G', 'I', 'F', '8', '9', 'a'};
+    put16le(b, 10);
+    put16le(b, 10);
+    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    b.push_back(0x2C);
+    put16le(b, 0);
+    put16le(b, 0);
+    put16le(b, 5000);  // 5000 x 10000 pixels: more than 35 bytes of codes can stand for
+    put16le(b, 10000);
+    b.insert(b.end(), {0, 2, 2, 0x4C, 0x01, 0, 0x3B});
+    EXPECT_EQ(loadErrorOf(b, "thin.gif"),
+              "Cannot read \"thin.gif\": the file holds 35 bytes, too few for its claimed frame "
+              "of 5000 x 10000");
+}
+
 TEST(PictureLimits, OversizedAncillaryChunksAreDroppedNotLoaded) {
     const Bitmap picture = test::gradientPicture(5, 4);
     // A compressed text chunk that inflates to 64 MiB, over the reader's chunk limit.
