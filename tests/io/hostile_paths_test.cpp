@@ -154,6 +154,23 @@ TEST_F(LinksAndSpecialFiles, FifoWithAWriterIsStillRefusedWithoutWaiting) {
     ::close(writer);
 }
 
+// A sparse file claims gigabytes on no disk space; reading it whole would fill memory with zeros.
+TEST_F(LinksAndSpecialFiles, HugeFileIsRefusedBeforeItIsRead) {
+    const std::string path = dir.file("sparse.png");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const bool grown = ::ftruncate(fd, off_t{1} << 34) == 0;
+    ::close(fd);
+    if (!grown) {
+        GTEST_SKIP() << "the file system cannot hold a 16 GiB sparse file";
+    }
+    const std::string message = loadErrorOf(path);
+    EXPECT_EQ(
+        message.rfind("Cannot read \"" + path + "\": the file is 17179869184 bytes; at most ", 0),
+        0u)
+        << message;
+}
+
 TEST_F(LinksAndSpecialFiles, LinkToADeviceIsRefused) {
     fs::create_symlink("/dev/zero", dir.file("zero.jpg"));
     EXPECT_EQ(loadErrorOf(dir.file("zero.jpg")),
