@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Kamiro's speed and memory targets, measured side by side with the floor and the peers.
-# Usage: bench/run.sh [RUNS]   (from the project's root; builds Release into build/)
+# Usage: bench/run.sh [RUNS]   (from the project's root; builds Release into build/, or into the
+# folder named by BUILD)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
+build=${BUILD:-build}
 
 peers=(libjpeg-turbo-progs graphicsmagick imagemagick pngquant python3-numpy python3-pil time)
 missing=()
@@ -14,6 +16,6 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-make build >/dev/null
+make build BUILD="$build" >/dev/null
 /usr/bin/python3 bench/make_inputs.py bench/work
-/usr/bin/python3 bench/compare.py --build build --work bench/work --runs "$runs"
+/usr/bin/python3 bench/compare.py --build "$build" --work bench/work --runs "$runs"

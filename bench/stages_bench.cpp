@@ -1,6 +1,7 @@
 // Each stage of a posterize run on the shared 24-megapixel picture, in megapixels per second:
 // JPEG decoding (of bench/work/photo24.jpg, or the file named by KAMIRO_BENCH_JPEG), the
-// quantizer, the nearest-colour mapping, drawing indices to colours, greyscale, the pixel passes,
+// quantizer, the nearest-colour mapping, drawing indices to colours, greyscale, the pixel passes
+// (isolated pixels, outline, solid background, mosaic, antialias),
 // PNG encoding and the whole run with default settings.
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include "pipeline/mosaic.h"
 #include "pipeline/outline.h"
 #include "pipeline/run.h"
+#include "pipeline/solid_background.h"
 #include "platform/draw.h"
 
 namespace {
@@ -131,6 +133,15 @@ void BM_Outline(benchmark::State& state) {
     countMegapixels(state);
 }
 
+void BM_SolidBackground(benchmark::State& state) {
+    Bitmap bitmap = posterized().clone();
+    for (auto _ : state) {
+        kamiro::RgbValue background = kamiro::kWhite;
+        kamiro::fillBackground(bitmap, kWidth, kHeight, background, kamiro::kBlack);
+    }
+    countMegapixels(state);
+}
+
 void BM_Mosaic5(benchmark::State& state) {
     Bitmap bitmap = posterized().clone();
     for (auto _ : state) {
@@ -178,6 +189,7 @@ BENCHMARK(BM_DrawIndices)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Greyscale)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Outline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SolidBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mosaic5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Antialias)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();

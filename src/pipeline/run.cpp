@@ -56,8 +56,11 @@ Bitmap makeWork(const Bitmap& loaded, const IndexedImage& reduced) {
                    : Bitmap(loaded.width(), loaded.height());
 }
 
-// The reduced (and maybe greyed) picture into work and a copy of it into result.
-void reduce(RunObjects& objects, Bitmap& work, RunHost& host) {
+// The reduced (and maybe greyed) picture into work and a copy of it into result. When the view
+// is the loaded bitmap itself, its picture is not looked at again: the result is drawn over all
+// of it at the end. The result then takes over its memory, and gives it back to the view in the
+// finishing steps.
+void reduce(RunObjects& objects, Bitmap& work, RunHost& host, bool pictureIsView) {
     IndexedImage& reducer = *objects.reducerImage;
     setColourChoice(reducer, host.settings().colors);
     reducer.assign(objects.loadedBitmap);
@@ -69,12 +72,23 @@ void reduce(RunObjects& objects, Bitmap& work, RunHost& host) {
     if (settings.greyscaleEnabled && settings.greyscaleChecked) {
         turnGrey(work);
     }
+    if (pictureIsView && objects.resultBitmap.empty()) {
+        Bitmap& result = objects.resultBitmap;
+        result = std::move(objects.loadedBitmap);
+        const bool transparent = result.transparent();
+        const RgbValue mark = result.transparentColor();
+        result.assign(work);
+        // The view gets this memory back, and keeps the picture's mark for its PNG file.
+        result.setTransparent(transparent, mark);
+        return;
+    }
     objects.resultBitmap.assign(work);
 }
 
 // The passes on result; work ends as the picture in which the outlines are found (with a solid
 // background, result holds the fill and work the picture). Returns the removed pixels.
-int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::string& name) {
+int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::string& name,
+                   int pictureWidth, int pictureHeight) {
     Bitmap& result = objects.resultBitmap;
     int removed = 0;
     if (host.settings().removeIsolatedPixels) {
@@ -85,8 +99,7 @@ int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::
     }
     if (RunSettings s = host.settings(); s.solidBackground) {
         const RgbValue chosen = s.backgroundColor;
-        fillBackground(result, objects.loadedBitmap.width(), objects.loadedBitmap.height(),
-                       s.backgroundColor, s.outlineColor);
+        fillBackground(result, pictureWidth, pictureHeight, s.backgroundColor, s.outlineColor);
         if (s.backgroundColor != chosen) {
             host.setBackgroundColor(s.backgroundColor);
         }
@@ -111,7 +124,13 @@ void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, cons
             const std::string* outputFile) {
     // Nothing below reads the work bitmap: its memory goes before the view is worked on.
     work.clear();
-    drawBitmap(view, objects.resultBitmap, 0, 0);
+    if (view.empty() && &view == &objects.loadedBitmap) {
+        // The memory the result took from the picture, still with the picture's transparency
+        // mark, which a view keeps for its PNG file.
+        view = std::move(objects.resultBitmap);
+    } else {
+        drawBitmap(view, objects.resultBitmap, 0, 0);
+    }
     if (host.settings().antialias) {
         host.showStatus(" " + name + ": Antialiasing...");
         antialias(view, view.width(), view.height(), kAntialiasStrength);
@@ -139,8 +158,11 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
     std::uint32_t startTick = 0;
     try {
         startTick = tickCount();
-        reduce(objects, work, host);
-        report.removedPixels = runPixelPasses(objects, work, host, name);
+        const int pictureWidth = objects.loadedBitmap.width();
+        const int pictureHeight = objects.loadedBitmap.height();
+        reduce(objects, work, host, &view == &objects.loadedBitmap);
+        report.removedPixels =
+            runPixelPasses(objects, work, host, name, pictureWidth, pictureHeight);
         host.letPendingWorkRun();
     } catch (...) {
         finish(objects, view, work, host, name, outputFile);

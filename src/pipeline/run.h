@@ -84,7 +84,9 @@ struct RunReport {
 // is then written there through the host. The view receives the result (an empty result leaves
 // it as it was) and is then softened and framed; it should have the picture's size, as the
 // window's view has after Open. Afterwards objects.resultBitmap holds the result without
-// softening and frame.
+// softening and frame. A caller that passes objects.loadedBitmap itself as the view (the command
+// line, which needs neither afterwards) saves a picture's worth of memory: the result then takes
+// over the picture's memory and hands it on to the view, and objects.resultBitmap ends empty.
 //
 // An exception from the reduction or the passes still lets the finishing steps run (the view,
 // its softening and frame, in a batch the PNG file), then passes on without the final status

@@ -74,6 +74,21 @@ Bitmap::Bitmap(int width, int height, PixelFormat format) {
     allocate(width, height, format);
 }
 
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    if (&other != this) {
+        pixels_ = std::move(other.pixels_);
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        format_ = other.format_;
+        stride_ = std::exchange(other.stride_, 0);
+        colorTable_ = other.colorTable_;
+        transparent_ = std::exchange(other.transparent_, false);
+        transparentColor_ = std::exchange(other.transparentColor_, 0);
+        other.pixels_.clear();
+    }
+    return *this;
+}
+
 Bitmap Bitmap::unfilled(int width, int height, PixelFormat format) {
     Bitmap bitmap;
     bitmap.allocate(width, height, format, false);

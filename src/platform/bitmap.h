@@ -41,8 +41,9 @@ class Bitmap {
     // every row at once; saves filling a large block that is overwritten anyway.
     static Bitmap unfilled(int width, int height, PixelFormat format = PixelFormat::pf24bit);
 
-    Bitmap(Bitmap&&) noexcept = default;
-    Bitmap& operator=(Bitmap&&) noexcept = default;
+    // A bitmap moved from is empty (0 × 0).
+    Bitmap(Bitmap&& other) noexcept { *this = std::move(other); }
+    Bitmap& operator=(Bitmap&& other) noexcept;
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
 
