@@ -74,6 +74,33 @@ int skipExtension(GifFileType* gif, int transparent) {
 // so a file cannot hold more frame pixels than this per byte.
 constexpr std::uint64_t kMaxPixelsPerByte = 8 * 4096;
 
+// The frame's colour indices, row by row from the top, in the order the file stores them.
+std::vector<GifPixelType> readIndices(GifFileType* gif) {
+    const GifImageDesc& frame = gif->Image;
+    const auto width = static_cast<std::size_t>(frame.Width);
+    std::vector<GifPixelType> indices(width * static_cast<std::size_t>(frame.Height));
+    auto readLine = [&](int y) {
+        if (DGifGetLine(gif, indices.data() + width * static_cast<std::size_t>(y), frame.Width) ==
+            GIF_ERROR) {
+            fail(gif->Error);
+        }
+    };
+    if (frame.Interlace) {
+        static constexpr int kStart[] = {0, 4, 2, 1};
+        static constexpr int kStep[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (int y = kStart[pass]; y < frame.Height; y += kStep[pass]) {
+                readLine(y);
+            }
+        }
+    } else {
+        for (int y = 0; y < frame.Height; ++y) {
+            readLine(y);
+        }
+    }
+    return indices;
+}
+
 Bitmap readFirstFrame(GifFileType* gif, int transparent, std::size_t fileSize) {
     if (DGifGetImageDesc(gif) == GIF_ERROR) {
         fail(gif->Error);
@@ -96,15 +123,15 @@ Bitmap readFirstFrame(GifFileType* gif, int transparent, std::size_t fileSize) {
     const std::uint64_t height = std::max<std::uint64_t>(gif->SHeight, bottom);
     checkPictureSize(width, height);
 
+    // The frame is decoded before the screen is made, so that a damaged file fails before a
+    // screen far larger than its frame is allocated and painted white.
+    const std::vector<GifPixelType> indices = readIndices(gif);
     Bitmap picture(static_cast<int>(width), static_cast<int>(height));
-    std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
-    auto readLine = [&](int y) {
-        if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) {
-            fail(gif->Error);
-        }
+    const GifPixelType* in = indices.data();
+    for (int y = 0; y < frame.Height; ++y) {
         std::uint8_t* out = picture.row(frame.Top + y) + 3 * static_cast<std::size_t>(frame.Left);
-        for (int x = 0; x < frame.Width; ++x, out += 3) {
-            const int index = line[static_cast<std::size_t>(x)];
+        for (int x = 0; x < frame.Width; ++x, ++in, out += 3) {
+            const int index = *in;
             if (index == transparent) {
                 continue;  // stays white
             }
@@ -112,19 +139,6 @@ Bitmap readFirstFrame(GifFileType* gif, int transparent, std::size_t fileSize) {
             out[0] = c.Blue;
             out[1] = c.Green;
             out[2] = c.Red;
-        }
-    };
-    if (frame.Interlace) {
-        static constexpr int kStart[] = {0, 4, 2, 1};
-        static constexpr int kStep[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass) {
-            for (int y = kStart[pass]; y < frame.Height; y += kStep[pass]) {
-                readLine(y);
-            }
-        }
-    } else {
-        for (int y = 0; y < frame.Height; ++y) {
-            readLine(y);
         }
     }
     return picture;
