@@ -203,7 +203,10 @@ void Bitmap::assign(const Bitmap& source) {
         return;
     }
     if (pixels_.size() == source.pixels_.size()) {
-        std::memcpy(pixels_.data(), source.pixels_.data(), pixels_.size());
+        // Two empty bitmaps have no pixel block, and memcpy must not see a null pointer.
+        if (!pixels_.empty()) {
+            std::memcpy(pixels_.data(), source.pixels_.data(), pixels_.size());
+        }
     } else {
         PixelBlock pixels;
         try {
