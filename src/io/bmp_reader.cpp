@@ -20,6 +20,11 @@ namespace {
 // Our pixel limit at four bytes a pixel, so that Qt's own limit never refuses first.
 constexpr int kAllocationLimitMiB = 1024;
 
+// Run-length codes can skip to the end of the picture in two bytes, leaving the rest blank; a
+// few bytes claiming hundreds of megapixels are refused rather than painted and walked. Real
+// RLE files, even of one flat colour, hold far fewer pixels a byte than this.
+constexpr std::uint64_t kMaxRlePixelsPerByte = 4096;
+
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
 
@@ -61,6 +66,13 @@ void checkHeaders(Bytes file) {
                      static_cast<std::uint64_t>(std::llabs(height)));
     std::uint64_t pixelBytes = 0;
     if (compression == kRle8 || compression == kRle4) {
+        const std::uint64_t pixels =
+            static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(std::llabs(height));
+        if (pixels > kMaxRlePixelsPerByte * file.size()) {
+            throw DecodeError("the file holds " + std::to_string(file.size()) +
+                              " bytes, too few for its claimed size of " + std::to_string(width) +
+                              " x " + std::to_string(std::llabs(height)));
+        }
         pixelBytes = le(file, 34, 4);  // the compressed size, which RLE files must give
     } else {
         const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;

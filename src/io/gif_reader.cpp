@@ -71,7 +71,9 @@ int skipExtension(GifFileType* gif, int transparent) {
 }
 
 // An LZW code is at least one bit and stands for at most 4096 pixels (the size of the code table),
-// so a file cannot hold more frame pixels than this per byte.
+// so a file cannot hold more frame pixels than this per byte. The screen around the frame needs
+// no data at all; it is held to the same bound, so that a few bytes cannot claim a screen of
+// hundreds of megapixels that every later step would then walk.
 constexpr std::uint64_t kMaxPixelsPerByte = 8 * 4096;
 
 // The frame's colour indices, row by row from the top, in the order the file stores them.
@@ -113,15 +115,15 @@ Bitmap readFirstFrame(GifFileType* gif, int transparent, std::size_t fileSize) {
     const std::uint64_t right = std::uint64_t(frame.Left) + std::uint64_t(frame.Width);
     const std::uint64_t bottom = std::uint64_t(frame.Top) + std::uint64_t(frame.Height);
     checkPictureSize(frame.Width, frame.Height);
-    if (std::uint64_t(frame.Width) * std::uint64_t(frame.Height) > kMaxPixelsPerByte * fileSize) {
-        throw DecodeError("the file holds " + std::to_string(fileSize) +
-                          " bytes, too few for its claimed frame of " +
-                          std::to_string(frame.Width) + " x " + std::to_string(frame.Height));
-    }
     // The logical screen when it holds the frame; else grown to the frame's extent.
     const std::uint64_t width = std::max<std::uint64_t>(gif->SWidth, right);
     const std::uint64_t height = std::max<std::uint64_t>(gif->SHeight, bottom);
     checkPictureSize(width, height);
+    if (width * height > kMaxPixelsPerByte * fileSize) {
+        throw DecodeError("the file holds " + std::to_string(fileSize) +
+                          " bytes, too few for its claimed size of " + std::to_string(width) +
+                          " x " + std::to_string(height));
+    }
 
     // The frame is decoded before the screen is made, so that a damaged file fails before a
     // screen far larger than its frame is allocated and painted white.

@@ -22,6 +22,10 @@ namespace kamiro {
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
+// A metafile of a few bytes can name a frame of any size, and drawing, handing over and reading
+// back a picture costs several passes over it: beyond this many pixels (4096 x 4096) it is not
+// drawn.
+constexpr std::uint64_t kMaxDrawnPixels = std::uint64_t{1} << 24;
 constexpr float kPointsPerInch = 72.0F;
 
 struct ApiDestroyer {
@@ -154,6 +158,11 @@ Bitmap decodeWmf(Bytes file) {
     unsigned int height = 0;
     check(wmf_display_size(api.get(), &width, &height, kDotsPerInch, kDotsPerInch));
     checkPictureSize(width, height);
+    if (std::uint64_t{width} * height > kMaxDrawnPixels) {
+        throw DecodeError("the metafile would be drawn at " + std::to_string(width) + " x " +
+                          std::to_string(height) + " pixels; at most " +
+                          std::to_string(kMaxDrawnPixels) + " pixels are drawn");
+    }
 
     // The device hands its picture over as a PNG stream written to a memory stream: asked for a
     // bare gd image instead it would leave that image for us to free, which its library gives no

@@ -176,6 +176,13 @@ TEST(PictureLimits, MetafileFrameOverTheLimitIsRefusedBeforeDrawing) {
     EXPECT_EQ(drawn.height(), 1000);
 }
 
+TEST(PictureLimits, MetafileIsNotDrawnOverSixteenMegapixels) {
+    // 30000 units at 300 units per inch: 100 inches, 9600 pixels a side.
+    EXPECT_EQ(loadErrorOf(metafile(30000, 30000, 300), "poster.wmf"),
+              "Cannot read \"poster.wmf\": the metafile would be drawn at 9600 x 9600 pixels; at "
+              "most 16777216 pixels are drawn");
+}
+
 TEST(PictureLimits, MetafileClaimingARecordLargerThanItselfIsRefused) {
     const Bytes bytes = metafile(100, 100, 96, 0x40000000);
     EXPECT_EQ(loadErrorOf(bytes, "record.wmf"),
@@ -199,20 +206,57 @@ TEST(PictureLimits, GifFrameOutsideTheScreenCountsTowardsTheLimit) {
     EXPECT_NE(message.find("claims 65537 x 10 pixels"), std::string::npos) << message;
 }
 
-TEST(PictureLimits, GifTooSmallForItsFrameIsRefusedBeforeItsPixelsAreMade) {
+Bytes gifOfOneFrame(std::uint16_t screenWidth, std::uint16_t screenHeight, std::uint16_t frameWidth,
+                    std::uint16_t frameHeight) {
     Bytes b{'G', 'I', 'F', '8', '9', 'a'};
-    put16le(b, 10);
-    put16le(b, 10);
+    put16le(b, screenWidth);
+    put16le(b, screenHeight);
     b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
     b.push_back(0x2C);
     put16le(b, 0);
     put16le(b, 0);
-    put16le(b, 5000);  // 5000 x 10000 pixels: more than 35 bytes of codes can stand for
-    put16le(b, 10000);
+    put16le(b, frameWidth);
+    put16le(b, frameHeight);
     b.insert(b.end(), {0, 2, 2, 0x4C, 0x01, 0, 0x3B});
-    EXPECT_EQ(loadErrorOf(b, "thin.gif"),
-              "Cannot read \"thin.gif\": the file holds 35 bytes, too few for its claimed frame "
+    return b;
+}
+
+// An LZW code stands for at most 4096 pixels, so 35 bytes hold at most 1,146,880 of them; the
+// blank screen around a frame is held to the same bound.
+TEST(PictureLimits, GifTooSmallForItsSizeIsRefusedBeforeItsPixelsAreMade) {
+    EXPECT_EQ(loadErrorOf(gifOfOneFrame(10, 10, 5000, 10000), "frame.gif"),
+              "Cannot read \"frame.gif\": the file holds 35 bytes, too few for its claimed size "
               "of 5000 x 10000");
+    EXPECT_EQ(loadErrorOf(gifOfOneFrame(10000, 10000, 1, 1), "screen.gif"),
+              "Cannot read \"screen.gif\": the file holds 35 bytes, too few for its claimed size "
+              "of 10000 x 10000");
+    // A screen within the bound is read, white around its frame.
+    const Bitmap picture = loadPictureFromMemory(gifOfOneFrame(1000, 1000, 1, 1), "fits.gif");
+    EXPECT_EQ(picture.width(), 1000);
+    EXPECT_EQ(pixelValue(picture.row(999) + 3 * 999), kWhite);
+}
+
+// Run-length codes can end the picture after a few bytes and leave the rest blank.
+TEST(PictureLimits, RunLengthBmpTooSmallForItsSizeIsRefused) {
+    Bytes b{'B', 'M'};
+    put32le(b, 0);
+    put32le(b, 0);
+    put32le(b, 54 + 8);  // pixel data after two palette entries
+    put32le(b, 40);
+    put32le(b, 5000);
+    put32le(b, 5000);
+    put16le(b, 1);
+    put16le(b, 8);
+    put32le(b, 1);  // RLE8
+    put32le(b, 2);  // two bytes of codes
+    for (int i = 0; i < 4; ++i) {
+        put32le(b, 0);
+    }
+    b.insert(b.end(), {0, 0, 0, 0, 255, 255, 255, 0});
+    b.insert(b.end(), {0, 1});  // end of picture
+    EXPECT_EQ(loadErrorOf(b, "blank.bmp"),
+              "Cannot read \"blank.bmp\": the file holds 64 bytes, too few for its claimed size of "
+              "5000 x 5000");
 }
 
 TEST(PictureLimits, OversizedAncillaryChunksAreDroppedNotLoaded) {
