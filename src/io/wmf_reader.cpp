@@ -123,6 +123,24 @@ std::uint32_t le(Bytes b, std::size_t at, int bytes) {
     return v;
 }
 
+// The frame of a placeable header in signed 16-bit units. libwmf sizes the picture from it with
+// 16-bit arithmetic of its own, so an empty, inverted or overflowing frame gives sizes that do not
+// match the drawing (and drawings that take minutes); such a header is damaged.
+void checkPlaceableFrame(Bytes file) {
+    auto s16 = [&](std::size_t at) {
+        return std::int32_t{static_cast<std::int16_t>(le(file, at, 2))};
+    };
+    const std::int32_t width = s16(10) - s16(6);
+    const std::int32_t height = s16(12) - s16(8);
+    if (le(file, 14, 2) == 0) {
+        throw DecodeError("damaged WMF file (its header gives no units per inch)");
+    }
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
+        throw DecodeError("damaged WMF file (its header gives a frame of " + std::to_string(width) +
+                          " x " + std::to_string(height) + " units)");
+    }
+}
+
 // libwmf sizes its record buffer from the header's largest-record field before it reads a record,
 // so a few bytes could make it allocate gigabytes. No record can be larger than the file.
 void checkHeader(Bytes file) {
@@ -133,6 +151,9 @@ void checkHeader(Bytes file) {
         file.size() >= 4 && le(file, 0, 4) == kPlaceableKey ? kPlaceableSize : 0;
     if (file.size() < start + kHeaderSize) {
         throw DecodeError("the file ends too early");
+    }
+    if (start != 0) {
+        checkPlaceableFrame(file);
     }
     const std::uint64_t largestRecord = std::uint64_t{le(file, start + 12, 4)} * 2;
     if (largestRecord > file.size() - start - kHeaderSize) {

@@ -183,6 +183,15 @@ TEST(PictureLimits, MetafileIsNotDrawnOverSixteenMegapixels) {
               "most 16777216 pixels are drawn");
 }
 
+// An inverted frame once sized the picture one way and the drawing another, and took seconds.
+TEST(PictureLimits, MetafileWithAnEmptyOrInvertedFrameIsDamaged) {
+    EXPECT_EQ(loadErrorOf(metafile(-100, 100, 96), "inverted.wmf"),
+              "Cannot read \"inverted.wmf\": damaged WMF file (its header gives a frame of -100 x "
+              "100 units)");
+    EXPECT_EQ(loadErrorOf(metafile(100, 100, 0), "inch.wmf"),
+              "Cannot read \"inch.wmf\": damaged WMF file (its header gives no units per inch)");
+}
+
 TEST(PictureLimits, MetafileClaimingARecordLargerThanItselfIsRefused) {
     const Bytes bytes = metafile(100, 100, 96, 0x40000000);
     EXPECT_EQ(loadErrorOf(bytes, "record.wmf"),
