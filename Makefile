@@ -29,7 +29,9 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-test: test-plain test-sanitized
+# The sanitizer pass runs after the plain one, also under `make -j`.
+test: test-plain
+	@$(MAKE) --no-print-directory test-sanitized
 
 test-plain: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
