@@ -112,6 +112,19 @@ TEST_F(Cli, DefaultRunWritesTheWindowsFileBesideThePicture) {
     EXPECT_NE(r.out.find(" Pixels removed.\n"), std::string::npos);
 }
 
+// The command line lets the run reuse its picture's memory for the view; a PNG's transparency
+// mark must still reach the file.
+TEST_F(Cli, TransparencyMarkOfAPngReachesTheResult) {
+    Bitmap picture = testPicture();
+    picture.setTransparent(true, rgb(250, 10, 10));
+    writePngFile(picture, picture_);
+    const auto r = cli({picture_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string written = readFile(dir_ / "photo-kamiro.png");
+    EXPECT_EQ(written, expectedPng(RunSettings{}));
+    EXPECT_NE(written.find("tRNS"), std::string::npos);
+}
+
 TEST_F(Cli, OptionsMapToTheWindowsSettings) {
     RunSettings s;
     s.colors = 8;
