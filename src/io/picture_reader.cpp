@@ -68,11 +68,6 @@ std::string systemReason(int error) {
     return std::system_category().message(error);
 }
 
-// The largest file a picture within the limits needs: eight bytes a pixel (16-bit RGBA stored
-// without compression) and room for its headers. Reading a larger one, such as a sparse file of
-// many gigabytes, would only fill memory.
-constexpr std::uint64_t kMaxFileBytes = 8 * kMaxPicturePixels + (std::uint64_t{256} << 20);
-
 // The whole file. O_NONBLOCK keeps a FIFO or device from blocking the open; fstat then refuses
 // anything that is not a regular file before a byte is read.
 std::vector<std::uint8_t> readRegularFile(const std::string& path) {
@@ -90,9 +85,9 @@ std::vector<std::uint8_t> readRegularFile(const std::string& path) {
     if (!S_ISREG(st.st_mode)) {
         throw loadError(path, "not a regular file");
     }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxPictureFileBytes) {
         throw loadError(path, "the file is " + std::to_string(st.st_size) + " bytes; at most " +
-                                  std::to_string(kMaxFileBytes) + " bytes can be read");
+                                  std::to_string(kMaxPictureFileBytes) + " bytes can be read");
     }
     std::vector<std::uint8_t> bytes;
     try {

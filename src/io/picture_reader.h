@@ -22,6 +22,10 @@ class LoadError : public Error {
 // Pictures larger than this are refused before any pixel is allocated.
 inline constexpr int kMaxPictureSide = 65535;
 inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 28;
+// The largest file a picture within those limits needs: eight bytes a pixel (16-bit RGBA stored
+// without compression) and room for its headers. Larger files are refused before they are read.
+inline constexpr std::uint64_t kMaxPictureFileBytes =
+    8 * kMaxPicturePixels + (std::uint64_t{256} << 20);
 
 // The file at path as a 24-bit bitmap; PNG files with single-colour transparency come back
 // marked transparent. Never an empty picture: a path that is not a regular file, a file no
