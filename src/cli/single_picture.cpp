@@ -29,9 +29,20 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
+// At most one byte more than a picture file may have, so that an endless stream is refused
+// instead of filling memory.
 std::vector<std::uint8_t> readStandardInput() {
-    std::cin >> std::noskipws;
-    return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes;
+    char buffer[1 << 16];
+    while (bytes.size() <= kMaxPictureFileBytes &&
+           std::cin.read(buffer, sizeof buffer).gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + std::cin.gcount());
+    }
+    if (bytes.size() > kMaxPictureFileBytes) {
+        throw LoadError("Cannot read \"standard input\": more than " +
+                        std::to_string(kMaxPictureFileBytes) + " bytes");
+    }
+    return bytes;
 }
 
 // A picture from standard input has no name to choose its reader by, so its first bytes do.
