@@ -8,13 +8,17 @@ seconds=${2:-600}
 build=${FUZZ_BUILD:-build-fuzz}
 
 bash scripts/install-deps.sh
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKAMIRO_SANITIZE=ON -DKAMIRO_BUILD_FUZZ=ON -DKAMIRO_BUILD_APP=OFF -DKAMIRO_BUILD_BENCH=OFF \
-    -DKAMIRO_BUILD_TESTS=OFF >/dev/null
-fi
-# Two runs started together must not build in the same folder at once.
-flock "$build/.fuzz-build.lock" cmake --build "$build" --target "fuzz_$target" -j "$(nproc)"
+mkdir -p "$build"
+# Two runs started together must not configure or build in the same folder at once.
+(
+  flock 9
+  if [[ ! -f $build/CMakeCache.txt ]]; then
+    CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKAMIRO_SANITIZE=ON -DKAMIRO_BUILD_FUZZ=ON -DKAMIRO_BUILD_APP=OFF -DKAMIRO_BUILD_BENCH=OFF \
+      -DKAMIRO_BUILD_TESTS=OFF >/dev/null
+  fi
+  cmake --build "$build" --target "fuzz_$target" -j "$(nproc)"
+) 9>"$build/.fuzz-build.lock"
 
 seeds=fuzz/corpus/$target
 [[ -d $seeds ]] || /usr/bin/python3 fuzz/make_seeds.py fuzz/corpus
