@@ -1,6 +1,8 @@
 #include "antialias.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "pixel_area.h"
@@ -46,16 +48,42 @@ inline void pull(std::uint8_t* neighbour, const std::uint8_t centre[3], std::uin
     }
 }
 
+void softenPixel(std::uint8_t* row, std::uint8_t* above, std::uint8_t* below, int width, int x,
+                 const PullTable& table) {
+    const std::uint8_t* centreNow = pixelAt(row, x);
+    const std::uint8_t centre[3] = {centreNow[0], centreNow[1], centreNow[2]};
+    const std::uint32_t centreValue = valueOf(centre);
+    pull(pixelAt(row, x - 1), centre, centreValue, table);
+    pull(pixelAt(row, x <= width - 2 ? x + 1 : 0), centre, centreValue, table);
+    pull(pixelAt(above, x), centre, centreValue, table);
+    pull(pixelAt(below, x), centre, centreValue, table);
+}
+
+// Centres x .. x + count - 1 change nothing when they, the pixels left and right of them and
+// the pixels above and below them all have one colour, as most of a poster has.
+bool quietSpan(const std::uint8_t* row, const std::uint8_t* above, const std::uint8_t* below, int x,
+               int count) {
+    const std::uint8_t* first = pixelAt(row, x - 1);
+    const std::size_t bytes = 3 * static_cast<std::size_t>(count);
+    // Each byte equal to the one three places on: pixels x - 1 .. x + count all alike.
+    return std::memcmp(first, first + 3, bytes + 3) == 0 &&
+           std::memcmp(pixelAt(above, x), pixelAt(row, x), bytes) == 0 &&
+           std::memcmp(pixelAt(below, x), pixelAt(row, x), bytes) == 0;
+}
+
 void antialiasRow(std::uint8_t* row, std::uint8_t* above, std::uint8_t* below, int width,
                   const PullTable& table) {
-    for (int x = 1; x < width; ++x) {
-        const std::uint8_t* centreNow = pixelAt(row, x);
-        const std::uint8_t centre[3] = {centreNow[0], centreNow[1], centreNow[2]};
-        const std::uint32_t centreValue = valueOf(centre);
-        pull(pixelAt(row, x - 1), centre, centreValue, table);
-        pull(pixelAt(row, x <= width - 2 ? x + 1 : 0), centre, centreValue, table);
-        pull(pixelAt(above, x), centre, centreValue, table);
-        pull(pixelAt(below, x), centre, centreValue, table);
+    constexpr int kSpan = 32;
+    for (int x = 1; x < width;) {
+        const int end = std::min(width, x + kSpan);
+        // The last centre pulls pixel 0 as its right neighbour: never part of a quiet span.
+        if (end <= width - 1 && quietSpan(row, above, below, x, end - x)) {
+            x = end;
+            continue;
+        }
+        for (; x < end; ++x) {
+            softenPixel(row, above, below, width, x, table);
+        }
     }
 }
 
