@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 target=${1:?target: png jpeg gif bmp wmf road}
 seconds=${2:-600}
 build=${FUZZ_BUILD:-build-fuzz}
+# Seconds one input may take; large but legitimate metafile drawings need more under load.
+timeout=${FUZZ_TIMEOUT:-10}
 
 bash scripts/install-deps.sh
 mkdir -p "$build"
@@ -27,5 +29,5 @@ findings=fuzz/findings/$target
 mkdir -p "$work" "$findings"
 # Memory that system libraries keep for the life of the process is not a finding.
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
-"$build/fuzz/fuzz_$target" "$work" "$seeds" -max_total_time="$seconds" -timeout=10 \
+"$build/fuzz/fuzz_$target" "$work" "$seeds" -max_total_time="$seconds" -timeout="$timeout" \
   -rss_limit_mb=4096 -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1
