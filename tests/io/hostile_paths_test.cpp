@@ -20,25 +20,10 @@
 namespace kamiro {
 namespace {
 
+using test::entriesOf;
+using test::loadErrorOf;
+
 namespace fs = std::filesystem;
-
-std::string loadErrorOf(const std::string& path) {
-    try {
-        loadPicture(path);
-    } catch (const LoadError& e) {
-        return e.what();
-    }
-    return "(loaded)";
-}
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Names that break code which quotes, splits, decodes or hands names to a shell.
 const std::vector<std::string>& hostileNames() {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the io tests: a scratch folder, whole-file reads and writes, picture makers.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "io/picture_reader.h"
 #include "platform/bitmap.h"
 
 namespace kamiro::test {
@@ -101,6 +103,52 @@ inline bool samePixels(const Bitmap& a, const Bitmap& b) {
         }
     }
     return true;
+}
+
+// The message of the LoadError that reading gives, or "(loaded)" when the picture loads.
+inline std::string loadErrorOf(const std::string& path) {
+    try {
+        loadPicture(path);
+    } catch (const LoadError& e) {
+        return e.what();
+    }
+    return "(loaded)";
+}
+
+inline std::string loadErrorOf(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+    try {
+        loadPictureFromMemory(bytes, name);
+    } catch (const LoadError& e) {
+        return e.what();
+    }
+    return "(loaded)";
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Appending little- and big-endian numbers to hand-made files.
+inline void put16le(std::vector<std::uint8_t>& b, std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+inline void put32le(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    put16le(b, static_cast<std::uint16_t>(v));
+    put16le(b, static_cast<std::uint16_t>(v >> 16));
+}
+
+inline void put32be(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) {
+        b.push_back(static_cast<std::uint8_t>(v >> s));
+    }
 }
 
 }  // namespace kamiro::test

@@ -22,16 +22,9 @@
 namespace kamiro {
 namespace {
 
-namespace fs = std::filesystem;
+using test::entriesOf;
 
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+namespace fs = std::filesystem;
 
 std::string writeErrorOf(const std::function<void()>& write) {
     try {

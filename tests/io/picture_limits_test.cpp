@@ -15,32 +15,12 @@
 namespace kamiro {
 namespace {
 
+using test::loadErrorOf;
+using test::put16le;
+using test::put32be;
+using test::put32le;
+
 using Bytes = std::vector<std::uint8_t>;
-
-std::string loadErrorOf(const Bytes& bytes, const std::string& name) {
-    try {
-        loadPictureFromMemory(bytes, name);
-    } catch (const LoadError& e) {
-        return e.what();
-    }
-    return "(loaded)";
-}
-
-void put16le(Bytes& b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32le(Bytes& b, std::uint32_t v) {
-    put16le(b, static_cast<std::uint16_t>(v));
-    put16le(b, static_cast<std::uint16_t>(v >> 16));
-}
-
-void put32be(Bytes& b, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) {
-        b.push_back(static_cast<std::uint8_t>(v >> s));
-    }
-}
 
 // A placeable metafile of one rectangle, whose frame is width x height units at unitsPerInch,
 // and whose header gives largestRecord words for its largest record.

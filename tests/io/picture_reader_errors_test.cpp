@@ -12,42 +12,12 @@
 namespace kamiro {
 namespace {
 
+using test::loadErrorOf;
+using test::put16le;
+using test::put32be;
+using test::put32le;
+
 using Bytes = std::vector<std::uint8_t>;
-
-std::string loadErrorOf(const std::string& path) {
-    try {
-        loadPicture(path);
-    } catch (const LoadError& e) {
-        return e.what();
-    }
-    return "(loaded)";
-}
-
-std::string loadErrorOf(const Bytes& bytes, const std::string& name) {
-    try {
-        loadPictureFromMemory(bytes, name);
-    } catch (const LoadError& e) {
-        return e.what();
-    }
-    return "(loaded)";
-}
-
-void put32be(Bytes& b, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) {
-        b.push_back(static_cast<std::uint8_t>(v >> s));
-    }
-}
-
-void put32le(Bytes& b, std::uint32_t v) {
-    for (int s = 0; s < 32; s += 8) {
-        b.push_back(static_cast<std::uint8_t>(v >> s));
-    }
-}
-
-void put16le(Bytes& b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 
 // A PNG file of only a signature and a valid IHDR chunk claiming this size.
 Bytes pngHeader(std::uint32_t width, std::uint32_t height) {
