@@ -61,16 +61,8 @@ void resolveCellsInWalkOrder(FastColorLookup& lookup, const Bitmap& source) {
 }
 
 void mapResolvedRows(const FastColorLookup& lookup, const Bitmap& source, DibWriter& writer) {
-    const int width = source.width();
-    writer.row(0);  // builds the writer's block before the bands share it
-    forEachRowBand(source.height(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const std::uint8_t* p = source.row(y);
-            std::uint8_t* out = writer.row(y);
-            for (int x = 0; x < width; ++x, p += 3) {
-                out[x] = static_cast<std::uint8_t>(lookup.cellIndex(keyOf(p)));
-            }
-        }
+    mapRowsInBands(source, writer, [&lookup](const std::uint8_t* p) {
+        return static_cast<std::uint8_t>(lookup.cellIndex(keyOf(p)));
     });
 }
 

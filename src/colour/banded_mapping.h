@@ -23,10 +23,10 @@ void resolveCellsInWalkOrder(FastColorLookup& lookup, const Bitmap& source);
 // for every colour of the picture.
 void mapResolvedRows(const FastColorLookup& lookup, const Bitmap& source, DibWriter& writer);
 
-// The walk for a lookup whose answer depends on the colour alone (no cache): the order of the
-// pixels does not matter, so row bands run in parallel.
-template <class Lookup>
-void mapRowsInBands(const Bitmap& source, DibWriter& writer) {
+// Rows of indices, indexOf(pixel) for every 24-bit pixel, over row bands in parallel: for a
+// mapping whose answer depends on the colour alone the order of the pixels does not matter.
+template <class IndexOf>
+void mapRowsInBands(const Bitmap& source, DibWriter& writer, IndexOf indexOf) {
     const int width = source.width();
     writer.row(0);  // builds the writer's block before the bands share it
     forEachRowBand(source.height(), [&](int first, int end) {
@@ -34,10 +34,17 @@ void mapRowsInBands(const Bitmap& source, DibWriter& writer) {
             const std::uint8_t* p = source.row(y);
             std::uint8_t* out = writer.row(y);
             for (int x = 0; x < width; ++x, p += 3) {
-                out[x] = Lookup::indexOf(p[2], p[1], p[0]);
+                out[x] = indexOf(p);
             }
         }
     });
+}
+
+// The same for a fixed-palette lookup (no cache).
+template <class Lookup>
+void mapRowsInBands(const Bitmap& source, DibWriter& writer) {
+    mapRowsInBands(source, writer,
+                   [](const std::uint8_t* p) { return Lookup::indexOf(p[2], p[1], p[0]); });
 }
 
 }  // namespace kamiro

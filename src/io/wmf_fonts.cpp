@@ -40,8 +40,8 @@ struct PatternDestroyer {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDestroyer>;
 
-std::string fontFile(const char* spec) {
-    Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(spec)));
+std::string fontFile(const char* fontName) {
+    Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(fontName)));
     if (!pattern) {
         return {};
     }

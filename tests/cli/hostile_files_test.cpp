@@ -3,13 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,17 +15,14 @@
 
 #include "io/picture_writer.h"
 #include "platform/bitmap.h"
+#include "support/child_process.h"
 
 namespace kamiro {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = testing::ChildResult;
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -37,43 +31,13 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-// Runs kamiro-cli in folder (no shell), its files limited to fileLimit bytes when given. A child
-// still running after a minute is stopped, so a hang fails the test instead of blocking it.
+// Runs kamiro-cli in folder (no shell), its files limited to fileLimit bytes when given.
 Outcome runCli(const fs::path& folder, const std::vector<std::string>& args,
-               rlim_t fileLimit = RLIM_INFINITY) {
-    const fs::path outPath = folder.parent_path() / (folder.filename().string() + ".stdout");
-    const fs::path errPath = folder.parent_path() / (folder.filename().string() + ".stderr");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(folder.c_str()) != 0) {
-            ::_exit(126);
-        }
-        ::dup2(::open("/dev/null", O_RDONLY), 0);
-        ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        if (fileLimit != RLIM_INFINITY) {
-            std::signal(SIGXFSZ, SIG_IGN);  // inherited: writes fail with EFBIG instead
-            const rlimit limit{fileLimit, fileLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        ::alarm(60);
-        std::vector<char*> argv{const_cast<char*>(KAMIRO_CLI_PATH)};
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(KAMIRO_CLI_PATH, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Outcome r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return r;
+               long long fileLimit = -1) {
+    testing::ChildOptions options;
+    options.workingDir = folder.string();
+    options.fileSizeLimit = fileLimit;
+    return testing::runChild(KAMIRO_CLI_PATH, args, options);
 }
 
 Bitmap smallPicture() {
@@ -175,7 +139,7 @@ class HostileBatch : public HostileFiles {
         fs::create_directories(output_);
         picture(source_ / "a.png");
     }
-    Outcome batch(rlim_t fileLimit = RLIM_INFINITY) {
+    Outcome batch(long long fileLimit = -1) {
         return runCli(dir_, {"--batch", source_.string(), output_.string()}, fileLimit);
     }
     fs::path source_;

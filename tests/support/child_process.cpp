@@ -1,9 +1,11 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,14 +32,24 @@ std::string tempPath(const char* what) {
 }  // namespace
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& stdinFile) {
+                     const ChildOptions& options) {
     const std::string outPath = tempPath(".out");
     const std::string errPath = tempPath(".err");
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int in = ::open(stdinFile.c_str(), O_RDONLY);
+        if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) {
+            ::_exit(126);
+        }
+        const int in = ::open(options.stdinFile.c_str(), O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (options.fileSizeLimit >= 0) {
+            std::signal(SIGXFSZ, SIG_IGN);  // inherited: writes fail with EFBIG instead
+            const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                               static_cast<rlim_t>(options.fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ::alarm(options.timeoutSeconds);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
