@@ -3,6 +3,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/licence.h"
 
 namespace kamiro {
 
@@ -13,11 +17,19 @@ std::optional<std::string> pictureArgument(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Gives pictures a poster look."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    // Qt's own version option has no room for the licence notice.
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays version information."));
+    parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("picture"),
                                  QStringLiteral("The picture to open at start."),
                                  QStringLiteral("[picture]"));
     parser.process(arguments);
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n%s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()), kLicenceNotice);
+        std::exit(EXIT_SUCCESS);
+    }
     const QStringList names = parser.positionalArguments();
     if (names.isEmpty() || names.front().isEmpty()) {
         return std::nullopt;

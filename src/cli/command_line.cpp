@@ -5,6 +5,8 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/licence.h"
+
 namespace kamiro::cli {
 
 namespace {
@@ -80,7 +82,8 @@ void addOptions(CLI::App& app, CliOptions& o, std::string& outline, std::string&
 std::optional<int> parseCommandLine(int argc, char** argv, CliOptions& options) {
     CLI::App app(kDescription, "kamiro-cli");
     app.footer(kExamples);
-    app.set_version_flag("--version", "kamiro-cli " KAMIRO_VERSION);
+    app.set_version_flag("--version",
+                         std::string("kamiro-cli " KAMIRO_VERSION "\n") + kLicenceNotice);
     std::string outline = "000000";
     std::string background = "FFFFFF";
     options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -101,6 +101,7 @@ TEST_F(Cli, HelpExplainsEveryOptionAndVersionAnswers) {
     const auto version = cli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.out.find("kamiro-cli 1.05"), std::string::npos);
+    EXPECT_NE(version.out.find("Licence GPL-3.0-or-later"), std::string::npos) << version.out;
 }
 
 TEST_F(Cli, DefaultRunWritesTheWindowsFileBesideThePicture) {
