@@ -46,5 +46,10 @@ build-sanitized: configure-sanitized
 test-sanitized: build-sanitized
 	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
+# The Debian package of the plain build, made by CPack: $(BUILD)/kamiro_<version>_<arch>.deb.
+.PHONY: deb
+deb: build
+	@cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -15,6 +15,7 @@ packages=(
   imagemagick python3-pil
   desktop-file-utils appstream
   hyperfine time
+  dpkg-dev file lintian
 )
 
 missing=()

@@ -13,8 +13,10 @@ set(expected
   share/applications/kamiro.desktop
   share/metainfo/org.kamiro.Kamiro.metainfo.xml
   share/icons/hicolor/scalable/apps/kamiro.svg
-  share/man/man1/kamiro.1
-  share/man/man1/kamiro-cli.1)
+  share/man/man1/kamiro.1.gz
+  share/man/man1/kamiro-cli.1.gz
+  share/doc/kamiro/changelog.gz
+  share/doc/kamiro/copyright)
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/kamiro.png)
 endforeach()
@@ -35,9 +37,14 @@ execute_process(COMMAND appstreamcli validate --no-net
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "appstreamcli validate: ${out}")
 endif()
-execute_process(COMMAND "${STAGE}/bin/kamiro-cli" --version
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "kamiro-cli 1.05")
-  message(FATAL_ERROR "installed kamiro-cli --version: ${rc} ${out}")
-endif()
+# Both programs name their version and their licence.
+foreach(program kamiro-cli kamiro)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                          "${STAGE}/bin/${program}" --version
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^(kamiro-cli|Kamiro) 1.05\n" OR
+     NOT out MATCHES "Licence GPL-3.0-or-later")
+    message(FATAL_ERROR "installed ${program} --version: ${rc} ${out}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${STAGE}")
