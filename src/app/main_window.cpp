@@ -12,6 +12,7 @@
 #include "artwork.h"
 #include "color_panel.h"
 #include "picture_view.h"
+#include "platform/plain_message.h"
 #include "up_down.h"
 
 namespace kamiro {
@@ -101,7 +102,7 @@ void MainWindow::guarded(const std::function<void()>& body) {
 }
 
 void MainWindow::showError(const std::string& file, const std::exception& error) {
-    QString message = QString::fromStdString(error.what());
+    QString message = QString::fromStdString(plainMessage(error));
     if (!file.empty() && !message.contains(QString::fromStdString(file))) {
         message = QString::fromStdString(file) + QStringLiteral(":\n") + message;
     }

@@ -10,6 +10,7 @@
 #include "io/picture_writer.h"
 #include "main_window.h"
 #include "picture_view.h"
+#include "platform/plain_message.h"
 #include "up_down.h"
 
 namespace kamiro {
@@ -102,7 +103,13 @@ void MainWindow::runInteractively() {
     {
         ButtonsHeld held({c_.button1, c_.button2, c_.button3, c_.button6});
         WaitCursor cursor;
-        kamiro::posterize(*runObjects_, view_, *this, currentFile_);
+        const int width = runObjects_->loadedBitmap.width();
+        const int height = runObjects_->loadedBitmap.height();
+        try {
+            kamiro::posterize(*runObjects_, view_, *this, currentFile_);
+        } catch (...) {
+            rethrowForPicture(currentFile_, width, height);
+        }
     }
     c_.image1->update();
     c_.button3->setEnabled(true);
@@ -110,11 +117,13 @@ void MainWindow::runInteractively() {
 
 void MainWindow::runBatchFile() {
     WaitCursor cursor;
+    const int width = runObjects_->loadedBitmap.width();
+    const int height = runObjects_->loadedBitmap.height();
     try {
         kamiro::posterize(*runObjects_, view_, *this, currentFile_, &outputFile_);
     } catch (...) {
         releaseRunObjects();
-        throw;
+        rethrowForPicture(currentFile_, width, height);
     }
     // A batch run ends the life of its file's objects; the next Open makes new ones.
     releaseRunObjects();

@@ -4,6 +4,7 @@
 
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
+#include "platform/plain_message.h"
 
 namespace kamiro::cli {
 
@@ -28,7 +29,13 @@ Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
     // The view starts as the picture itself, as after Open, and keeps the picture's transparency
     // mark for the PNG file. Nothing here needs the picture once the run has drawn its result
     // over it, so the loaded bitmap serves as the view instead of a copy of it.
-    posterize(objects, objects.loadedBitmap, host, name, outputFile);
+    const int width = objects.loadedBitmap.width();
+    const int height = objects.loadedBitmap.height();
+    try {
+        posterize(objects, objects.loadedBitmap, host, name, outputFile);
+    } catch (...) {
+        rethrowForPicture(name, width, height);
+    }
     return std::move(objects.loadedBitmap);
 }
 
@@ -37,12 +44,13 @@ Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* 
 }
 
 void reportFailure(std::ostream& err, const std::string& file, const std::exception& e) {
-    // Reading and file-creation errors name their file themselves.
+    // Reading, file-creation and memory errors name their file themselves.
     if (dynamic_cast<const LoadError*>(&e) != nullptr ||
-        dynamic_cast<const EFCreateError*>(&e) != nullptr) {
-        err << "kamiro-cli: " << e.what() << '\n';
+        dynamic_cast<const EFCreateError*>(&e) != nullptr ||
+        dynamic_cast<const NotEnoughMemory*>(&e) != nullptr) {
+        err << "kamiro-cli: " << plainMessage(e) << '\n';
     } else {
-        err << "kamiro-cli: " << file << ": " << e.what() << '\n';
+        err << "kamiro-cli: " << file << ": " << plainMessage(e) << '\n';
     }
 }
 

@@ -6,6 +6,7 @@
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/single_picture.h"
+#include "platform/plain_message.h"
 
 int main(int argc, char** argv) {
     using namespace kamiro::cli;
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
         return options.batchFolders.empty() ? posterizePictures(options, std::cout, std::cerr)
                                             : runBatch(options, std::cout, std::cerr);
     } catch (const std::exception& e) {
-        std::cerr << "kamiro-cli: " << e.what() << '\n';
+        std::cerr << "kamiro-cli: " << kamiro::plainMessage(e) << '\n';
         return kExitFailure;
     }
 }

@@ -42,8 +42,8 @@ std::string reasonOf(wmf_error_t error) {
         case wmf_E_BadFormat:
         case wmf_E_BadFile:
             return "damaged WMF file";
-        default:
-            return "the WMF file cannot be drawn (error " + std::to_string(int(error)) + ")";
+        default:  // libwmf's other codes tell its developers, not a user, what went wrong
+            return "the WMF file cannot be drawn";
     }
 }
 

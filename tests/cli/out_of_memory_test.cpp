@@ -1,0 +1,82 @@
+// kamiro-cli when memory runs out: a sentence that names the picture, its size and the memory a
+// run needs, exit status 1, and no result file. The child runs under an address-space limit that
+// leaves room to read the picture but not to posterize it.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "io/picture_writer.h"
+#include "platform/draw.h"
+#include "support/child_process.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAMIRO_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KAMIRO_ASAN 1
+#endif
+
+namespace kamiro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// kamiro-cli with args in folder, its address space limited to limitMiB.
+testing::ChildResult cliWithin(long limitMiB, const fs::path& folder,
+                               const std::vector<std::string>& args) {
+    std::vector<std::string> shellArgs = {
+        "-c", "ulimit -v " + std::to_string(limitMiB * 1024) + " && exec \"$0\" \"$@\"",
+        KAMIRO_CLI_PATH};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    testing::ChildOptions options;
+    options.workingDir = folder.string();
+    return testing::runChild("/bin/sh", shellArgs, options);
+}
+
+// The least address space, in steps of 8 MiB, in which the program starts and answers: what its
+// libraries take on this machine.
+long startingSpaceMiB(const fs::path& folder) {
+    long low = 8;      // too little
+    long high = 1024;  // enough
+    while (high - low > 8) {
+        const long middle = (low + high) / 2;
+        (cliWithin(middle, folder, {"--version"}).exitCode == 0 ? high : low) = middle;
+    }
+    return high;
+}
+
+TEST(CliOutOfMemory, SaysHowMuchMemoryThePictureNeedsAndExitsWithOne) {
+#ifdef KAMIRO_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    const fs::path folder =
+        fs::temp_directory_path() / ("kamiro-cli-oom-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // Flat colour areas: a small file, 18 MB of pixels once read.
+    Bitmap picture(3000, 2000);
+    fillRect(picture, {0, 0, 3000, 2000}, rgb(200, 120, 40));
+    fillRect(picture, {500, 400, 2500, 1600}, rgb(20, 60, 160));
+    writePngFile(picture, (folder / "big.png").string());
+
+    // Reading takes the picture's 18 MB; posterizing it about three times as much again.
+    const long limit = startingSpaceMiB(folder) + 40;
+    const auto r = cliWithin(limit, folder, {"big.png"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err,
+              "kamiro-cli: Not enough memory to posterize big.png (3000 × 2000 pixels; about 50 "
+              "MB are needed)\n")
+        << "limit " << limit << " MiB";
+    EXPECT_FALSE(fs::exists(folder / "big-kamiro.png"));
+
+    // With room enough, the same picture goes through.
+    EXPECT_EQ(cliWithin(limit + 200, folder, {"big.png"}).exitCode, 0);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace kamiro
