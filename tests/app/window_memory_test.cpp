@@ -6,17 +6,9 @@
 
 #include <fstream>
 
+#include "support/sanitizer.h"
 #include "test_pictures.h"
 #include "window_fixture.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAMIRO_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KAMIRO_ASAN 1
-#endif
 
 namespace kamiro::test {
 namespace {
@@ -47,9 +39,9 @@ class LittleMemoryLeft {
 };
 
 TEST_F(WindowTest, RunOutOfMemoryShowsTheSentenceAndTheNextRunWorks) {
-#ifdef KAMIRO_ASAN
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
-#endif
+    if (kamiro::testing::kAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+    }
     TempFolder folder;
     const std::string path = folder.file("large.png");
     writePngFile(makePicture(2000, 1500), path);

@@ -10,15 +10,7 @@
 #include "io/picture_writer.h"
 #include "platform/draw.h"
 #include "support/child_process.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAMIRO_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KAMIRO_ASAN 1
-#endif
+#include "support/sanitizer.h"
 
 namespace kamiro {
 namespace {
@@ -50,9 +42,9 @@ long startingSpaceMiB(const fs::path& folder) {
 }
 
 TEST(CliOutOfMemory, SaysHowMuchMemoryThePictureNeedsAndExitsWithOne) {
-#ifdef KAMIRO_ASAN
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
-#endif
+    if (kamiro::testing::kAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+    }
     const fs::path folder =
         fs::temp_directory_path() / ("kamiro-cli-oom-" + std::to_string(::getpid()));
     fs::remove_all(folder);
