@@ -1,14 +1,24 @@
 #include <QApplication>
+#include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "dialogs.h"
+#include "platform/plain_message.h"
 #include "start_up.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kamiro"));
     QApplication::setApplicationVersion(QStringLiteral("1.05"));
-    const auto window =
-        kamiro::startMainWindow(QApplication::arguments(), std::make_unique<kamiro::QtDialogs>());
-    return QApplication::exec();
+    // The handlers catch what they raise; this catches what making the window itself raises
+    // (memory running out, say), which would otherwise end the program with a type name.
+    try {
+        const auto window = kamiro::startMainWindow(QApplication::arguments(),
+                                                    std::make_unique<kamiro::QtDialogs>());
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kamiro: %s\n", kamiro::plainMessage(e).c_str());
+        return 1;
+    }
 }

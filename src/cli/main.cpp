@@ -11,10 +11,10 @@
 int main(int argc, char** argv) {
     using namespace kamiro::cli;
     CliOptions options;
-    if (const auto stop = parseCommandLine(argc, argv, options)) {
-        return *stop;
-    }
     try {
+        if (const auto stop = parseCommandLine(argc, argv, options)) {
+            return *stop;
+        }
         return options.batchFolders.empty() ? posterizePictures(options, std::cout, std::cerr)
                                             : runBatch(options, std::cout, std::cerr);
     } catch (const std::exception& e) {
