@@ -81,9 +81,11 @@ std::string QtDialogs::chooseNewOrExistingFolder(QWidget* parent, const QString&
         .toStdString();
 }
 
-bool QtDialogs::confirm(QWidget* parent, const QString& question) {
+bool QtDialogs::confirm(QWidget* parent, const QString& question, DefaultAnswer defaultAnswer) {
+    const QMessageBox::StandardButton preset =
+        defaultAnswer == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes;
     return QMessageBox::question(parent, QApplication::applicationName(), question,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No, preset) == QMessageBox::Yes;
 }
 
 void QtDialogs::showError(QWidget* parent, const QString& message) {

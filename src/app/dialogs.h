@@ -12,6 +12,9 @@ class QWidget;
 
 namespace kamiro {
 
+// The answer Enter gives to a question.
+enum class DefaultAnswer { Yes, No };
+
 struct SaveChoice {
     std::string name;
     int filterIndex = 1;  // 1-based position of the chosen filter
@@ -34,7 +37,8 @@ class Dialogs {
     // Starts in folder and lets the user make a new one; empty on cancel.
     virtual std::string chooseNewOrExistingFolder(QWidget* parent, const QString& title,
                                                   const std::string& startFolder) = 0;
-    virtual bool confirm(QWidget* parent, const QString& question) = 0;
+    virtual bool confirm(QWidget* parent, const QString& question,
+                         DefaultAnswer defaultAnswer = DefaultAnswer::Yes) = 0;
     virtual void showError(QWidget* parent, const QString& message) = 0;
 };
 
@@ -49,7 +53,8 @@ class QtDialogs : public Dialogs {
                                             const std::string& folder) override;
     std::string chooseNewOrExistingFolder(QWidget* parent, const QString& title,
                                           const std::string& startFolder) override;
-    bool confirm(QWidget* parent, const QString& question) override;
+    bool confirm(QWidget* parent, const QString& question,
+                 DefaultAnswer defaultAnswer = DefaultAnswer::Yes) override;
     void showError(QWidget* parent, const QString& message) override;
 };
 

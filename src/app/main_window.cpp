@@ -36,6 +36,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     setFont(windowFont());
     resize(kClientSize);
     c_ = buildControls(this);
+    setMinimumSize(minimumClientSize(c_));
     view_.assign(placeholder_);
     c_.image1->setBitmap(&view_);
     c_.image2->setBitmap(&thumbnail_);

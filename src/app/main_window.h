@@ -16,6 +16,8 @@ class QMimeData;
 
 namespace kamiro {
 
+struct OpenedPicture;
+
 class MainWindow : public QWidget, private RunHost {
     Q_OBJECT
   public:
@@ -62,6 +64,7 @@ class MainWindow : public QWidget, private RunHost {
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     // RunHost: the run reads the controls as they stand at each call.
@@ -77,13 +80,13 @@ class MainWindow : public QWidget, private RunHost {
     void guarded(const std::function<void()>& body);
     void showError(const std::string& file, const std::exception& error);
 
-    bool namesPicture() const;
     void releaseRunObjects() { runObjects_.reset(); }
-    // Open's steps after the dialog: load CurrentFile, show it, make the run objects; in a batch
-    // the run follows.
+    // The batch's Open of CurrentFile: read it, show it, make the run objects, run it.
     void loadCurrentPicture();
-    void showLoadedPicture(Bitmap picture);
-    void resetToNoPicture();
+    // Reads path with all the window keeps of it, leaving the window untouched.
+    OpenedPicture readPicture(const std::string& path) const;
+    // Makes a read picture the current one; only here the previous picture's objects go.
+    void showOpenedPicture(OpenedPicture&& opened);
     void runInteractively();
     void runBatchFile();
     void runBatch();
@@ -107,6 +110,7 @@ class MainWindow : public QWidget, private RunHost {
     std::string currentFile_;
     std::string outputFile_;
     bool automating_ = false;
+    bool closedDuringBatch_ = false;  // the batch stops after the picture it is working on
     bool centred_ = false;
 };
 

@@ -1,5 +1,6 @@
 // Automate: every picture of a folder through Open and a run, each result written as PNG.
 
+#include <QCloseEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +15,7 @@ namespace kamiro {
 
 void MainWindow::automate() {
     automating_ = true;
+    closedDuringBatch_ = false;
     try {
         runBatch();
     } catch (const std::exception& error) {
@@ -67,6 +69,9 @@ void MainWindow::runBatch() {
                                         [](const BatchEntry& entry) { return entry.accepted; });
     BatchProgress progress(c_.batchProgress, static_cast<int>(accepted));
     for (const BatchEntry& entry : plan) {
+        if (closedDuringBatch_) {
+            return;
+        }
         currentFile_ = entry.currentFile;
         outputFile_ = entry.outputFile;
         if (entry.accepted) {
@@ -75,6 +80,15 @@ void MainWindow::runBatch() {
         }
     }
     showStatus(" Done. Files saved succesfully to " + folderPart(outputFile_));
+}
+
+// Closing ends the program. A batch at work learns of it while its run lets events through; it
+// finishes the picture it is on, so that every file written stays whole, and starts no other.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (automating_) {
+        closedDuringBatch_ = true;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::endBatch() {

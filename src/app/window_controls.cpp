@@ -23,6 +23,8 @@ namespace {
 const char* const kReleaseDate = "2026-12-15";
 const char* const kContactAddress = "kamiro@example.org";
 const char* const kHomepage = "https://kamiro.example.org";
+// The picture area's width at the window's minimum size.
+constexpr int kMinPictureWidth = 160;
 
 template <typename W>
 W* named(W* widget, const char* name) {
@@ -104,6 +106,9 @@ void buildAboutGroup(QWidget* window, WindowControls& c) {
     c.image2 = named(new PictureView(PictureFit::Proportional, c.groupBox2), "Image2");
     c.image2->setGeometry(8, 17, 201, 156);
     c.groupBox7 = groupBox(c.groupBox2, "GroupBox7", QString(), {8, 16, 201, 161});
+    // A panel hides what lies under it: the thumbnail once a picture is open.
+    c.groupBox7->setBackgroundRole(QPalette::Window);
+    c.groupBox7->setAutoFillBackground(true);
     QWidget* about = c.groupBox7;
 
     c.label3 = named(new QLabel(QStringLiteral("K a m i r o  1 . 0 5"), about), "Label3");
@@ -236,6 +241,15 @@ WindowControls buildControls(QWidget* window) {
     buildStatusBar(window, c);
     placeControls(c, kClientSize);
     return c;
+}
+
+QSize minimumClientSize(const WindowControls& c) {
+    int bottom = 0;
+    for (const QGroupBox* box :
+         {c.groupBox2, c.groupBox1, c.groupBox3, c.groupBox4, c.groupBox5, c.groupBox6}) {
+        bottom = std::max(bottom, box->geometry().bottom() + 1);
+    }
+    return {kClientSize.width() - (562 - kMinPictureWidth), bottom + kStatusBarHeight};
 }
 
 void placeControls(const WindowControls& c, QSize client) {

@@ -76,6 +76,10 @@ WindowControls buildControls(QWidget* window);
 // status bar the bottom edge.
 void placeControls(const WindowControls& controls, QSize client);
 
+// The smallest client size that cuts off no control: the group boxes and the status bar keep
+// their room, the picture area keeps a width to scroll in.
+QSize minimumClientSize(const WindowControls& controls);
+
 // The colour counts of colorButtons, in the same order.
 inline constexpr std::array<int, 8> kColorCounts{2, 4, 8, 16, 32, 64, 128, 256};
 

@@ -9,6 +9,7 @@
 #include "io/picture_reader.h"
 #include "main_window.h"
 #include "picture_view.h"
+#include "thumbnail.h"
 
 namespace kamiro {
 
@@ -17,65 +18,52 @@ const QString kOpenFilter =
     QStringLiteral("All Supported Formats |*.jpg;*.JPG;*.bmp;*.BMP;*.gif;*.GIF;*png;*.PNG");
 }  // namespace
 
-bool MainWindow::namesPicture() const {
-    return !currentFile_.empty() && currentFile_ != kBatchDoneMarker;
+// A picture read with everything the window keeps of it, made before the window changes at all.
+struct OpenedPicture {
+    Bitmap view;
+    std::unique_ptr<RunObjects> objects;
+    Bitmap thumbnail;
+};
+
+OpenedPicture MainWindow::readPicture(const std::string& path) const {
+    OpenedPicture opened;
+    opened.view = loadPicture(path);
+    opened.view.setPixelFormat(PixelFormat::pf24bit);
+    opened.objects = std::make_unique<RunObjects>();
+    opened.objects->reducerImage = std::make_unique<IndexedImage>();
+    opened.objects->loadedBitmap.assign(opened.view);
+    opened.thumbnail =
+        scaledThumbnail(opened.view, c_.image2->size(), c_.image2->devicePixelRatioF());
+    return opened;
 }
 
 void MainWindow::openPicture() {
     guarded([this] {
-        // Released before the dialog, so that the picture's memory is free while it shows.
-        if (namesPicture()) {
-            releaseRunObjects();
+        // The current picture keeps its objects while the dialog shows: a cancel changes nothing.
+        if (const std::optional<std::string> chosen = dialogs_->openFile(this, kOpenFilter)) {
+            openPath(*chosen);
         }
-        // Cancelling keeps CurrentFile, which opens the current picture again.
-        const std::optional<std::string> chosen = dialogs_->openFile(this, kOpenFilter);
-        openPath(chosen.value_or(currentFile_));
     });
 }
 
 void MainWindow::openPath(const std::string& path) {
     guarded([this, path] {
-        if (namesPicture()) {
-            releaseRunObjects();
-        }
-        currentFile_ = path;
-        if (!namesPicture()) {
+        if (path.empty() || path == kBatchDoneMarker) {
             return;
         }
         try {
-            loadCurrentPicture();
+            OpenedPicture opened = readPicture(path);
+            currentFile_ = path;
+            showOpenedPicture(std::move(opened));
         } catch (const std::exception& error) {
-            resetToNoPicture();
-            showError(currentFile_, error);
-            currentFile_.clear();
+            // Nothing was replaced yet: the previous picture, its result and Save stay.
+            showError(path, error);
         }
     });
 }
 
 void MainWindow::loadCurrentPicture() {
-    Bitmap picture = loadPicture(currentFile_);
-    showLoadedPicture(std::move(picture));
-    if (!automating_) {
-        c_.button2->setEnabled(true);
-    }
-    std::string status = " ";  // piece by piece: GCC 12 warns falsely on " " + a string
-    status += fileNamePart(currentFile_);
-    status += " loaded.";
-    showStatus(status);
-    runObjects_ = std::make_unique<RunObjects>();
-    runObjects_->reducerImage = std::make_unique<IndexedImage>();
-    try {
-        runObjects_->loadedBitmap.assign(view_);
-        runObjects_->loadedBitmap.setPixelFormat(PixelFormat::pf24bit);
-        thumbnail_.assign(view_);
-        c_.image2->update();
-    } catch (...) {
-        // In a batch the run starts whatever became of the copies.
-        if (automating_) {
-            runBatchFile();
-        }
-        throw;
-    }
+    showOpenedPicture(readPicture(currentFile_));
     if (automating_) {
         runBatchFile();
     }
@@ -83,34 +71,28 @@ void MainWindow::loadCurrentPicture() {
 
 // The picture replaces the view's bitmap, its transparency mark included: a mark belongs to the
 // picture that set it.
-void MainWindow::showLoadedPicture(Bitmap picture) {
-    view_ = std::move(picture);
-    view_.setPixelFormat(PixelFormat::pf24bit);
+void MainWindow::showOpenedPicture(OpenedPicture&& opened) {
+    runObjects_ = std::move(opened.objects);
+    view_ = std::move(opened.view);
+    thumbnail_ = std::move(opened.thumbnail);
     c_.scrollBox1->setWidgetResizable(false);
     c_.image1->setFit(PictureFit::OwnSize);
     if (!view_.empty()) {
         c_.image1->resize(view_.width(), view_.height());
     }
     c_.image1->update();
+    c_.image2->update();
     if (c_.groupBox7->isVisibleTo(this)) {
         c_.groupBox7->hide();
         c_.groupBox2->setTitle(QStringLiteral(" Original Image "));
     }
-}
-
-// The state of a window that never opened a picture: placeholder, About panel, no run objects.
-void MainWindow::resetToNoPicture() {
-    releaseRunObjects();
-    view_.assign(placeholder_);
-    thumbnail_.clear();
-    c_.image1->setFit(PictureFit::Stretch);
-    c_.scrollBox1->setWidgetResizable(true);
-    c_.image1->update();
-    c_.image2->update();
-    c_.groupBox7->show();
-    c_.groupBox2->setTitle(QStringLiteral(" About  "));
-    c_.button2->setEnabled(false);
-    c_.button3->setEnabled(false);
+    if (!automating_) {
+        c_.button2->setEnabled(true);
+    }
+    std::string status = " ";  // piece by piece: GCC 12 warns falsely on " " + a string
+    status += fileNamePart(currentFile_);
+    status += " loaded.";
+    showStatus(status);
 }
 
 }  // namespace kamiro

@@ -12,6 +12,23 @@ namespace {
 const QString kSaveFilter = QStringLiteral(
     "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG");
 constexpr int kPngFilterIndex = 2;
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return a == b || std::filesystem::equivalent(std::filesystem::path(a),
+                                                 std::filesystem::path(b), ec);
+}
+
+// The proposal for coffee.png is coffee, which becomes coffee.png again: the question says so
+// when the file to go is the picture itself.
+QString replaceQuestion(const std::string& path, bool isOpenedPicture) {
+    if (isOpenedPicture) {
+        return QString::fromStdString(fileNamePart(path)) +
+               QStringLiteral(" is the picture you opened. Replace it with the poster?");
+    }
+    return QString::fromStdString(path) +
+           QStringLiteral(" already exists.\nDo you want to replace it?");
+}
 }  // namespace
 
 void MainWindow::saveResult() {
@@ -23,12 +40,12 @@ void MainWindow::saveResult() {
         }
         const SaveFormat format = choice->filterIndex == 1 ? SaveFormat::Bmp : SaveFormat::Png;
         const std::string path = withSaveExtension(choice->name, format);
-        // The dialog asked about the name as typed; a name grown by its extension is asked here.
+        // The dialog asked about the name as typed; a name grown by its extension is asked here,
+        // with No for Enter, since the dialog's own Enter already led here.
         std::error_code ec;
         if (path != choice->name && std::filesystem::exists(std::filesystem::path(path), ec)) {
-            const QString question = QString::fromStdString(path) +
-                                     QStringLiteral(" already exists.\nDo you want to replace it?");
-            if (!dialogs_->confirm(this, question)) {
+            const QString question = replaceQuestion(path, sameFile(path, currentFile_));
+            if (!dialogs_->confirm(this, question, DefaultAnswer::No)) {
                 return;
             }
         }

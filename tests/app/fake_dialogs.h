@@ -31,6 +31,7 @@ struct DialogScript {
     std::vector<QString> folderCaptions;
     std::vector<std::string> folderPresets;
     std::vector<QString> questions;
+    std::vector<DefaultAnswer> questionDefaults;
     std::vector<QString> errors;
 };
 
@@ -68,8 +69,10 @@ class FakeDialogs : public Dialogs {
         s_.folderPresets.push_back(startFolder);
         return next(s_.newFolderAnswers, std::string());
     }
-    bool confirm(QWidget*, const QString& question) override {
+    bool confirm(QWidget*, const QString& question,
+                 DefaultAnswer defaultAnswer = DefaultAnswer::Yes) override {
         s_.questions.push_back(question);
+        s_.questionDefaults.push_back(defaultAnswer);
         return next(s_.confirmAnswers, false);
     }
     void showError(QWidget*, const QString& message) override { s_.errors.push_back(message); }

@@ -233,6 +233,45 @@ TEST_F(BatchTest, FolderWithoutPicturesStillReportsAndDisablesPosterizeAndSave) 
     EXPECT_FALSE(enabled("Button2"));
 }
 
+// The batch runs from the event loop, as after a click; the close comes while the first
+// picture's run lets events through. The program's loop must end, with only that picture written.
+TEST_F(BatchTest, ClosingTheWindowStopsAfterThePictureAtWorkAndEndsTheProgram) {
+    writePicture("a.bmp", 1);
+    writePicture("b.bmp", 2);
+    writePicture("c.bmp", 3);
+    script.folderAnswers.push_back(source);
+    script.newFolderAnswers.push_back(output);
+    bool closedDuringBatch = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        QTimer::singleShot(0, window.get(), [&] {
+            closedDuringBatch = window->automating();
+            window->close();
+        });
+        click("Button6");
+    });
+    // Only a loop that never ends reaches this; it fails the test instead of hanging it.
+    bool stillRunning = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stillRunning = true;
+        QApplication::exit(1);
+    });
+    guard.start(120000);
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(stillRunning);
+    EXPECT_TRUE(closedDuringBatch);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(script.errors.empty());
+    const std::set<std::string> written = namesIn(output);
+    ASSERT_EQ(written.size(), 1u);
+    const std::string name = *written.begin();
+    EXPECT_EQ(fileBytes(outputFolder.file(name)), expectedPng(name.substr(0, 1) + ".bmp"));
+    EXPECT_FALSE(window->statusText().startsWith(QStringLiteral(" Done.")));
+    expectBatchEnded();
+}
+
 TEST_F(BatchProgressTest, CountsFinishedPicturesBesideTheStatusTextAndGoesAway) {
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->parentWidget(), find("StatusBar1"));

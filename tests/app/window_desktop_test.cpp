@@ -24,7 +24,9 @@ void expectOpened(const MainWindow& window, const std::string& path, int width, 
     EXPECT_EQ(window.runObjects()->loadedBitmap.width(), width);
     EXPECT_EQ(window.runObjects()->loadedBitmap.height(), height);
     EXPECT_TRUE(window.runObjects()->resultBitmap.empty());
-    EXPECT_TRUE(sameBitmaps(window.thumbnail(), window.runObjects()->loadedBitmap));
+    // The thumbnail, scaled once to fit Image2's 201 × 156 with the proportions kept.
+    const QSize fitted = QSize(width, height).scaled(201, 156, Qt::KeepAspectRatio);
+    EXPECT_EQ(QSize(window.thumbnail().width(), window.thumbnail().height()), fitted);
     EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("GroupBox7"))->isVisibleTo(&window));
     EXPECT_EQ(window.findChild<QGroupBox*>(QStringLiteral("GroupBox2"))->title(),
               QStringLiteral(" Original Image "));
@@ -168,8 +170,9 @@ TEST_F(DropTest, DroppedPictureReplacesTheOpenOneAsOpenWould) {
     EXPECT_TRUE(script.errors.empty());
 }
 
-TEST_F(DropTest, UnreadableDroppedFileIsReportedAndLeavesNoPictureOpen) {
-    script.openAnswers.push_back(writePicture("good.png", 20, 10));
+TEST_F(DropTest, UnreadableDroppedFileIsReportedAndTheOpenPictureStays) {
+    const std::string good = writePicture("good.png", 20, 10);
+    script.openAnswers.push_back(good);
     click("Button1");
     const std::string bad = folder.file("bad.gif");
     writeText(bad, "GIF89a and nothing more");
@@ -178,9 +181,9 @@ TEST_F(DropTest, UnreadableDroppedFileIsReportedAndLeavesNoPictureOpen) {
     ASSERT_EQ(script.errors.size(), 1u);
     EXPECT_TRUE(script.errors[0].contains(QStringLiteral("bad.gif")))
         << script.errors[0].toStdString();
-    expectNoPicture(*window);
+    expectOpened(*window, good, 20, 10);
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), makePicture(20, 10)));
 
-    // The window goes on as one that never opened a picture.
     EXPECT_TRUE(drop(*fileUrl(writePicture("next.png", 9, 9))));
     expectOpened(*window, folder.file("next.png"), 9, 9);
 }

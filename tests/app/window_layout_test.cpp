@@ -218,6 +218,34 @@ TEST_F(WindowTest, PictureAreaGrowsWhileGroupBoxesKeepTheRightEdge) {
     EXPECT_EQ(find("StatusBar1")->geometry(), QRect(0, 589, 995, 19));
 }
 
+// The window may shrink, but not so far that a control is cut off or covered.
+TEST_F(WindowTest, WindowShrinksUntilTheControlsWouldBeCutOff) {
+    EXPECT_EQ(window->size(), QSize(795, 508));
+    const QSize smallest = window->minimumSize();
+    EXPECT_LT(smallest.width(), 795);
+    EXPECT_LE(smallest.height(), 508);
+    window->resize(100, 100);
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), smallest);
+    window->grab().save(QStringLiteral("window-smallest.png"));
+
+    const QRect client = window->rect();
+    const QRect picture = find("ScrollBox1")->geometry();
+    const QRect status = find("StatusBar1")->geometry();
+    EXPECT_GE(picture.width(), 100);
+    EXPECT_TRUE(client.contains(status));
+    EXPECT_EQ(status.width(), client.width());
+    for (const char* name :
+         {"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox6"}) {
+        SCOPED_TRACE(name);
+        const QRect box = find(name)->geometry();
+        EXPECT_TRUE(client.contains(box));
+        EXPECT_FALSE(box.intersects(picture));
+        EXPECT_FALSE(box.intersects(status));
+    }
+    EXPECT_FALSE(picture.intersects(status));
+}
+
 TEST_F(WindowTest, PlaceholderIsStretchedOverThePictureArea) {
     auto* view = find<PictureView>("Image1");
     EXPECT_EQ(view->fit(), PictureFit::Stretch);

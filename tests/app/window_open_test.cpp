@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "io/file_names.h"
 #include "picture_view.h"
 #include "test_pictures.h"
 #include "window_fixture.h"
@@ -22,6 +23,13 @@ class OpenTest : public WindowTest {
     void open(const std::optional<std::string>& answer) {
         script.openAnswers.push_back(answer);
         click("Button1");
+    }
+    // The bytes Save writes as PNG, through the dialog.
+    std::vector<std::uint8_t> savedBytes() {
+        const std::string target = folder.file("saved");
+        script.saveAnswers.push_back(SaveChoice{target, 2});
+        click("Button3");
+        return fileBytes(target + ".png");
     }
 
     TempFolder folder;
@@ -62,7 +70,6 @@ TEST_F(OpenTest, PictureShowsAtItsOwnSizeWithThumbnailAndFreshRunObjects) {
     EXPECT_FALSE(find<QScrollArea>("ScrollBox1")->widgetResizable());
 
     auto* thumb = find<PictureView>("Image2");
-    EXPECT_TRUE(sameBitmaps(window->thumbnail(), objects->loadedBitmap));
     EXPECT_EQ(thumb->pictureRect(), QRect(0, 11, 201, 134));  // 300 × 200 into 201 × 156
     EXPECT_FALSE(shown("GroupBox7"));
     EXPECT_EQ(find<QGroupBox>("GroupBox2")->title(), QStringLiteral(" Original Image "));
@@ -94,55 +101,153 @@ TEST_F(OpenTest, AboutAlternatesWithTheThumbnailOnceAPictureIsOpen) {
     }
 }
 
-TEST_F(OpenTest, CancelledDialogOpensTheCurrentPictureAgain) {
+// The thumbnail is made once, at the size it is shown, from the picture as loaded.
+TEST_F(OpenTest, ThumbnailIsThePictureScaledOnceToItsBox) {
+    Bitmap quarters(600, 400);  // four flat quarters, whose colours survive any smooth scaling
+    const RgbValue colours[] = {rgb(200, 30, 30), rgb(30, 200, 30), rgb(30, 30, 200),
+                                rgb(220, 220, 40)};
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            storePixel(quarters.row(y) + 3 * x, colours[(y / 200) * 2 + x / 300]);
+        }
+    }
+    const std::string path = folder.file("quarters.png");
+    writePngFile(quarters, path);
+    open(path);
+
+    const Bitmap& thumb = window->thumbnail();
+    ASSERT_EQ(QSize(thumb.width(), thumb.height()), QSize(201, 134));
+    EXPECT_EQ(find<PictureView>("Image2")->pictureRect(), QRect(0, 11, 201, 134));
+    const QPoint centres[] = {{50, 33}, {150, 33}, {50, 100}, {150, 100}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pixelValue(thumb.row(centres[i].y()) + 3 * centres[i].x()), colours[i]) << i;
+    }
+    // A run changes the view, never the thumbnail of the picture as it was opened.
+    click("Button2");
+    EXPECT_EQ(pixelValue(window->thumbnail().row(33) + 3 * 50), colours[0]);
+}
+
+TEST_F(OpenTest, CancelledDialogChangesNothing) {
     const std::string path = writePng("again.png", 40, 30);
     open(path);
     click("Button2");
-    ASSERT_FALSE(sameBitmaps(window->viewBitmap(), makePicture(40, 30)));
-    window->findChild<QLabel*>(QStringLiteral("StatusText"))->setText(QString());
+    const Bitmap poster = window->viewBitmap().clone();
+    ASSERT_FALSE(sameBitmaps(poster, makePicture(40, 30)));
+    const RunObjects* objects = window->runObjects();
+    window->findChild<QLabel*>(QStringLiteral("StatusText"))->setText(QStringLiteral(" Kept."));
 
     open(std::nullopt);
     EXPECT_EQ(window->currentFile(), path);
-    EXPECT_EQ(window->statusText(), QStringLiteral(" again.png loaded."));
-    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), makePicture(40, 30)));
-    ASSERT_NE(window->runObjects(), nullptr);
-    EXPECT_TRUE(window->runObjects()->resultBitmap.empty());
-    EXPECT_TRUE(window->runObjects()->reducerImage->empty());
+    EXPECT_EQ(window->statusText(), QStringLiteral(" Kept."));
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), poster));
+    EXPECT_EQ(window->runObjects(), objects);
+    EXPECT_FALSE(window->runObjects()->resultBitmap.empty());
+    EXPECT_TRUE(enabled("Button2"));
+    EXPECT_TRUE(enabled("Button3"));
+    EXPECT_EQ(savedBytes(), encodePng(referenceRun(path, RunSettings())));
 }
 
-TEST_F(OpenTest, RunObjectsAreReleasedBeforeTheDialogOnceAPictureIsCurrent) {
-    std::vector<bool> objectsDuringDialog;
-    script.whileOpenDialogShows = [&] { objectsDuringDialog.push_back(window->runObjects()); };
+TEST_F(OpenTest, CurrentPictureKeepsItsObjectsUntilTheChosenOneHasLoaded) {
+    std::vector<int> widthsDuringDialog;
+    script.whileOpenDialogShows = [&] {
+        const RunObjects* objects = window->runObjects();
+        widthsDuringDialog.push_back(objects ? objects->loadedBitmap.width() : 0);
+    };
     open(std::nullopt);  // nothing current yet
     open(writePng("first.png", 12, 12));
     open(writePng("second.png", 14, 12));
-    EXPECT_EQ(objectsDuringDialog, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(widthsDuringDialog, (std::vector<int>{0, 0, 12}));
     ASSERT_NE(window->runObjects(), nullptr);
     EXPECT_EQ(window->runObjects()->loadedBitmap.width(), 14);
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), makePicture(14, 12)));
 }
 
-TEST_F(OpenTest, UnreadableFileIsReportedAndLeavesNoPictureOpen) {
-    open(writePng("good.png", 30, 20));
+TEST_F(OpenTest, UnreadableFileIsReportedAndTheCurrentWorkStays) {
+    const std::string good = writePng("good.png", 30, 20);
+    open(good);
+    click("Button2");
+    const Bitmap poster = window->viewBitmap().clone();
+    const QString status = window->statusText();
+    const RunObjects* objects = window->runObjects();
+
+    const std::string broken = folder.file("broken.png");
+    writeText(broken, "not a picture at all");
+    const std::string badGif = folder.file("bad.gif");
+    writeText(badGif, "GIF89a and nothing more");
+    for (const std::string& bad : {broken, badGif, folder.file("missing.png")}) {
+        SCOPED_TRACE(bad);
+        script.errors.clear();
+        open(bad);
+        ASSERT_EQ(script.errors.size(), 1u);
+        const QString name = QString::fromStdString(fileNamePart(bad));
+        EXPECT_TRUE(script.errors[0].contains(name)) << script.errors[0].toStdString();
+        EXPECT_EQ(window->currentFile(), good);
+        EXPECT_EQ(window->runObjects(), objects);
+        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), poster));
+        EXPECT_EQ(window->statusText(), status);
+        EXPECT_TRUE(enabled("Button2"));
+        EXPECT_TRUE(enabled("Button3"));
+        EXPECT_FALSE(shown("GroupBox7"));
+        EXPECT_EQ(find<PictureView>("Image1")->fit(), PictureFit::OwnSize);
+        EXPECT_EQ(find("Image1")->size(), QSize(30, 20));
+    }
+    // The previous result is still what Save writes, and Save still proposes its picture's name.
+    EXPECT_EQ(savedBytes(), encodePng(referenceRun(good, RunSettings())));
+    EXPECT_EQ(script.proposedSaveNames.back(), folder.file("good"));
+}
+
+TEST_F(OpenTest, UnreadableFileBeforeAnyPictureLeavesTheWindowAsAtStart) {
     const std::string bad = folder.file("broken.png");
     writeText(bad, "not a picture at all");
     open(bad);
-
     ASSERT_EQ(script.errors.size(), 1u);
-    EXPECT_TRUE(script.errors[0].contains(QStringLiteral("broken.png")))
-        << script.errors[0].toStdString();
     EXPECT_EQ(window->runObjects(), nullptr);
     EXPECT_TRUE(window->currentFile().empty());
+    EXPECT_EQ(window->statusText(), QStringLiteral(" Ready."));
     EXPECT_FALSE(enabled("Button2"));
-    EXPECT_FALSE(enabled("Button3"));
     EXPECT_TRUE(shown("GroupBox7"));
     EXPECT_EQ(find<PictureView>("Image1")->fit(), PictureFit::Stretch);
     EXPECT_EQ(window->viewBitmap().width(), 526);
 
-    // Afterwards the window works as at the start: a cancelled Open does nothing.
-    open(std::nullopt);
-    EXPECT_EQ(window->runObjects(), nullptr);
     open(writePng("next.png", 10, 10));
     EXPECT_NE(window->runObjects(), nullptr);
+}
+
+// The About panel is a panel: over a loaded picture it looks as it does over nothing, without a
+// trace of the thumbnail under it.
+TEST_F(OpenTest, AboutPanelHidesTheThumbnailUnderIt) {
+    const auto panelShot = [this] {
+        QApplication::processEvents();
+        const QImage shot = find("GroupBox2")->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect panel = find("GroupBox7")->geometry();
+        return shot.copy(QRect(panel.topLeft() * ratio, panel.size() * ratio));
+    };
+    const QImage atStart = panelShot();
+
+    Bitmap red(120, 90);
+    for (int y = 0; y < red.height(); ++y) {
+        for (int x = 0; x < red.width(); ++x) {
+            storePixel(red.row(y) + 3 * x, rgb(255, 0, 0));
+        }
+    }
+    const std::string path = folder.file("red.png");
+    writePngFile(red, path);
+    open(path);
+    click("Button4");
+    ASSERT_TRUE(shown("GroupBox7"));
+    const QImage overPicture = panelShot();
+    find("GroupBox2")->grab().save(QStringLiteral("about-over-picture.png"));
+
+    int reddish = 0;
+    for (int y = 0; y < overPicture.height(); ++y) {
+        for (int x = 0; x < overPicture.width(); ++x) {
+            const QColor c = overPicture.pixelColor(x, y);
+            reddish += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(reddish, 0);
+    EXPECT_EQ(overPicture, atStart);
 }
 
 TEST_F(OpenTest, TransparencyMarkBelongsToThePictureThatSetIt) {

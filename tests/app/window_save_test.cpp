@@ -87,7 +87,10 @@ TEST_F(SaveTest, AskedBeforeTheAppendedExtensionReplacesAFile) {
 
     save(folder.file("old"), 1);
     ASSERT_EQ(script.questions.size(), 1u);
-    EXPECT_TRUE(script.questions[0].contains(QString::fromStdString(existing)));
+    EXPECT_EQ(script.questions[0],
+              QString::fromStdString(existing) +
+                  QStringLiteral(" already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(script.questionDefaults.at(0), DefaultAnswer::No);
     EXPECT_EQ(fileBytes(existing), std::vector<std::uint8_t>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 
     save(folder.file("old"), 1);
@@ -96,6 +99,26 @@ TEST_F(SaveTest, AskedBeforeTheAppendedExtensionReplacesAFile) {
     // A name typed with its extension was already confirmed by the dialog.
     save(existing, 1);
     EXPECT_EQ(script.questions.size(), 2u);
+}
+
+// Save proposes cat for cat.png; two presses of Enter must not put the poster over the photo.
+TEST_F(SaveTest, QuestionNamesTheOpenedPictureAndEnterKeepsIt) {
+    const std::vector<std::uint8_t> photo = fileBytes(picture);
+    const std::string spellings[] = {folder.file("cat"), folder.path() + "/./cat"};
+    for (const std::string& typed : spellings) {
+        SCOPED_TRACE(typed);
+        script.questions.clear();
+        script.questionDefaults.clear();
+        save(typed, 2);
+        ASSERT_EQ(script.questions.size(), 1u);
+        EXPECT_EQ(script.questions[0],
+                  QStringLiteral("cat.png is the picture you opened. Replace it with the poster?"));
+        EXPECT_EQ(script.questionDefaults.at(0), DefaultAnswer::No);
+        EXPECT_EQ(fileBytes(picture), photo);  // unanswered, as Enter on No
+    }
+    script.confirmAnswers = {true};
+    save(folder.file("cat"), 2);
+    EXPECT_EQ(fileBytes(picture), encodePng(window->viewBitmap()));
 }
 
 TEST_F(SaveTest, FileThatCannotBeCreatedIsReported) {
