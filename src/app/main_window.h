@@ -16,6 +16,8 @@ class QMimeData;
 
 namespace kamiro {
 
+class ViewZoom;
+
 class MainWindow : public QWidget, private RunHost {
     Q_OBJECT
   public:
@@ -73,6 +75,8 @@ class MainWindow : public QWidget, private RunHost {
     void writeBatchPng(const Bitmap& view, const std::string& path) override;
 
     void connectHandlers();
+    // Zoom and compare in the view, and the Ctrl shortcuts.
+    void connectView();
     // Runs a handler body; an exception ends it with a message box, never reaching Qt's loop.
     void guarded(const std::function<void()>& body);
     void showError(const std::string& file, const std::exception& error);
@@ -108,6 +112,7 @@ class MainWindow : public QWidget, private RunHost {
     std::string outputFile_;
     bool automating_ = false;
     bool centred_ = false;
+    ViewZoom* zoom_ = nullptr;  // a child of the window
 };
 
 }  // namespace kamiro

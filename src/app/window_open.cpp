@@ -9,6 +9,7 @@
 #include "io/picture_reader.h"
 #include "main_window.h"
 #include "picture_view.h"
+#include "view_zoom.h"
 
 namespace kamiro {
 
@@ -91,6 +92,7 @@ void MainWindow::showLoadedPicture(Bitmap picture) {
     if (!view_.empty()) {
         c_.image1->resize(view_.width(), view_.height());
     }
+    zoom_->pictureOpened();
     c_.image1->update();
     if (c_.groupBox7->isVisibleTo(this)) {
         c_.groupBox7->hide();

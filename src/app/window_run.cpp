@@ -84,6 +84,7 @@ void MainWindow::letPendingWorkRun() {
 }
 
 void MainWindow::repaintView() {
+    c_.image1->pictureChanged();
     c_.image1->repaint();
 }
 
@@ -102,6 +103,7 @@ void MainWindow::runInteractively() {
     {
         ButtonsHeld held({c_.button1, c_.button2, c_.button3, c_.button6});
         WaitCursor cursor;
+        PictureChange change(c_.image1);
         kamiro::posterize(*runObjects_, view_, *this, currentFile_);
     }
     c_.image1->update();
@@ -110,6 +112,7 @@ void MainWindow::runInteractively() {
 
 void MainWindow::runBatchFile() {
     WaitCursor cursor;
+    PictureChange change(c_.image1);
     try {
         kamiro::posterize(*runObjects_, view_, *this, currentFile_, &outputFile_);
     } catch (...) {
