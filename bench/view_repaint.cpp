@@ -56,7 +56,10 @@ void RepaintFit(benchmark::State& state) {
     for (auto _ : state) {
         w.view->repaint();
     }
-    state.SetLabel(w.bar->findChild<QWidget*>(QStringLiteral("ZoomField"))->property("text").toString().toStdString());
+    state.SetLabel(w.bar->findChild<QWidget*>(QStringLiteral("ZoomField"))
+                       ->property("text")
+                       .toString()
+                       .toStdString());
 }
 BENCHMARK(RepaintFit)->Unit(benchmark::kMillisecond);
 

@@ -89,7 +89,8 @@ ViewScaler::Level ViewScaler::halved(const Plane& in) {
         const std::uint8_t* a = in.pixels + static_cast<std::size_t>(2 * y) * in.stride;
         const std::uint8_t* b =
             in.pixels + static_cast<std::size_t>(std::min(2 * y + 1, in.height - 1)) * in.stride;
-        std::uint8_t* o = out.pixels.data() + static_cast<std::size_t>(y) * kBytesPerPixel * out.width;
+        std::uint8_t* o =
+            out.pixels.data() + static_cast<std::size_t>(y) * kBytesPerPixel * out.width;
         for (int x = 0; x < pairs; ++x, a += 6, b += 6, o += 3) {
             for (int c = 0; c < 3; ++c) {
                 o[c] = static_cast<std::uint8_t>((a[c] + a[c + 3] + b[c] + b[c + 3] + 2) >> 2);
@@ -121,7 +122,8 @@ QImage ViewScaler::render(const Bitmap& picture, QSize scaled, QRect area) {
 void ViewScaler::renderSquares(const Plane& plane, QSize scaled, QRect area, QImage& tile) {
     const auto columns =
         squareTaps(area.x(), area.width(), scaled.width(), plane.width, kBytesPerPixel);
-    const auto rows = squareTaps(area.y(), area.height(), scaled.height(), plane.height, plane.stride);
+    const auto rows =
+        squareTaps(area.y(), area.height(), scaled.height(), plane.height, plane.stride);
     const std::size_t lineBytes = 4 * static_cast<std::size_t>(area.width());
     for (int y = 0; y < area.height(); ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(tile.scanLine(y));
@@ -140,7 +142,8 @@ void ViewScaler::renderSquares(const Plane& plane, QSize scaled, QRect area, QIm
 void ViewScaler::renderSmooth(const Plane& plane, QSize scaled, QRect area, QImage& tile) {
     const auto columns =
         smoothTaps(area.x(), area.width(), scaled.width(), plane.width, kBytesPerPixel);
-    const auto rows = smoothTaps(area.y(), area.height(), scaled.height(), plane.height, plane.stride);
+    const auto rows =
+        smoothTaps(area.y(), area.height(), scaled.height(), plane.height, plane.stride);
     for (int y = 0; y < area.height(); ++y) {
         const Tap& row = rows[static_cast<std::size_t>(y)];
         const std::uint8_t* upper = plane.pixels + row.first;
@@ -152,8 +155,10 @@ void ViewScaler::renderSmooth(const Plane& plane, QSize scaled, QRect area, QIma
             const int wx = column.weight;
             std::uint32_t pixel = 0xFF000000u;
             for (int c = 0; c < 3; ++c) {
-                const int top = upper[column.first + c] * (256 - wx) + upper[column.second + c] * wx;
-                const int bottom = lower[column.first + c] * (256 - wx) + lower[column.second + c] * wx;
+                const int top =
+                    upper[column.first + c] * (256 - wx) + upper[column.second + c] * wx;
+                const int bottom =
+                    lower[column.first + c] * (256 - wx) + lower[column.second + c] * wx;
                 const int value = (top * (256 - wy) + bottom * wy + 32768) >> 16;
                 pixel |= static_cast<std::uint32_t>(value) << (8 * c);
             }

@@ -23,7 +23,8 @@ ViewZoom::ViewZoom(QScrollArea* area, PictureView* view, QStatusBar* bar, QWidge
     : QObject(window), area_(area), view_(view), field_(new QLabel(bar)) {
     field_->setObjectName(QStringLiteral("ZoomField"));
     field_->setAlignment(Qt::AlignCenter);
-    field_->setMinimumWidth(field_->fontMetrics().horizontalAdvance(QStringLiteral("Fit (100 %)")) + 8);
+    field_->setMinimumWidth(field_->fontMetrics().horizontalAdvance(QStringLiteral("Fit (100 %)")) +
+                            8);
     bar->addPermanentWidget(field_);
     field_->hide();
     connect(view_, &PictureView::scaleChanged, this, &ViewZoom::showLevel);

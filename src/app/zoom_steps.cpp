@@ -11,14 +11,16 @@ constexpr double kSameLevel = 1e-9;
 }  // namespace
 
 double zoomStepIn(double scale) {
-    const auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(),
-                                   [scale](double step) { return step > scale * (1 + kSameLevel); });
+    const auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [scale](double step) {
+        return step > scale * (1 + kSameLevel);
+    });
     return next == kZoomSteps.end() ? scale : *next;
 }
 
 double zoomStepOut(double scale) {
-    const auto next = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(),
-                                   [scale](double step) { return step < scale * (1 - kSameLevel); });
+    const auto next = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [scale](double step) {
+        return step < scale * (1 - kSameLevel);
+    });
     return next == kZoomSteps.rend() ? scale : *next;
 }
 

@@ -10,7 +10,8 @@ namespace kamiro::test {
 namespace {
 
 TEST(ViewScaler, PartsDrawnApartEqualTheWhole) {
-    const Bitmap picture = makePicture(301, 203, 4);  // odd sides: halved copies pair with themselves
+    const Bitmap picture =
+        makePicture(301, 203, 4);  // odd sides: halved copies pair with themselves
     const QSize scales[] = {{301, 203}, {903, 609}, {151, 102}, {37, 25}, {200, 135}, {9, 6}};
     for (const QSize scaled : scales) {
         SCOPED_TRACE(scaled.width());
