@@ -20,7 +20,11 @@ constexpr int kWheelNotch = 120;  // angle delta of one wheel notch
 }  // namespace
 
 ViewZoom::ViewZoom(QScrollArea* area, PictureView* view, QStatusBar* bar, QWidget* window)
-    : QObject(window), area_(area), view_(view), field_(new QLabel(bar)) {
+    : QObject(window),
+      area_(area),
+      viewport_(area->viewport()),
+      view_(view),
+      field_(new QLabel(bar)) {
     field_->setObjectName(QStringLiteral("ZoomField"));
     field_->setAlignment(Qt::AlignCenter);
     field_->setMinimumWidth(field_->fontMetrics().horizontalAdvance(QStringLiteral("Fit (100 %)")) +
@@ -30,7 +34,7 @@ ViewZoom::ViewZoom(QScrollArea* area, PictureView* view, QStatusBar* bar, QWidge
     connect(view_, &PictureView::scaleChanged, this, &ViewZoom::showLevel);
     // The view sees events first; what it leaves passes on to the viewport around it.
     view_->installEventFilter(this);
-    area_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     window->installEventFilter(this);
 }
 
@@ -127,7 +131,8 @@ bool ViewZoom::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_) {
         return pointerEvent(event, view_->pos());
     }
-    if (watched == area_->viewport()) {
+    // Compared, not called: the filter also sees the events of the area's own destruction.
+    if (watched == viewport_) {
         return pointerEvent(event, QPoint(0, 0));
     }
     return windowEvent(event);

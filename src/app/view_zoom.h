@@ -49,6 +49,7 @@ class ViewZoom : public QObject {
     void holdComparison(bool& held, bool now);
 
     QScrollArea* area_;
+    QWidget* viewport_;
     PictureView* view_;
     QLabel* field_;
     bool fitChosen_ = false;
