@@ -41,6 +41,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     c_.image1->setBitmap(&view_);
     c_.image2->setBitmap(&thumbnail_);
     connectHandlers();
+    connectView();
     setAcceptDrops(true);
     // What the window's creation handler does.
     showStatus(" Ready.");

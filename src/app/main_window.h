@@ -17,6 +17,7 @@ class QMimeData;
 namespace kamiro {
 
 struct OpenedPicture;
+class ViewZoom;
 
 class MainWindow : public QWidget, private RunHost {
     Q_OBJECT
@@ -76,6 +77,8 @@ class MainWindow : public QWidget, private RunHost {
     void writeBatchPng(const Bitmap& view, const std::string& path) override;
 
     void connectHandlers();
+    // Zoom and compare in the view, and the Ctrl shortcuts.
+    void connectView();
     // Runs a handler body; an exception ends it with a message box, never reaching Qt's loop.
     void guarded(const std::function<void()>& body);
     void showError(const std::string& file, const std::exception& error);
@@ -112,6 +115,7 @@ class MainWindow : public QWidget, private RunHost {
     bool automating_ = false;
     bool closedDuringBatch_ = false;  // the batch stops after the picture it is working on
     bool centred_ = false;
+    ViewZoom* zoom_ = nullptr;  // a child of the window
 };
 
 }  // namespace kamiro

@@ -10,6 +10,7 @@
 #include "main_window.h"
 #include "picture_view.h"
 #include "thumbnail.h"
+#include "view_zoom.h"
 
 namespace kamiro {
 
@@ -80,6 +81,7 @@ void MainWindow::showOpenedPicture(OpenedPicture&& opened) {
     if (!view_.empty()) {
         c_.image1->resize(view_.width(), view_.height());
     }
+    zoom_->pictureOpened();
     c_.image1->update();
     c_.image2->update();
     if (c_.groupBox7->isVisibleTo(this)) {

@@ -85,6 +85,7 @@ void MainWindow::letPendingWorkRun() {
 }
 
 void MainWindow::repaintView() {
+    c_.image1->pictureChanged();
     c_.image1->repaint();
 }
 
@@ -105,6 +106,7 @@ void MainWindow::runInteractively() {
         WaitCursor cursor;
         const int width = runObjects_->loadedBitmap.width();
         const int height = runObjects_->loadedBitmap.height();
+        PictureChange change(c_.image1);
         try {
             kamiro::posterize(*runObjects_, view_, *this, currentFile_);
         } catch (...) {
@@ -119,6 +121,7 @@ void MainWindow::runBatchFile() {
     WaitCursor cursor;
     const int width = runObjects_->loadedBitmap.width();
     const int height = runObjects_->loadedBitmap.height();
+    PictureChange change(c_.image1);
     try {
         kamiro::posterize(*runObjects_, view_, *this, currentFile_, &outputFile_);
     } catch (...) {

@@ -1,0 +1,170 @@
+#include "view_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kamiro {
+
+namespace {
+
+constexpr int kBytesPerPixel = 3;
+
+// Where one output column (or row) samples its plane: two neighbouring pixels, given as byte
+// offsets, and the second one's share in 256ths.
+struct Tap {
+    std::size_t first = 0;
+    std::size_t second = 0;
+    int weight = 0;
+};
+
+// Taps of the output positions from .. from + count - 1 of an axis scaled from planeSize to
+// scaledSize; step is the bytes from one plane position to the next. Sampling at pixel centres
+// makes every output pixel depend on its own position only, so parts drawn apart fit together.
+std::vector<Tap> smoothTaps(int from, int count, int scaledSize, int planeSize, std::size_t step) {
+    std::vector<Tap> taps(static_cast<std::size_t>(count));
+    const double ratio = static_cast<double>(planeSize) / scaledSize;
+    for (int i = 0; i < count; ++i) {
+        const double u = (from + i + 0.5) * ratio - 0.5;
+        const int lower = std::clamp(static_cast<int>(std::floor(u)), 0, planeSize - 1);
+        const int upper = std::min(lower + 1, planeSize - 1);
+        const double share = std::clamp(u - lower, 0.0, 1.0);
+        taps[static_cast<std::size_t>(i)] = {lower * step, upper * step,
+                                             static_cast<int>(std::lround(share * 256))};
+    }
+    return taps;
+}
+
+// The plane position under each output position from .. from + count - 1, scaled up or 1:1.
+std::vector<std::size_t> squareTaps(int from, int count, int scaledSize, int planeSize,
+                                    std::size_t step) {
+    std::vector<std::size_t> taps(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto position = static_cast<std::int64_t>(from + i) * planeSize / scaledSize;
+        taps[static_cast<std::size_t>(i)] = static_cast<std::size_t>(position) * step;
+    }
+    return taps;
+}
+
+inline std::uint32_t rgb32(const std::uint8_t* bgr) {
+    return 0xFF000000u | (std::uint32_t{bgr[2]} << 16) | (std::uint32_t{bgr[1]} << 8) | bgr[0];
+}
+
+}  // namespace
+
+void ViewScaler::forget() {
+    levels_.clear();
+    source_ = nullptr;
+    sourceSize_ = QSize();
+}
+
+ViewScaler::Plane ViewScaler::planeFor(const Bitmap& picture, QSize scaled) {
+    const QSize size(picture.width(), picture.height());
+    if (source_ != picture.pixels() || sourceSize_ != size) {
+        forget();
+        source_ = picture.pixels();
+        sourceSize_ = size;
+    }
+    Plane plane{picture.pixels(), picture.stride(), picture.width(), picture.height()};
+    for (std::size_t level = 0;; ++level) {
+        if ((plane.width + 1) / 2 < scaled.width() || (plane.height + 1) / 2 < scaled.height() ||
+            plane.width == 1 || plane.height == 1) {
+            return plane;
+        }
+        if (levels_.size() == level) {
+            levels_.push_back(halved(plane));
+        }
+        plane = levels_[level].plane();
+    }
+}
+
+// Each pixel the mean of a 2 × 2 block; an odd last column or row pairs with itself.
+ViewScaler::Level ViewScaler::halved(const Plane& in) {
+    Level out;
+    out.width = (in.width + 1) / 2;
+    out.height = (in.height + 1) / 2;
+    out.pixels.resize(kBytesPerPixel * static_cast<std::size_t>(out.width) * out.height);
+    const int pairs = in.width / 2;
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* a = in.pixels + static_cast<std::size_t>(2 * y) * in.stride;
+        const std::uint8_t* b =
+            in.pixels + static_cast<std::size_t>(std::min(2 * y + 1, in.height - 1)) * in.stride;
+        std::uint8_t* o =
+            out.pixels.data() + static_cast<std::size_t>(y) * kBytesPerPixel * out.width;
+        for (int x = 0; x < pairs; ++x, a += 6, b += 6, o += 3) {
+            for (int c = 0; c < 3; ++c) {
+                o[c] = static_cast<std::uint8_t>((a[c] + a[c + 3] + b[c] + b[c + 3] + 2) >> 2);
+            }
+        }
+        if (in.width % 2 != 0) {
+            for (int c = 0; c < 3; ++c) {
+                o[c] = static_cast<std::uint8_t>((a[c] + b[c] + 1) >> 1);
+            }
+        }
+    }
+    return out;
+}
+
+QImage ViewScaler::render(const Bitmap& picture, QSize scaled, QRect area) {
+    QImage tile(area.size(), QImage::Format_RGB32);
+    if (tile.isNull()) {
+        return tile;
+    }
+    if (scaled.width() >= picture.width() && scaled.height() >= picture.height()) {
+        renderSquares(Plane{picture.pixels(), picture.stride(), picture.width(), picture.height()},
+                      scaled, area, tile);
+    } else {
+        renderSmooth(planeFor(picture, scaled), scaled, area, tile);
+    }
+    return tile;
+}
+
+void ViewScaler::renderSquares(const Plane& plane, QSize scaled, QRect area, QImage& tile) {
+    const auto columns =
+        squareTaps(area.x(), area.width(), scaled.width(), plane.width, kBytesPerPixel);
+    const auto rows =
+        squareTaps(area.y(), area.height(), scaled.height(), plane.height, plane.stride);
+    const std::size_t lineBytes = 4 * static_cast<std::size_t>(area.width());
+    for (int y = 0; y < area.height(); ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(tile.scanLine(y));
+        // Rows of the same picture row are copies of the first.
+        if (y > 0 && rows[static_cast<std::size_t>(y)] == rows[static_cast<std::size_t>(y) - 1]) {
+            std::memcpy(out, tile.constScanLine(y - 1), lineBytes);
+            continue;
+        }
+        const std::uint8_t* in = plane.pixels + rows[static_cast<std::size_t>(y)];
+        for (std::size_t x = 0; x < columns.size(); ++x) {
+            out[x] = rgb32(in + columns[x]);
+        }
+    }
+}
+
+void ViewScaler::renderSmooth(const Plane& plane, QSize scaled, QRect area, QImage& tile) {
+    const auto columns =
+        smoothTaps(area.x(), area.width(), scaled.width(), plane.width, kBytesPerPixel);
+    const auto rows =
+        smoothTaps(area.y(), area.height(), scaled.height(), plane.height, plane.stride);
+    for (int y = 0; y < area.height(); ++y) {
+        const Tap& row = rows[static_cast<std::size_t>(y)];
+        const std::uint8_t* upper = plane.pixels + row.first;
+        const std::uint8_t* lower = plane.pixels + row.second;
+        const int wy = row.weight;
+        auto* out = reinterpret_cast<std::uint32_t*>(tile.scanLine(y));
+        for (std::size_t x = 0; x < columns.size(); ++x) {
+            const Tap& column = columns[x];
+            const int wx = column.weight;
+            std::uint32_t pixel = 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                const int top =
+                    upper[column.first + c] * (256 - wx) + upper[column.second + c] * wx;
+                const int bottom =
+                    lower[column.first + c] * (256 - wx) + lower[column.second + c] * wx;
+                const int value = (top * (256 - wy) + bottom * wy + 32768) >> 16;
+                pixel |= static_cast<std::uint32_t>(value) << (8 * c);
+            }
+            out[x] = pixel;
+        }
+    }
+}
+
+}  // namespace kamiro

@@ -1,0 +1,54 @@
+#pragma once
+// The view's pixels at any zoom, drawn only where the view shows them: at and above 100 % every
+// picture pixel becomes a square of screen pixels; below it the picture is sampled smoothly
+// from halved copies (each half the size of the one before, made once per picture and kept), so
+// no repaint reads more than about four picture pixels per screen pixel.
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace kamiro {
+
+class ViewScaler {
+  public:
+    // Forgets the halved copies: the picture's pixels changed.
+    void forget();
+
+    // The part area of picture scaled to the size scaled (area in the scaled picture's
+    // coordinates, inside it), as an RGB32 image of area's size. picture is 24-bit.
+    QImage render(const Bitmap& picture, QSize scaled, QRect area);
+
+  private:
+    // A picture's pixels in the bitmap's own layout: rows of blue, green, red.
+    struct Plane {
+        const std::uint8_t* pixels = nullptr;
+        std::size_t stride = 0;
+        int width = 0;
+        int height = 0;
+    };
+    struct Level {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> pixels;
+        Plane plane() const {
+            return {pixels.data(), 3 * static_cast<std::size_t>(width), width, height};
+        }
+    };
+
+    // The smallest plane still at least as large as scaled: the picture or a halved copy.
+    Plane planeFor(const Bitmap& picture, QSize scaled);
+    static Level halved(const Plane& in);
+    static void renderSquares(const Plane& plane, QSize scaled, QRect area, QImage& tile);
+    static void renderSmooth(const Plane& plane, QSize scaled, QRect area, QImage& tile);
+
+    std::vector<Level> levels_;
+    const std::uint8_t* source_ = nullptr;  // the pixels the levels were made from
+    QSize sourceSize_;
+};
+
+}  // namespace kamiro
