@@ -122,9 +122,9 @@ class BatchReport {
     // Which results a later picture's replaced, on standard error; then the closing texts.
     void finish(const std::vector<BatchEntry>& plan) {
         for (const ReplacedResult& r : replacedResults(plan, tally_.writtenEntries)) {
-            err_ << "kamiro-cli: the result of " << plan[r.replaced].name << " was replaced by that of "
-                 << plan[r.by].name << " (both are " << fileNamePart(plan[r.by].outputFile)
-                 << ")\n";
+            err_ << "kamiro-cli: the result of " << plan[r.replaced].name
+                 << " was replaced by that of " << plan[r.by].name << " (both are "
+                 << fileNamePart(plan[r.by].outputFile) << ")\n";
             ++tally_.replaced;
         }
         if (!texts_)
@@ -146,8 +146,8 @@ class BatchReport {
 };
 
 // One picture after the other, each written by its run.
-void runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options,
-               std::ostream* texts, BatchReport& report) {
+void runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, std::ostream* texts,
+               BatchReport& report) {
     CliRunHost host(runSettingsFrom(options), texts,
                     options.bmp ? SaveFormat::Bmp : SaveFormat::Png);
     for (std::size_t i = 0; i < plan.size(); ++i) {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "cli/cli_run_host.h"
@@ -139,7 +139,8 @@ class Scheduler {
     }
 
   private:
-    static std::vector<std::optional<std::uint64_t>> estimates(const std::vector<BatchEntry>& plan) {
+    static std::vector<std::optional<std::uint64_t>> estimates(
+        const std::vector<BatchEntry>& plan) {
         std::vector<std::optional<std::uint64_t>> bytes;
         bytes.reserve(plan.size());
         for (const BatchEntry& entry : plan) {

@@ -27,7 +27,7 @@ struct CliOptions {
     bool force = false;
     bool quiet = false;
     int jobs = 1;  // pictures of a batch at work at once; the command line defaults it to the cores
-    bool stopOnError = false;                // stop at the first picture that fails
+    bool stopOnError = false;                  // stop at the first picture that fails
     std::optional<std::uint64_t> memoryLimit;  // bytes the pictures at work may take together
 };
 

@@ -5,11 +5,11 @@
 #include <bit>
 #include <cctype>
 #include <charconv>
+#include <iostream>
 #include <limits>
 #include <string_view>
-#include <tuple>
-#include <iostream>
 #include <thread>
+#include <tuple>
 
 namespace kamiro::cli {
 
@@ -181,6 +181,9 @@ std::string combinationProblem(const CliOptions& options) {
     }
     if (options.output && (batch || options.pictures.size() != 1)) {
         return "-o works with exactly one PICTURE";
+    }
+    if (options.output && options.output->empty()) {
+        return "-o needs a file or folder name, or - for standard output";
     }
     return {};
 }

@@ -40,8 +40,7 @@ void JobGate::finished(std::size_t index) {
 std::uint64_t estimatedRunBytes(int width, int height) {
     // About ten bytes a pixel at the peak of a 24-megapixel run (253 MB for one job).
     constexpr std::uint64_t kBytesPerPixel = 10;
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
-           kBytesPerPixel;
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * kBytesPerPixel;
 }
 
 namespace {

@@ -110,9 +110,10 @@ std::string resultPathFor(const CliOptions& options, const std::string& picture)
     }
     if (namesFolder(output)) {
         if (picture == kStdStream) {
-            throw RefusedTarget("-o " + output +
-                        " is a folder, and a picture from standard input has no name for its "
-                        "result there; give -o a file name");
+            throw RefusedTarget(
+                "-o " + output +
+                " is a folder, and a picture from standard input has no name for its "
+                "result there; give -o a file name");
         }
         return (output.back() == '/' ? output : output + '/') +
                fileNamePart(defaultResultPath(options, picture));

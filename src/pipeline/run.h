@@ -95,8 +95,9 @@ struct RunReport {
 //
 // An exception from the reduction or the passes still lets the view's finishing steps run (the
 // view, its softening and frame), then passes on without the final status text; the batch's PNG
-// file is written only after a run that went through, so a failed run never leaves a file. An exception in a finishing step skips the steps after it. A missing reducer image is
-// refused at once.
+// file is written only after a run that went through, so a failed run never leaves a file. An
+// exception in a finishing step skips the steps after it. A missing reducer image is refused at
+// once.
 RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
                     const std::string& currentFile, const std::string* outputFile = nullptr);
 

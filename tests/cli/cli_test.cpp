@@ -360,9 +360,9 @@ TEST_F(CliBatch, AnUnreadableFileIsReportedAndTheBatchGoesOn) {
         const fs::path out = dir_ / (std::string("out") + jobs);
         const auto r = cli({"--jobs", jobs, "--batch", source_.string(), out.string()});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.rfind("kamiro-cli: Cannot read \"" + (source_ / "zz.gif").string() + "\": ",
-                              0),
-                  0u)
+        EXPECT_EQ(
+            r.err.rfind("kamiro-cli: Cannot read \"" + (source_ / "zz.gif").string() + "\": ", 0),
+            0u)
             << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         for (const char* written : {"a.png", "b.png", "d.png", "e.png"}) {
@@ -422,8 +422,8 @@ class CliBatchJobs : public CliBatch {
                                    std::vector<std::string> more = {}) {
         const fs::path out = dir_ / name;
         fs::create_directories(out);
-        std::vector<std::string> args = {"--force", "--jobs", jobs, "--batch", source_.string(),
-                                         out.string()};
+        std::vector<std::string> args = {"--force", "--jobs",         jobs,
+                                         "--batch", source_.string(), out.string()};
         args.insert(args.end(), more.begin(), more.end());
         return cli(args);
     }
@@ -492,8 +492,8 @@ TEST_F(CliBatchJobs, ResultsReplacedByALaterPicturesAreReported) {
         SCOPED_TRACE(jobs);
         const auto r = batchInto(std::string("out") + jobs, jobs);
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.err, "kamiro-cli: the result of " + bs[0] + " was replaced by that of " + bs[1] +
-                             " (both are b.png)\n");
+        EXPECT_EQ(r.err, "kamiro-cli: the result of " + bs[0] + " was replaced by that of " +
+                             bs[1] + " (both are b.png)\n");
         EXPECT_NE(r.out.find(" 7 written, 2 skipped, 0 failed. 1 replaced by a later picture's "
                              "result of the same name.\n"),
                   std::string::npos)
@@ -518,7 +518,6 @@ TEST_F(CliBatchJobs, AFailureIsMetAtTheSameFileWithTheSameFilesWritten) {
         EXPECT_EQ(withoutTimes(one.out), withoutTimes(four.out));
     }
 }
-
 
 }  // namespace
 }  // namespace kamiro

@@ -146,7 +146,7 @@ class HostileBatch : public HostileFiles {
     fs::path output_;
 };
 
-TEST_F(HostileBatch, FifoInTheSourceFolderEndsTheBatchNamingIt) {
+TEST_F(HostileBatch, FifoInTheSourceFolderIsReportedByNameWithoutWaiting) {
     ASSERT_EQ(::mkfifo((source_ / "x.png").c_str(), 0600), 0);
     const Outcome r = batch();
     EXPECT_EQ(r.exitCode, 1);
@@ -182,7 +182,8 @@ TEST_F(HostileBatch, MissingOutputFolderIsMadeAFileInItsPlaceStopsTheBatch) {
     std::ofstream(output_) << "a file";
     r = batch();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "kamiro-cli: Cannot create folder " + output_.string() + ": Not a directory\n");
+    EXPECT_EQ(r.err,
+              "kamiro-cli: Cannot create folder " + output_.string() + ": Not a directory\n");
     EXPECT_EQ(readFile(output_), "a file");
 }
 

@@ -378,8 +378,8 @@ TEST_F(PosterizeRun, AllocationFailureAfterThePassesWritesNoFile) {
     };
     const std::string output = "/out/cat.png";
     EXPECT_THROW(run(&output), std::bad_alloc);
-    EXPECT_THAT(host.events,
-                ElementsAre(" cat.png: Removing loose pixels...", " cat.png: Generating outline..."));
+    EXPECT_THAT(host.events, ElementsAre(" cat.png: Removing loose pixels...",
+                                         " cat.png: Generating outline..."));
     EXPECT_TRUE(host.written.empty());
     EXPECT_EQ(viewGrid().front().front(), K) << "the view is still framed";
 }
