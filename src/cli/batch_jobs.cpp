@@ -90,7 +90,10 @@ std::optional<std::uint64_t> estimatedBytes(const BatchEntry& entry) {
 class Scheduler {
   public:
     Scheduler(const std::vector<BatchEntry>& plan, std::size_t jobs, std::uint64_t budget)
-        : results_(plan.size()), gate_(estimates(plan), budget, jobs * kAheadPerJob) {}
+        : results_(plan.size()),
+          gate_(
+              plan.size(), [&plan](std::size_t i) { return estimatedBytes(plan[i]); }, budget,
+              jobs * kAheadPerJob) {}
 
     // The next accepted entry to run, or none when the batch is over or stopped.
     std::optional<std::size_t> claim() {
@@ -139,16 +142,6 @@ class Scheduler {
     }
 
   private:
-    static std::vector<std::optional<std::uint64_t>> estimates(
-        const std::vector<BatchEntry>& plan) {
-        std::vector<std::optional<std::uint64_t>> bytes;
-        bytes.reserve(plan.size());
-        for (const BatchEntry& entry : plan) {
-            bytes.push_back(estimatedBytes(entry));
-        }
-        return bytes;
-    }
-
     std::vector<JobResult> results_;
     JobGate gate_;
     bool stopped_ = false;

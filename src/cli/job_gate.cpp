@@ -7,33 +7,41 @@
 
 namespace kamiro::cli {
 
-JobGate::JobGate(std::vector<std::optional<std::uint64_t>> bytes, std::uint64_t budget,
-                 std::size_t window)
-    : bytes_(std::move(bytes)), budget_(budget), window_(window) {}
+JobGate::JobGate(std::size_t entries, Estimate estimate, std::uint64_t budget, std::size_t window)
+    : entries_(entries),
+      estimate_(std::move(estimate)),
+      startedBytes_(entries),
+      budget_(budget),
+      window_(window) {}
 
-void JobGate::skipSkipped() {
-    while (next_ < bytes_.size() && !bytes_[next_]) {
-        ++next_;
+void JobGate::findNext() {
+    while (!nextBytes_ && next_ < entries_) {
+        nextBytes_ = estimate_(next_);
+        if (!nextBytes_) {
+            ++next_;
+        }
     }
 }
 
 std::optional<std::size_t> JobGate::tryStart() {
-    skipSkipped();
+    findNext();
     if (exhausted() || next_ >= turn_ + window_) {
         return std::nullopt;
     }
-    const std::uint64_t bytes = *bytes_[next_];
+    const std::uint64_t bytes = *nextBytes_;
     const bool fits = bytes <= budget_ && runningBytes_ <= budget_ - bytes;
     if (running_ > 0 && !fits) {
         return std::nullopt;
     }
     runningBytes_ += bytes;
     ++running_;
+    startedBytes_[next_] = bytes;
+    nextBytes_.reset();
     return next_++;
 }
 
 void JobGate::finished(std::size_t index) {
-    runningBytes_ -= *bytes_.at(index);
+    runningBytes_ -= startedBytes_.at(index);
     --running_;
 }
 

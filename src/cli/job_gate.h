@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,13 +15,15 @@ namespace kamiro::cli {
 
 class JobGate {
   public:
-    // bytes[i]: the estimate of plan entry i; nullopt for an entry the batch skips.
-    JobGate(std::vector<std::optional<std::uint64_t>> bytes, std::uint64_t budget,
-            std::size_t window);
+    // The estimate of plan entry i; nullopt for an entry the batch skips. Asked once per entry,
+    // when the entry is next in line, so a long batch does not look at every file first.
+    using Estimate = std::function<std::optional<std::uint64_t>(std::size_t index)>;
+
+    JobGate(std::size_t entries, Estimate estimate, std::uint64_t budget, std::size_t window);
 
     // The next entry to start, or nullopt when it must wait or none is left (see exhausted()).
     std::optional<std::size_t> tryStart();
-    bool exhausted() const { return next_ >= bytes_.size(); }
+    bool exhausted() const { return next_ >= entries_; }
     // Entry index stopped running; its memory is free again.
     void finished(std::size_t index);
     // Entries before turn are committed.
@@ -28,9 +31,13 @@ class JobGate {
     int running() const { return running_; }
 
   private:
-    void skipSkipped();
+    // Moves next_ past skipped entries and fills nextBytes_.
+    void findNext();
 
-    std::vector<std::optional<std::uint64_t>> bytes_;
+    std::size_t entries_;
+    Estimate estimate_;
+    std::optional<std::uint64_t> nextBytes_;
+    std::vector<std::uint64_t> startedBytes_;
     std::uint64_t budget_;
     std::size_t window_;
     std::size_t next_ = 0;

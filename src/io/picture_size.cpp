@@ -14,8 +14,9 @@ namespace kamiro {
 
 namespace {
 
-// The headers that state a size sit near the start; a JPEG's may follow a large EXIF block.
-constexpr qsizetype kHeadBytes = qsizetype{1} << 20;
+// The headers that state a size sit near the start; a JPEG's follows its EXIF block, which
+// takes at most 64 KB. (A JPEG with more before its size is estimated from its file size.)
+constexpr qsizetype kHeadBytes = qsizetype{80} << 10;
 
 // The first bytes of a regular file; empty for anything else. The file is opened without
 // waiting, so a pipe or device named like a picture cannot stall the planning.

@@ -7,10 +7,17 @@ namespace {
 
 using std::nullopt;
 
+JobGate gateOver(std::vector<std::optional<std::uint64_t>> bytes, std::uint64_t budget,
+                 std::size_t window) {
+    const std::size_t entries = bytes.size();
+    return JobGate(
+        entries, [bytes = std::move(bytes)](std::size_t i) { return bytes.at(i); }, budget, window);
+}
+
 // A budget of 100 bytes: pictures start in order while they fit beside the running ones; one
 // larger than the whole budget waits until nothing runs and then runs alone.
 TEST(JobGate, StartsPicturesInOrderWhileTheirEstimatesFitTheBudget) {
-    JobGate gate({40, nullopt, 40, 30, 150, 10}, 100, 10);
+    JobGate gate = gateOver({40, nullopt, 40, 30, 150, 10}, 100, 10);
     EXPECT_EQ(gate.tryStart(), 0u);
     EXPECT_EQ(gate.tryStart(), 2u) << "the skipped entry is passed over";
     EXPECT_EQ(gate.tryStart(), nullopt) << "30 more would make 110";
@@ -30,7 +37,7 @@ TEST(JobGate, StartsPicturesInOrderWhileTheirEstimatesFitTheBudget) {
 }
 
 TEST(JobGate, StartsNoFurtherAheadOfTheTurnThanItsWindow) {
-    JobGate gate({1, 1, 1, 1}, 1000, 2);
+    JobGate gate = gateOver({1, 1, 1, 1}, 1000, 2);
     EXPECT_EQ(gate.tryStart(), 0u);
     EXPECT_EQ(gate.tryStart(), 1u);
     gate.finished(0);

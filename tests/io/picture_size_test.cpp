@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "io/picture_writer.h"
 #include "io_test_support.h"
 
@@ -27,6 +29,18 @@ TEST(PictureSizeFromHeader, ReadsTheSizeOrGivesNoneWithoutWaiting) {
     for (const char* none : {"notes.gif", "pipe.png", "missing.jpg"}) {
         EXPECT_FALSE(pictureSizeFromHeader(dir.file(none))) << none;
     }
+}
+
+// Photos are what large batches hold: their size must come from the header too.
+TEST(PictureSizeFromHeader, ReadsAJpegsSize) {
+    const std::string jpeg = std::string(KAMIRO_IO_FIXTURE_DIR) + "/baseline.jpg";
+    if (!std::filesystem::exists(jpeg)) {
+        GTEST_SKIP() << "Pillow or ImageMagick missing: no fixtures";
+    }
+    const auto size = pictureSizeFromHeader(jpeg);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 64);
+    EXPECT_EQ(size->height, 48);
 }
 
 }  // namespace
