@@ -49,7 +49,8 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
                    "other PNG with \".png\" appended unless the name already ends in it (\".bmp\" "
                    "with --bmp); an existing folder, or a name ending in /, gets the default name "
                    "inside it; - writes to standard output. Default: PICTURE without its last four "
-                   "characters plus \"-kamiro.png\" (standard output for -)");
+                   "characters plus \"-kamiro.png\" (standard output for -)")
+        ->type_name("OUT");
     app.add_option("--batch", o.batchFolders,
                    "Posterize every picture of SOURCE_FOLDER into OUTPUT_FOLDER, which is created "
                    "when missing (default, and when both are the same: a new "
