@@ -80,6 +80,19 @@ void MainWindow::runBatch() {
         }
     }
     showStatus(" Done. Files saved succesfully to " + folderPart(outputFile_));
+    // Pictures whose results share a name (photo.jpg, photo.png): the later file stays; say so.
+    QString replacedText;
+    for (const ReplacedResult& r : replacedResults(plan, acceptedEntries(plan))) {
+        replacedText += QStringLiteral("\n%1 by %2 (%3)")
+                            .arg(QString::fromStdString(plan[r.replaced].name),
+                                 QString::fromStdString(plan[r.by].name),
+                                 QString::fromStdString(fileNamePart(plan[r.by].outputFile)));
+    }
+    if (!replacedText.isEmpty()) {
+        dialogs_->showError(this, QStringLiteral("These pictures' results were replaced by a later "
+                                                 "picture's result of the same name:") +
+                                      replacedText);
+    }
 }
 
 // Closing ends the program. A batch at work learns of it while its run lets events through; it

@@ -12,6 +12,8 @@
 #include "cli/batch_jobs.h"
 #include "cli/cli_run_host.h"
 #include "cli/command_line.h"
+#include "cli/folders.h"
+#include "cli/job_gate.h"
 #include "cli/progress_line.h"
 #include "io/batch_plan.h"
 #include "io/file_names.h"
@@ -29,10 +31,12 @@ std::string withoutTrailingSlash(std::string dir) {
     return dir;
 }
 
-// The output folder: the one given, or a new subfolder when it is the source folder itself.
-// Unlike a silent failure, a subfolder that cannot be made stops the batch before any work.
+// The output folder: the one given (made, with its parents, when missing), or a new subfolder
+// when it is the source folder itself. Unlike a silent failure, a folder that cannot be made
+// stops the batch before any work.
 std::string chooseOutputDir(const std::string& sourceDir, const std::string& given) {
     if (given != sourceDir) {
+        createFolders(given);
         return given;
     }
     const std::string dir = outputSubfolderName(sourceDir, tickCount());
@@ -46,9 +50,14 @@ struct BatchTally {
     int written = 0;
     int skipped = 0;
     int failed = 0;
+    int replaced = 0;
+    std::vector<bool> writtenEntries;  // by plan index: whose file was written
     std::string summary() const {
         std::ostringstream text;
         text << ' ' << written << " written, " << skipped << " skipped, " << failed << " failed.";
+        if (replaced > 0) {
+            text << ' ' << replaced << " replaced by a later picture's result of the same name.";
+        }
         return text.str();
     }
 };
@@ -65,75 +74,126 @@ void requireFolder(const std::string& dir, const char* role) {
     }
 }
 
-// A failed picture ends the batch: its message, then the tally so far.
-void reportBatchFailure(const BatchEntry& entry, const std::exception& e, std::ostream* texts,
-                        std::ostream& err, ProgressLine& progress, BatchTally& tally) {
-    progress.clear();
-    ++tally.failed;
-    reportFailure(err, entry.currentFile, e);
-    if (texts)
-        *texts << tally.summary() << '\n';
+// With --bmp the results are BMP files: the plan's names end in "bmp" instead of "png".
+void useBmpNames(std::vector<BatchEntry>& plan) {
+    for (BatchEntry& entry : plan) {
+        entry.outputFile.replace(entry.outputFile.size() - 3, 3, "bmp");
+    }
 }
 
-// One picture after the other, each written by its run. False when a picture failed.
-bool runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, std::ostream* texts,
-               std::ostream& err, ProgressLine& progress, BatchTally& tally) {
-    CliRunHost host(runSettingsFrom(options), texts);
-    for (const BatchEntry& entry : plan) {
+std::vector<BatchEntry> planFor(const CliOptions& options, const std::string& sourceDir,
+                                const std::string& outputDir) {
+    std::vector<BatchEntry> plan = planBatch(sourceDir, outputDir);
+    if (options.bmp) {
+        useBmpNames(plan);
+    }
+    return plan;
+}
+
+// One picture done or failed; the batch goes on unless told to stop at the first failure.
+class BatchReport {
+  public:
+    BatchReport(const CliOptions& options, std::ostream* texts, std::ostream& err,
+                ProgressLine& progress, std::size_t entries)
+        : options_(options), texts_(texts), err_(err), progress_(progress) {
+        tally_.writtenEntries.assign(entries, false);
+    }
+
+    void starting(const BatchEntry& entry) { progress_.show(tally_.written, entry.name); }
+    void skipped() { ++tally_.skipped; }
+    void written(std::size_t index, const std::string& finalStatus) {
+        ++tally_.written;
+        tally_.writtenEntries[index] = true;
+        progress_.clear();
+        if (texts_)
+            *texts_ << finalStatus << '\n';
+    }
+    // False when the batch is to stop here.
+    bool failed(const BatchEntry& entry, const std::exception& e) {
+        progress_.clear();
+        ++tally_.failed;
+        reportFailure(err_, entry.currentFile, e);
+        return !options_.stopOnError;
+    }
+    void echo(const std::string& text) {
+        if (texts_)
+            *texts_ << text << '\n';
+    }
+    // Which results a later picture's replaced, on standard error; then the closing texts.
+    void finish(const std::vector<BatchEntry>& plan) {
+        for (const ReplacedResult& r : replacedResults(plan, tally_.writtenEntries)) {
+            err_ << "kamiro-cli: the result of " << plan[r.replaced].name
+                 << " was replaced by that of " << plan[r.by].name << " (both are "
+                 << fileNamePart(plan[r.by].outputFile) << ")\n";
+            ++tally_.replaced;
+        }
+        if (!texts_)
+            return;
+        if (tally_.failed == 0) {
+            *texts_ << " Done. Files saved succesfully to " << folderPart(plan.back().outputFile)
+                    << '\n';
+        }
+        *texts_ << tally_.summary() << '\n';
+    }
+    bool anyFailed() const { return tally_.failed > 0; }
+
+  private:
+    const CliOptions& options_;
+    std::ostream* texts_;
+    std::ostream& err_;
+    ProgressLine& progress_;
+    BatchTally tally_;
+};
+
+// One picture after the other, each written by its run.
+void runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, std::ostream* texts,
+               BatchReport& report) {
+    CliRunHost host(runSettingsFrom(options), texts,
+                    options.bmp ? SaveFormat::Bmp : SaveFormat::Png);
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const BatchEntry& entry = plan[i];
         if (!entry.accepted) {
-            ++tally.skipped;
+            report.skipped();
             continue;
         }
-        progress.show(tally.written, entry.name);
+        report.starting(entry);
         try {
             posterizeFile(entry.currentFile, host, &entry.outputFile);
         } catch (const std::exception& e) {
-            reportBatchFailure(entry, e, texts, err, progress, tally);
-            return false;
+            if (!report.failed(entry, e)) {
+                return;
+            }
+            continue;
         }
-        ++tally.written;
-        progress.clear();
-        if (texts)
-            *texts << host.lastStatus() << '\n';
+        report.written(i, host.lastStatus());
     }
-    return true;
 }
 
-// Several pictures at once; texts, files and the stop at a failure as in runInTurn.
-bool runInParallel(const std::vector<BatchEntry>& plan, const CliOptions& options,
-                   std::ostream* texts, std::ostream& err, ProgressLine& progress,
-                   BatchTally& tally) {
-    bool completed = true;
+// Several pictures at once; texts, files and failures as in runInTurn.
+void runInParallel(const std::vector<BatchEntry>& plan, const CliOptions& options, int jobs,
+                   BatchReport& report) {
     BatchCommit commit;
-    commit.skipped = [&](const BatchEntry&) { ++tally.skipped; };
+    commit.skipped = [&](const BatchEntry&) { report.skipped(); };
     commit.finished = [&](const BatchEntry& entry, const std::vector<std::string>& echoed,
                           const std::function<void()>& writeFile, const std::string& finalStatus,
                           std::exception_ptr failure) {
-        progress.show(tally.written, entry.name);
+        report.starting(entry);
         for (const std::string& text : echoed) {
-            if (texts)
-                *texts << text << '\n';
+            report.echo(text);
         }
         try {
-            // The run wrote its file before any failure of its own passed on; a failed write
-            // is what passes on then.
-            writeFile();
             if (failure) {
                 std::rethrow_exception(failure);
             }
+            writeFile();
         } catch (const std::exception& e) {
-            reportBatchFailure(entry, e, texts, err, progress, tally);
-            completed = false;
-            return false;
+            return report.failed(entry, e);
         }
-        ++tally.written;
-        progress.clear();
-        if (texts)
-            *texts << finalStatus << '\n';
+        report.written(static_cast<std::size_t>(&entry - plan.data()), finalStatus);
         return true;
     };
-    runBatchJobs(plan, runSettingsFrom(options), options.jobs, commit);
-    return completed;
+    runBatchJobs(plan, runSettingsFrom(options), options.bmp ? SaveFormat::Bmp : SaveFormat::Png,
+                 jobs, memoryBudget(options.memoryLimit), commit);
 }
 
 }  // namespace
@@ -143,13 +203,10 @@ int runBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
     const std::string given =
         options.batchFolders.size() > 1 ? withoutTrailingSlash(options.batchFolders[1]) : sourceDir;
     requireFolder(sourceDir, "Source");
-    if (given != sourceDir) {
-        requireFolder(given, "Output");
-    }
 
     // Before anything is written: files that the results would replace.
     if (given != sourceDir && !options.force) {
-        const auto existing = existingOutputFiles(planBatch(sourceDir, given));
+        const auto existing = existingOutputFiles(planFor(options, sourceDir, given));
         if (!existing.empty()) {
             err << "kamiro-cli: the batch would replace these files (use --force to replace "
                    "them):\n";
@@ -161,24 +218,23 @@ int runBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
     }
 
     const std::string outputDir = chooseOutputDir(sourceDir, given);
-    const std::vector<BatchEntry> plan = planBatch(sourceDir, outputDir);
+    const std::vector<BatchEntry> plan = planFor(options, sourceDir, outputDir);
     if (plan.empty()) {
         return kExitOk;
     }
     std::ostream* texts = options.quiet ? nullptr : &out;
-    ProgressLine progress(texts != nullptr && isTerminal(out), out, acceptedCount(plan));
-    BatchTally tally;
-    const bool completed = options.jobs > 1
-                               ? runInParallel(plan, options, texts, err, progress, tally)
-                               : runInTurn(plan, options, texts, err, progress, tally);
-    if (!completed) {
-        return kExitFailure;
+    const int accepted = acceptedCount(plan);
+    ProgressLine progress(texts != nullptr && isTerminal(out), out, accepted);
+    BatchReport report(options, texts, err, progress, plan.size());
+    // No more workers than pictures.
+    const int jobs = std::min(options.jobs, accepted);
+    if (jobs > 1) {
+        runInParallel(plan, options, jobs, report);
+    } else {
+        runInTurn(plan, options, texts, report);
     }
-    if (texts) {
-        *texts << " Done. Files saved succesfully to " << folderPart(plan.back().outputFile) << '\n'
-               << tally.summary() << '\n';
-    }
-    return kExitOk;
+    report.finish(plan);
+    return report.anyFailed() ? kExitFailure : kExitOk;
 }
 
 }  // namespace kamiro::cli

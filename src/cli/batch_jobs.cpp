@@ -4,12 +4,16 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "cli/cli_run_host.h"
+#include "cli/job_gate.h"
 #include "io/atomic_file.h"
+#include "io/picture_size.h"
 #include "io/picture_writer.h"
 #include "platform/row_bands.h"
 
@@ -21,43 +25,45 @@ namespace {
 // the PNG file is encoded into memory to be written in batch order.
 class JobRunHost final : public RunHost {
   public:
-    explicit JobRunHost(RunSettings settings) : settings_(settings) {}
+    JobRunHost(RunSettings settings, SaveFormat format) : settings_(settings), format_(format) {}
     RunSettings settings() override { return settings_; }
     void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
-    void showStatus(const std::string& text) override {
+    void showStatus(const std::string& text) override { lastStatus_ = text; }
+    void showSavingStatus(const std::string& text, const std::string&) override {
         lastStatus_ = text;
-        if (text.rfind(" Saving ", 0) == 0) {
-            echoed_.push_back(text);
-        }
+        echoed_.push_back(text);
     }
-    void writeBatchPng(const Bitmap& view, const std::string&) override { png_ = encodePng(view); }
+    void writeBatchPng(const Bitmap& view, const std::string&) override {
+        encoded_ = format_ == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
+    }
 
     std::string lastStatus_;
     std::vector<std::string> echoed_;
-    std::optional<std::vector<std::uint8_t>> png_;
+    std::optional<std::vector<std::uint8_t>> encoded_;
 
   private:
     RunSettings settings_;
+    SaveFormat format_;
 };
 
 struct JobResult {
     bool done = false;
     std::vector<std::string> echoed;
-    std::optional<std::vector<std::uint8_t>> png;
+    std::optional<std::vector<std::uint8_t>> encoded;
     std::string finalStatus;
     std::exception_ptr failure;
 };
 
-JobResult runJob(const BatchEntry& entry, const RunSettings& settings) {
+JobResult runJob(const BatchEntry& entry, const RunSettings& settings, SaveFormat format) {
     JobResult result;
-    JobRunHost host(settings);
+    JobRunHost host(settings, format);
     try {
         posterizeFile(entry.currentFile, host, &entry.outputFile);
     } catch (...) {
         result.failure = std::current_exception();
     }
     result.echoed = std::move(host.echoed_);
-    result.png = std::move(host.png_);
+    result.encoded = std::move(host.encoded_);
     result.finalStatus = std::move(host.lastStatus_);
     result.done = true;
     return result;
@@ -67,23 +73,37 @@ JobResult runJob(const BatchEntry& entry, const RunSettings& settings) {
 // pictures per worker, which bounds the memory the encoded files hold.
 constexpr std::size_t kAheadPerJob = 2;
 
+// The memory a picture's run is expected to take, from the size in its file's header. A file
+// whose header gives none (a metafile, or one the run will refuse) counts as four pixels a byte.
+std::optional<std::uint64_t> estimatedBytes(const BatchEntry& entry) {
+    if (!entry.accepted) {
+        return std::nullopt;
+    }
+    if (const auto size = pictureSizeFromHeader(entry.currentFile)) {
+        return estimatedRunBytes(size->width, size->height);
+    }
+    std::error_code ec;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(entry.currentFile, ec);
+    return ec ? 0 : fileBytes * 4 * estimatedRunBytes(1, 1);
+}
+
 class Scheduler {
   public:
-    Scheduler(const std::vector<BatchEntry>& plan, std::size_t jobs)
-        : plan_(plan), results_(plan.size()), window_(jobs * kAheadPerJob) {}
+    Scheduler(const std::vector<BatchEntry>& plan, std::size_t jobs, std::uint64_t budget)
+        : results_(plan.size()),
+          gate_(
+              plan.size(), [&plan](std::size_t i) { return estimatedBytes(plan[i]); }, budget,
+              jobs * kAheadPerJob) {}
 
     // The next accepted entry to run, or none when the batch is over or stopped.
     std::optional<std::size_t> claim() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            while (next_ < plan_.size() && !plan_[next_].accepted) {
-                ++next_;
-            }
-            if (stopped_ || next_ >= plan_.size()) {
+            if (stopped_ || gate_.exhausted()) {
                 return std::nullopt;
             }
-            if (next_ < turn_ + window_) {
-                return next_++;
+            if (const auto index = gate_.tryStart()) {
+                return index;
             }
             changed_.wait(lock);
         }
@@ -93,6 +113,7 @@ class Scheduler {
         {
             std::lock_guard lock(mutex_);
             results_[index] = std::move(result);
+            gate_.finished(index);
         }
         changed_.notify_all();
     }
@@ -107,7 +128,7 @@ class Scheduler {
     void advance(std::size_t turn) {
         {
             std::lock_guard lock(mutex_);
-            turn_ = turn;
+            gate_.advance(turn);
         }
         changed_.notify_all();
     }
@@ -121,11 +142,8 @@ class Scheduler {
     }
 
   private:
-    const std::vector<BatchEntry>& plan_;
     std::vector<JobResult> results_;
-    std::size_t window_;
-    std::size_t next_ = 0;
-    std::size_t turn_ = 0;
+    JobGate gate_;
     bool stopped_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -143,8 +161,14 @@ class BandWorkersForJobs {
     BandWorkersForJobs& operator=(const BandWorkersForJobs&) = delete;
 };
 
+// With no worker thread (none could be started) each picture runs here when its turn comes.
+struct RunHere {
+    const RunSettings& settings;
+    SaveFormat format;
+};
+
 void commitInOrder(const std::vector<BatchEntry>& plan, Scheduler& scheduler,
-                   const BatchCommit& commit) {
+                   const BatchCommit& commit, const std::optional<RunHere>& here) {
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const BatchEntry& entry = plan[i];
         if (!entry.accepted) {
@@ -152,11 +176,11 @@ void commitInOrder(const std::vector<BatchEntry>& plan, Scheduler& scheduler,
             scheduler.advance(i + 1);
             continue;
         }
-        JobResult result = scheduler.await(i);
+        JobResult result = here ? runJob(entry, here->settings, here->format) : scheduler.await(i);
         const auto writeFile = [&] {
-            if (result.png) {
+            if (result.encoded && !result.failure) {
                 writeFileAtomically(entry.outputFile,
-                                    [&](ByteSink& sink) { sink.write(*result.png); });
+                                    [&](ByteSink& sink) { sink.write(*result.encoded); });
             }
         };
         const bool goOn =
@@ -170,10 +194,10 @@ void commitInOrder(const std::vector<BatchEntry>& plan, Scheduler& scheduler,
 
 }  // namespace
 
-void runBatchJobs(const std::vector<BatchEntry>& plan, const RunSettings& settings, int jobs,
-                  const BatchCommit& commit) {
+void runBatchJobs(const std::vector<BatchEntry>& plan, const RunSettings& settings,
+                  SaveFormat format, int jobs, std::uint64_t budget, const BatchCommit& commit) {
     const BandWorkersForJobs bands(jobs);
-    Scheduler scheduler(plan, static_cast<std::size_t>(jobs));
+    Scheduler scheduler(plan, static_cast<std::size_t>(jobs), budget);
     std::vector<std::jthread> workers;
     // Stops the workers however the committing ends; they finish the picture in hand first.
     struct StopOnExit {
@@ -182,13 +206,22 @@ void runBatchJobs(const std::vector<BatchEntry>& plan, const RunSettings& settin
     };
     const StopOnExit stopOnExit{scheduler};
     for (int k = 0; k < jobs; ++k) {
-        workers.emplace_back([&] {
-            while (const std::optional<std::size_t> index = scheduler.claim()) {
-                scheduler.deliver(*index, runJob(plan[*index], settings));
-            }
-        });
+        try {
+            workers.emplace_back([&] {
+                while (const std::optional<std::size_t> index = scheduler.claim()) {
+                    scheduler.deliver(*index, runJob(plan[*index], settings, format));
+                }
+            });
+        } catch (const std::system_error&) {
+            break;  // the system has no thread to spare: the ones started do the work
+        }
     }
-    commitInOrder(plan, scheduler, commit);
+    if (workers.empty()) {
+        scheduler.stop();
+        commitInOrder(plan, scheduler, commit, RunHere{settings, format});
+        return;
+    }
+    commitInOrder(plan, scheduler, commit, std::nullopt);
 }
 
 }  // namespace kamiro::cli

@@ -1,6 +1,7 @@
 #pragma once
 // What the command line was asked to do, and how its options become a run's settings.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct CliOptions {
     bool force = false;
     bool quiet = false;
     int jobs = 1;  // pictures of a batch at work at once; the command line defaults it to the cores
+    bool stopOnError = false;                  // stop at the first picture that fails
+    std::optional<std::uint64_t> memoryLimit;  // bytes the pictures at work may take together
 };
 
 // The window's rules applied to the options: Greyscale has no effect with 2 or 4 colours, and

@@ -8,17 +8,17 @@
 
 namespace kamiro::cli {
 
-void CliRunHost::showStatus(const std::string& text) {
+void CliRunHost::showSavingStatus(const std::string& text, const std::string&) {
     lastStatus_ = text;
     // Of the texts shown during a run, only the batch's saving notice is worth a line of its own;
     // the final text is printed by the caller.
-    if (echo_ != nullptr && text.rfind(" Saving ", 0) == 0) {
+    if (echo_ != nullptr) {
         *echo_ << text << '\n';
     }
 }
 
 void CliRunHost::writeBatchPng(const Bitmap& view, const std::string& path) {
-    writePngFile(view, path);
+    writePictureFile(view, path, batchFormat_);
 }
 
 Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,

@@ -1,22 +1,26 @@
 #pragma once
 // The run's host on the command line: fixed settings, no pending events, the last status text
-// kept (and the batch's saving notices echoed when asked), batch results written as PNG files.
+// kept (and the batch's saving notices echoed when asked), batch results written as PNG files (BMP
+// with --bmp).
 
 #include <exception>
 #include <iosfwd>
 #include <string>
 
+#include "io/picture_writer.h"
 #include "pipeline/run.h"
 
 namespace kamiro::cli {
 
 class CliRunHost : public RunHost {
   public:
-    CliRunHost(RunSettings settings, std::ostream* echo) : settings_(settings), echo_(echo) {}
+    CliRunHost(RunSettings settings, std::ostream* echo, SaveFormat batchFormat = SaveFormat::Png)
+        : settings_(settings), echo_(echo), batchFormat_(batchFormat) {}
 
     RunSettings settings() override { return settings_; }
     void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
-    void showStatus(const std::string& text) override;
+    void showStatus(const std::string& text) override { lastStatus_ = text; }
+    void showSavingStatus(const std::string& text, const std::string& path) override;
     void writeBatchPng(const Bitmap& view, const std::string& path) override;
 
     const std::string& lastStatus() const { return lastStatus_; }
@@ -24,6 +28,7 @@ class CliRunHost : public RunHost {
   private:
     RunSettings settings_;
     std::ostream* echo_;
+    SaveFormat batchFormat_;
     std::string lastStatus_;
 };
 

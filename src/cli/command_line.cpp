@@ -2,8 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <bit>
+#include <cctype>
+#include <charconv>
 #include <iostream>
+#include <limits>
+#include <string_view>
 #include <thread>
+#include <tuple>
 
 #include "platform/licence.h"
 
@@ -26,30 +32,36 @@ constexpr const char* kExamples = R"(Examples:
   kamiro-cli --batch ~/Pictures              results go to a new subfolder
                                             ~/Pictures/kamiro_output.<tick>)";
 
-CLI::Validator hexColour() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            return parseHexColor(text) ? std::string() : "expected RRGGBB in hex, got " + text;
-        },
-        "RRGGBB");
-}
+// Option values as typed; checked after parsing so that a wrong one gets a message in plain words.
+struct OptionTexts {
+    std::string colors = "32";
+    std::string mosaic;
+    std::string outline = "000000";
+    std::string background = "FFFFFF";
+    std::string jobs;
+    std::string memory;
+};
 
-void addOptions(CLI::App& app, CliOptions& o, std::string& outline, std::string& background) {
+void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
     app.add_option("PICTURE", o.pictures,
                    "Picture file(s) to posterize (JPEG, BMP, GIF, WMF, PNG), in turn; - reads "
                    "one from standard input");
     app.add_option("-o,--output", o.output,
-                   "Result file for a single PICTURE; \".png\" (\".bmp\" with --bmp) is appended "
-                   "unless the name already ends in it; - writes to standard output. Default: "
-                   "PICTURE without its last four characters plus \"-kamiro.png\" (standard "
-                   "output for -)");
+                   "Result file for a single PICTURE: a name ending in \".bmp\" writes BMP, any "
+                   "other PNG with \".png\" appended unless the name already ends in it (\".bmp\" "
+                   "with --bmp); an existing folder, or a name ending in /, gets the default name "
+                   "inside it; - writes to standard output. Default: PICTURE without its last four "
+                   "characters plus \"-kamiro.png\" (standard output for -)")
+        ->type_name("OUT");
     app.add_option("--batch", o.batchFolders,
-                   "Posterize every picture of SOURCE_FOLDER into OUTPUT_FOLDER (default, and when "
-                   "both are the same: a new kamiro_output.<tick> subfolder of SOURCE_FOLDER)")
-        ->expected(1, 2)
+                   "Posterize every picture of SOURCE_FOLDER into OUTPUT_FOLDER, which is created "
+                   "when missing (default, and when both are the same: a new "
+                   "kamiro_output.<tick> subfolder of SOURCE_FOLDER)")
+        ->expected(1, -1)
         ->type_name("SOURCE_FOLDER [OUTPUT_FOLDER]");
-    app.add_option("--colors", o.colors, "Number of colours of the result (default 32)")
-        ->check(CLI::IsMember({2, 4, 8, 16, 32, 64, 128, 256}));
+    app.add_option("--colors", t.colors,
+                   "Number of colours of the result: 2, 4, 8, 16, 32, 64, 128 or 256 (default 32)")
+        ->type_name("N");
     app.add_flag("--greyscale", o.greyscale,
                  "Turn the result into shades of grey (no effect with 2 or 4 colours or with "
                  "--solid-background)");
@@ -57,56 +69,190 @@ void addOptions(CLI::App& app, CliOptions& o, std::string& outline, std::string&
                  "Keep isolated pixels (they are removed by default)");
     app.add_flag("--solid-background", o.solidBackground,
                  "Replace the picture by the background colour behind its outlines");
-    app.add_option("--mosaic", o.mosaic, "Lay the picture out in square tiles of N pixels (2-99)")
-        ->check(CLI::Range(2, 99))
+    app.add_option("--mosaic", t.mosaic, "Lay the picture out in square tiles of N pixels (2-99)")
         ->type_name("N");
     app.add_flag("--no-outline", o.noOutline, "Draw neither outlines nor the frame");
     app.add_flag("--antialias", o.antialias, "Soften the outlines");
-    app.add_option("--outline-color", outline, "Outline colour (default 000000, black)")
-        ->check(hexColour());
-    app.add_option("--background-color", background,
+    app.add_option("--outline-color", t.outline, "Outline colour (default 000000, black)")
+        ->type_name("RRGGBB");
+    app.add_option("--background-color", t.background,
                    "Background colour for --solid-background (default FFFFFF, white)")
-        ->check(hexColour());
-    app.add_flag("--bmp", o.bmp, "Write 24-bit BMP files instead of PNG (single pictures)");
+        ->type_name("RRGGBB");
+    app.add_flag("--bmp", o.bmp, "Write 24-bit BMP files instead of PNG (also in a --batch)");
     app.add_flag("--force", o.force, "Replace existing result files");
     app.add_flag("-q,--quiet", o.quiet, "Print nothing but errors");
-    app.add_option("--jobs", o.jobs,
-                   "Pictures of a --batch at work at once (default: the number of cores); the "
-                   "files and texts are those of one picture at a time")
-        ->check(CLI::PositiveNumber)
+    app.add_option("--jobs", t.jobs,
+                   "Pictures of a --batch at work at once (default: the number of cores, at most "
+                   "as many as fit in --memory); the files and texts are those of one picture at "
+                   "a time")
         ->type_name("N");
+    app.add_flag("--stop-on-error", o.stopOnError,
+                 "Stop at the first picture that cannot be read, posterized or written (by "
+                 "default the others are still done, and the exit status is 1)");
+    app.add_option("--memory", t.memory,
+                   "Memory the pictures of a --batch at work at once may take together, as bytes "
+                   "or with K, M, G or T (e.g. 512M, 2G; default: three quarters of the memory "
+                   "available); a larger picture runs alone")
+        ->type_name("SIZE");
+}
+
+// "N" as a whole number when it is one, in [low, high].
+std::optional<int> wholeNumber(const std::string& text, int low, int high) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
+        value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Converts and checks the values typed as text; the first problem in plain words, or empty.
+std::string takeValues(const OptionTexts& t, CliOptions& o) {
+    const auto colors = wholeNumber(t.colors, 2, 256);
+    if (!colors || !std::has_single_bit(static_cast<unsigned>(*colors))) {
+        return "--colors must be 2, 4, 8, 16, 32, 64, 128 or 256, not \"" + t.colors + "\"";
+    }
+    o.colors = *colors;
+    if (!t.mosaic.empty()) {
+        o.mosaic = wholeNumber(t.mosaic, 2, 99);
+        if (!o.mosaic) {
+            return "--mosaic must be a whole number from 2 to 99, not \"" + t.mosaic + "\"";
+        }
+    }
+    for (const auto& [name, text, colour] :
+         {std::tuple{"--outline-color", &t.outline, &o.outlineColor},
+          std::tuple{"--background-color", &t.background, &o.backgroundColor}}) {
+        const auto value = parseHexColor(*text);
+        if (!value) {
+            return std::string(name) + " must be a colour written as RRGGBB in hex (such as " +
+                   "1F3A93), not \"" + *text + "\"";
+        }
+        *colour = *value;
+    }
+    if (!t.jobs.empty()) {
+        const auto jobs = wholeNumber(t.jobs, 1, std::numeric_limits<int>::max());
+        if (!jobs) {
+            return "--jobs must be a whole number of at least 1, not \"" + t.jobs + "\"";
+        }
+        o.jobs = *jobs;
+    }
+    if (!t.memory.empty()) {
+        o.memoryLimit = parseMemorySize(t.memory);
+        if (!o.memoryLimit) {
+            return "--memory must be a size above 0 in bytes or with K, M, G or T (such as 512M "
+                   "or 2G), not \"" +
+                   t.memory + "\"";
+        }
+    }
+    return {};
+}
+
+// What went wrong while parsing, in plain words: the parser's own texts are not for users.
+std::string plainParseError(const CLI::ParseError& e, const CLI::App& app) {
+    const std::string what = e.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+        std::string unknown;
+        for (const std::string& arg : app.remaining()) {
+            if (arg != "--") {
+                unknown += (unknown.empty() ? "" : " ") + arg;
+            }
+        }
+        return "unknown option " + unknown;
+    }
+    // The mismatch texts start with the option's name.
+    const std::size_t colon = what.find(':');
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && !what.empty() &&
+        what.front() == '-' && colon != std::string::npos) {
+        return what.substr(0, colon) + " needs a value";
+    }
+    return "the command line could not be read; see --help for the options";
+}
+
+// Options that do not go together; empty when they do.
+std::string combinationProblem(const CliOptions& options) {
+    const bool batch = !options.batchFolders.empty();
+    if (batch && options.batchFolders.size() > 2) {
+        return "--batch takes a SOURCE_FOLDER and at most one OUTPUT_FOLDER, not " +
+               std::to_string(options.batchFolders.size()) + " folders";
+    }
+    if (batch && !options.pictures.empty()) {
+        return "--batch takes folders, not PICTURE arguments";
+    }
+    if (!batch && options.pictures.empty()) {
+        return "a PICTURE or --batch SOURCE_FOLDER is required";
+    }
+    if (options.output && (batch || options.pictures.size() != 1)) {
+        return "-o works with exactly one PICTURE";
+    }
+    if (options.output && options.output->empty()) {
+        return "-o needs a file or folder name, or - for standard output";
+    }
+    return {};
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> parseMemorySize(const std::string& text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || rest == text.data()) {
+        return std::nullopt;
+    }
+    std::string unit(rest, end);
+    for (char& c : unit) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (unit.size() == 2 && unit.back() == 'B') {
+        unit.pop_back();
+    }
+    static constexpr std::string_view kUnits = "KMGT";
+    unsigned shift = 0;
+    if (!unit.empty()) {
+        const std::size_t at = kUnits.find(unit);
+        if (unit.size() != 1 || at == std::string_view::npos) {
+            return std::nullopt;
+        }
+        shift = 10 * static_cast<unsigned>(at + 1);
+    }
+    if (value == 0 || value > (std::numeric_limits<std::uint64_t>::max() >> shift)) {
+        return std::nullopt;
+    }
+    return value << shift;
+}
 
 std::optional<int> parseCommandLine(int argc, char** argv, CliOptions& options) {
     CLI::App app(kDescription, "kamiro-cli");
     app.footer(kExamples);
     app.set_version_flag("--version",
                          std::string("kamiro-cli " KAMIRO_VERSION "\n") + kLicenceNotice);
-    std::string outline = "000000";
-    std::string background = "FFFFFF";
+    app.allow_extras();
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    OptionTexts texts;
     options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    addOptions(app, options, outline, background);
+    addOptions(app, options, texts);
+    std::string problem;
     try {
         app.parse(argc, argv);
+        // Unknown options are gathered rather than refused one by one, to be named in the
+        // message; the "--" that ends the options is not one of them.
+        std::vector<std::string> unknown = app.remaining();
+        std::erase(unknown, "--");
+        if (!unknown.empty()) {
+            throw CLI::ExtrasError(unknown);
+        }
     } catch (const CLI::Success& e) {  // --help, --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        app.exit(e, std::cout, std::cerr);
-        return kExitUsage;
+        problem = plainParseError(e, app);
     }
-    options.outlineColor = *parseHexColor(outline);
-    options.backgroundColor = *parseHexColor(background);
+    if (problem.empty()) {
+        problem = takeValues(texts, options);
+    }
 
-    const bool batch = !options.batchFolders.empty();
-    std::string problem;
-    if (batch && !options.pictures.empty()) {
-        problem = "--batch takes folders, not PICTURE arguments";
-    } else if (!batch && options.pictures.empty()) {
-        problem = "a PICTURE or --batch SOURCE_FOLDER is required";
-    } else if (options.output && (batch || options.pictures.size() != 1)) {
-        problem = "-o works with exactly one PICTURE";
+    if (problem.empty()) {
+        problem = combinationProblem(options);
     }
     if (!problem.empty()) {
         std::cerr << "kamiro-cli: " << problem << "\nRun with --help for more information.\n";

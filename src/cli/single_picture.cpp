@@ -10,6 +10,7 @@
 
 #include "cli/cli_run_host.h"
 #include "cli/command_line.h"
+#include "cli/folders.h"
 #include "io/file_names.h"
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
@@ -20,9 +21,17 @@ namespace {
 
 constexpr const char* kStdStream = "-";
 
-SaveFormat formatOf(const CliOptions& options) {
-    return options.bmp ? SaveFormat::Bmp : SaveFormat::Png;
+// --bmp, or an -o name ending in ".bmp" (any case), writes BMP; everything else PNG.
+SaveFormat formatFor(const CliOptions& options, const std::string& target) {
+    const bool bmpName = target.size() >= 4 && withSaveExtension(target, SaveFormat::Bmp) == target;
+    return options.bmp || bmpName ? SaveFormat::Bmp : SaveFormat::Png;
 }
+
+// A result file that is not to be written; the message says why in full.
+class RefusedTarget : public Error {
+  public:
+    using Error::Error;
+};
 
 bool exists(const std::string& path) {
     std::error_code ec;
@@ -76,14 +85,7 @@ void writeResult(const Bitmap& view, const std::string& target, SaveFormat forma
     }
 }
 
-}  // namespace
-
-std::string resultPathFor(const CliOptions& options, const std::string& picture) {
-    if (options.output) {
-        return *options.output == kStdStream
-                   ? *options.output
-                   : withSaveExtension(*options.output, formatOf(options));
-    }
+std::string defaultResultPath(const CliOptions& options, const std::string& picture) {
     if (picture == kStdStream) {
         return kStdStream;
     }
@@ -91,29 +93,87 @@ std::string resultPathFor(const CliOptions& options, const std::string& picture)
     return stem + "-kamiro" + (options.bmp ? ".bmp" : ".png");
 }
 
-int posterizePictures(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    int exitCode = kExitOk;
-    for (const std::string& picture : options.pictures) {
-        const std::string target = resultPathFor(options, picture);
-        if (!options.force && target != kStdStream && exists(target)) {
-            err << "kamiro-cli: " << target << " exists; use --force to replace it\n";
-            exitCode = kExitFailure;
-            continue;
+bool namesFolder(const std::string& output) {
+    std::error_code ec;
+    return output.back() == '/' || std::filesystem::is_directory(output, ec);
+}
+
+}  // namespace
+
+std::string resultPathFor(const CliOptions& options, const std::string& picture) {
+    if (!options.output) {
+        return defaultResultPath(options, picture);
+    }
+    const std::string& output = *options.output;
+    if (output == kStdStream) {
+        return output;
+    }
+    if (namesFolder(output)) {
+        if (picture == kStdStream) {
+            throw RefusedTarget(
+                "-o " + output +
+                " is a folder, and a picture from standard input has no name for its "
+                "result there; give -o a file name");
         }
+        return (output.back() == '/' ? output : output + '/') +
+               fileNamePart(defaultResultPath(options, picture));
+    }
+    return withSaveExtension(output, formatFor(options, output));
+}
+
+namespace {
+
+struct PictureTally {
+    int written = 0;
+    int failed = 0;
+};
+
+// One picture to its result file; throws what stops it.
+void posterizeOne(const CliOptions& options, const std::string& picture, std::ostream& out) {
+    const std::string target = resultPathFor(options, picture);
+    if (!options.force && target != kStdStream && exists(target)) {
+        throw RefusedTarget(target + " exists; use --force to replace it");
+    }
+    if (options.output && options.output->back() == '/') {
+        createFolders(*options.output);
+    }
+    CliRunHost host(runSettingsFrom(options), nullptr);
+    const Bitmap view = posterizeInput(picture, host);
+    writeResult(view, target, formatFor(options, target));
+    if (!options.quiet) {
+        // Standard output may carry the picture itself.
+        (target == kStdStream ? std::cerr : out) << host.lastStatus() << '\n';
+    }
+}
+
+}  // namespace
+
+int posterizePictures(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    PictureTally tally;
+    for (const std::string& picture : options.pictures) {
         try {
-            CliRunHost host(runSettingsFrom(options), nullptr);
-            const Bitmap view = posterizeInput(picture, host);
-            writeResult(view, target, formatOf(options));
-            if (!options.quiet) {
-                // Standard output may carry the picture itself.
-                (target == kStdStream ? err : out) << host.lastStatus() << '\n';
-            }
+            posterizeOne(options, picture, out);
+            ++tally.written;
         } catch (const std::exception& e) {
-            reportFailure(err, picture, e);
-            exitCode = kExitFailure;
+            if (dynamic_cast<const RefusedTarget*>(&e) != nullptr) {
+                err << "kamiro-cli: " << e.what() << '\n';
+            } else {
+                reportFailure(err, picture, e);
+            }
+            ++tally.failed;
+            if (options.stopOnError) {
+                break;
+            }
         }
     }
-    return exitCode;
+    // Several pictures are accounted for as a batch is: every one of them.
+    if (options.pictures.size() > 1 && !options.quiet) {
+        const int notDone =
+            static_cast<int>(options.pictures.size()) - tally.written - tally.failed;
+        out << ' ' << tally.written << " written, " << notDone << " skipped, " << tally.failed
+            << " failed.\n";
+    }
+    return tally.failed > 0 ? kExitFailure : kExitOk;
 }
 
 }  // namespace kamiro::cli

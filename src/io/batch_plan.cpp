@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "io/file_names.h"
@@ -49,6 +50,32 @@ std::vector<std::string> existingOutputFiles(const std::vector<BatchEntry>& plan
         }
     }
     return existing;
+}
+
+std::vector<ReplacedResult> replacedResults(const std::vector<BatchEntry>& plan,
+                                            const std::vector<bool>& written) {
+    std::vector<ReplacedResult> replaced;
+    std::unordered_map<std::string, std::size_t> lastWriter;
+    for (std::size_t i = 0; i < plan.size() && i < written.size(); ++i) {
+        if (!written[i]) {
+            continue;
+        }
+        const auto [it, first] = lastWriter.try_emplace(plan[i].outputFile, i);
+        if (!first) {
+            replaced.push_back({it->second, i});
+            it->second = i;
+        }
+    }
+    return replaced;
+}
+
+std::vector<bool> acceptedEntries(const std::vector<BatchEntry>& plan) {
+    std::vector<bool> accepted;
+    accepted.reserve(plan.size());
+    for (const BatchEntry& entry : plan) {
+        accepted.push_back(entry.accepted);
+    }
+    return accepted;
 }
 
 }  // namespace kamiro

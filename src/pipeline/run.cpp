@@ -119,7 +119,7 @@ int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::
     return removed;
 }
 
-// The steps that run whether or not the body failed.
+// The steps that run whether or not the body failed; outputFile is set only when it went through.
 void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, const std::string& name,
             const std::string* outputFile) {
     // Nothing below reads the work bitmap: its memory goes before the view is worked on.
@@ -140,7 +140,7 @@ void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, cons
     }
     if (outputFile != nullptr) {
         host.repaintView();
-        host.showStatus(" Saving " + fileNamePart(*outputFile) + " ...");
+        host.showSavingStatus(" Saving " + fileNamePart(*outputFile) + " ...", *outputFile);
         host.writeBatchPng(view, *outputFile);
     }
 }
@@ -165,7 +165,7 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
             runPixelPasses(objects, work, host, name, pictureWidth, pictureHeight);
         host.letPendingWorkRun();
     } catch (...) {
-        finish(objects, view, work, host, name, outputFile);
+        finish(objects, view, work, host, name, nullptr);
         throw;
     }
     finish(objects, view, work, host, name, outputFile);

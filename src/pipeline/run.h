@@ -42,6 +42,11 @@ class RunHost {
     // later runs are to use the new one.
     virtual void setBackgroundColor(RgbValue color) = 0;
     virtual void showStatus(const std::string& text) = 0;
+    // In a batch: the view is about to be written to path; text is the saving notice the status
+    // shows. Hosts that act on the notice override this instead of reading the status text.
+    virtual void showSavingStatus(const std::string& text, const std::string& /*path*/) {
+        showStatus(text);
+    }
     // Where the window lets pending events run (after each column of the vertical isolated-pixel
     // pass and once before the finishing steps); nothing for the command line.
     virtual void letPendingWorkRun() {}
@@ -88,10 +93,11 @@ struct RunReport {
 // line, which needs neither afterwards) saves a picture's worth of memory: the result then takes
 // over the picture's memory and hands it on to the view, and objects.resultBitmap ends empty.
 //
-// An exception from the reduction or the passes still lets the finishing steps run (the view,
-// its softening and frame, in a batch the PNG file), then passes on without the final status
-// text. An exception in a finishing step skips the steps after it. A missing reducer image is
-// refused at once.
+// An exception from the reduction or the passes still lets the view's finishing steps run (the
+// view, its softening and frame), then passes on without the final status text; the batch's PNG
+// file is written only after a run that went through, so a failed run never leaves a file. An
+// exception in a finishing step skips the steps after it. A missing reducer image is refused at
+// once.
 RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
                     const std::string& currentFile, const std::string* outputFile = nullptr);
 

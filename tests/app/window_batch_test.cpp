@@ -8,6 +8,7 @@
 #include <set>
 
 #include "drop_events.h"
+#include "io/batch_plan.h"
 #include "io/file_names.h"
 #include "platform/tick.h"
 #include "test_pictures.h"
@@ -147,7 +148,35 @@ TEST_F(BatchTest, SameFolderGetsANewOutputSubfolderEachTime) {
     EXPECT_EQ(namesIn(second), std::set<std::string>{"photo.png"});  // the first was not entered
     EXPECT_EQ(script.folderPresets.at(2), source);  // the source folder is offered again
     EXPECT_TRUE(script.questions.empty());
-    EXPECT_TRUE(script.errors.empty());
+    EXPECT_EQ(script.errors.size(), 2u) << "each batch says that a result was replaced";
+}
+
+// photo.bmp, photo.png and photo.BMP all become photo.png: the message at the end names the
+// pictures whose results a later picture's replaced, in the batch's order.
+TEST_F(BatchTest, ResultsReplacedByALaterPicturesAreNamedAtTheEnd) {
+    writePicture("photo.bmp", 1);
+    writePicture("photo.png", 2);
+    writePicture("photo.BMP", 3);
+    writePicture("other.png", 4);
+    std::vector<std::string> photos;
+    for (const BatchEntry& entry : planBatch(source, output)) {
+        if (entry.name.rfind("photo.", 0) == 0) {
+            photos.push_back(entry.name);
+        }
+    }
+    ASSERT_EQ(photos.size(), 3u);
+
+    runBatch(source, output);
+
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors.front().toStdString(),
+              "These pictures' results were replaced by a later picture's result of the same "
+              "name:\n" +
+                  photos[0] + " by " + photos[1] + " (photo.png)\n" + photos[1] + " by " +
+                  photos[2] + " (photo.png)");
+    EXPECT_EQ(namesIn(output), (std::set<std::string>{"other.png", "photo.png"}));
+    EXPECT_EQ(fileBytes(outputFolder.file("photo.png")), expectedPng(photos[2]));
+    expectBatchEnded();
 }
 
 TEST_F(BatchTest, AskedOnceBeforeReplacingFilesThatExisted) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "io/batch_plan.h"
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
 #include "pipeline/run.h"
@@ -56,14 +58,15 @@ class Cli : public ::testing::Test {
     }
 
     // What the window's run writes for the same picture and settings.
-    std::string expectedPng(RunSettings settings) {
+    std::string expectedPng(RunSettings settings) { return expected(settings, SaveFormat::Png); }
+    std::string expected(RunSettings settings, SaveFormat format) {
         RunObjects objects;
         objects.reducerImage = std::make_unique<IndexedImage>();
         objects.loadedBitmap = loadPicture(picture_);
         Bitmap view = objects.loadedBitmap.clone();
         FixedRunHost host(settings);
         posterize(objects, view, host, picture_);
-        const auto bytes = encodePng(view);
+        const auto bytes = format == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -71,21 +74,43 @@ class Cli : public ::testing::Test {
     std::string picture_;
 };
 
-TEST_F(Cli, WrongUsageExitsWithTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--colors", "3", "x.png"},
-        {"--mosaic", "1", "x.png"},
-        {"--mosaic", "100", "x.png"},
-        {"--outline-color", "12345G", "x.png"},
-        {"a.png", "b.png", "-o", "c.png"},
-        {"x.png", "--batch", "dir"},
-        {"--no-such-option", "x.png"},
+// Each usage error in plain words: what is wrong and what is allowed, never the parser's texts.
+TEST_F(Cli, WrongUsageIsExplainedAndExitsWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
     };
-    for (const auto& args : cases) {
-        const auto r = cli(args);
-        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args) << r.err;
-        EXPECT_FALSE(r.err.empty());
+    const std::vector<Case> cases = {
+        {{}, "a PICTURE or --batch SOURCE_FOLDER is required"},
+        {{"--colors", "3", "x.png"}, "--colors must be 2, 4, 8, 16, 32, 64, 128 or 256, not \"3\""},
+        {{"--colors", "abc", "x.png"},
+         "--colors must be 2, 4, 8, 16, 32, 64, 128 or 256, not \"abc\""},
+        {{"--mosaic", "1", "x.png"}, "--mosaic must be a whole number from 2 to 99, not \"1\""},
+        {{"--mosaic", "100", "x.png"}, "--mosaic must be a whole number from 2 to 99, not \"100\""},
+        {{"--outline-color", "12345G", "x.png"},
+         "--outline-color must be a colour written as RRGGBB in hex (such as 1F3A93), not "
+         "\"12345G\""},
+        {{"--jobs", "0", "--batch", "dir"},
+         "--jobs must be a whole number of at least 1, not \"0\""},
+        {{"--jobs", "many", "--batch", "dir"},
+         "--jobs must be a whole number of at least 1, not \"many\""},
+        {{"--memory", "2Q", "--batch", "dir"},
+         "--memory must be a size above 0 in bytes or with K, M, G or T (such as 512M or 2G), "
+         "not \"2Q\""},
+        {{"--memory", "0", "--batch", "dir"},
+         "--memory must be a size above 0 in bytes or with K, M, G or T (such as 512M or 2G), "
+         "not \"0\""},
+        {{"--batch", "a", "b", "c"},
+         "--batch takes a SOURCE_FOLDER and at most one OUTPUT_FOLDER, not 3 folders"},
+        {{"a.png", "b.png", "-o", "c.png"}, "-o works with exactly one PICTURE"},
+        {{"x.png", "--batch", "dir"}, "--batch takes folders, not PICTURE arguments"},
+        {{"--no-such-option", "x.png"}, "unknown option --no-such-option"},
+        {{"x.png", "--colors"}, "--colors needs a value"},
+    };
+    for (const Case& c : cases) {
+        const auto r = cli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.err, "kamiro-cli: " + c.message + "\nRun with --help for more information.\n");
     }
 }
 
@@ -95,7 +120,7 @@ TEST_F(Cli, HelpExplainsEveryOptionAndVersionAnswers) {
     for (const char* option :
          {"--colors", "--greyscale", "--keep-isolated-pixels", "--solid-background", "--mosaic",
           "--no-outline", "--antialias", "--outline-color", "--background-color", "--bmp",
-          "--force", "--batch", "--quiet", "Examples:"}) {
+          "--force", "--batch", "--quiet", "--jobs", "--memory", "--stop-on-error", "Examples:"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const auto version = cli({"--version"});
@@ -153,14 +178,51 @@ TEST_F(Cli, GreyscaleHasNoEffectWithFourColours) {
     EXPECT_EQ(readFile(dir_ / "a.png"), readFile(dir_ / "b.png"));
 }
 
-TEST_F(Cli, SaveExtensionRulesAndBmp) {
-    ASSERT_EQ(cli({picture_, "-o", (dir_ / "x.PNG").string()}).exitCode, 0);
-    EXPECT_TRUE(fs::exists(dir_ / "x.PNG"));
-    ASSERT_EQ(cli({picture_, "-o", (dir_ / "y.jpg").string()}).exitCode, 0);
-    EXPECT_TRUE(fs::exists(dir_ / "y.jpg.png"));
-    ASSERT_EQ(cli({"--bmp", picture_}).exitCode, 0);
-    const std::string bmp = readFile(dir_ / "photo-kamiro.bmp");
-    EXPECT_EQ(bmp.substr(0, 2), "BM");
+// -o as picture tools take it: the name's extension chooses BMP, --bmp forces it, a folder gets
+// the default name inside it.
+TEST_F(Cli, OutputNamesAndFormats) {
+    fs::create_directories(dir_ / "outdir");
+    const std::string png = expected(RunSettings{}, SaveFormat::Png);
+    const std::string bmp = expected(RunSettings{}, SaveFormat::Bmp);
+    struct Case {
+        std::vector<std::string> options;
+        std::string written;  // relative to the test folder
+        const std::string* bytes;
+    };
+    const std::vector<Case> cases = {
+        {{"-o", "poster.bmp"}, "poster.bmp", &bmp},
+        {{"-o", "poster2.BMP"}, "poster2.BMP", &bmp},
+        {{"-o", "poster.png"}, "poster.png", &png},
+        {{"-o", "poster3"}, "poster3.png", &png},
+        {{"-o", "x.PNG"}, "x.PNG", &png},
+        {{"-o", "y.jpg"}, "y.jpg.png", &png},
+        {{"--bmp", "-o", "poster4"}, "poster4.bmp", &bmp},
+        {{"--bmp", "-o", "z.png"}, "z.png.bmp", &bmp},
+        {{"--bmp"}, "photo-kamiro.bmp", &bmp},
+        {{"-o", "outdir"}, "outdir/photo-kamiro.png", &png},
+        {{"--bmp", "-o", "outdir/"}, "outdir/photo-kamiro.bmp", &bmp},
+        {{"-o", "new/deeper/"}, "new/deeper/photo-kamiro.png", &png},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        for (std::string& arg : args) {
+            if (arg.front() != '-') {
+                arg = (dir_ / arg).string();
+            }
+        }
+        args.push_back(picture_);
+        const auto r = cli(args);
+        EXPECT_EQ(r.exitCode, 0) << ::testing::PrintToString(c.options) << r.err;
+        EXPECT_EQ(readFile(dir_ / c.written), *c.bytes) << c.written;
+    }
+    // Nothing else was written: no hidden "outdir/.png", no "poster.bmp.png".
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "outdir"), fs::directory_iterator()), 2);
+    EXPECT_FALSE(fs::exists(dir_ / "poster.bmp.png"));
+
+    const auto fromInput = cli({"-", "-o", (dir_ / "outdir").string()}, picture_);
+    EXPECT_EQ(fromInput.exitCode, 1);
+    EXPECT_NE(fromInput.err.find("has no name for its result there"), std::string::npos)
+        << fromInput.err;
 }
 
 TEST_F(Cli, ExistingResultIsKeptWithoutForce) {
@@ -182,6 +244,30 @@ TEST_F(Cli, UnreadablePictureNamesTheFile) {
     EXPECT_NE(r.err.find("broken.jpg"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "broken-kamiro.png"));
     EXPECT_EQ(cli({(dir_ / "missing.png").string()}).exitCode, 1);
+}
+
+// Several pictures: a failure is reported and the rest are still done, unless asked to stop.
+TEST_F(Cli, SeveralPicturesGoOnPastAFailureAndAccountForEach) {
+    const fs::path broken = dir_ / "broken.jpg";
+    std::ofstream(broken) << "not a picture at all";
+    const std::string second = (dir_ / "second.png").string();
+    writePngFile(testPicture(), second);
+
+    auto r = cli({picture_, broken.string(), second});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "kamiro-cli: Cannot read \"" + broken.string() +
+                         "\": not a JPEG, BMP, GIF or WMF file (unknown signature)\n");
+    EXPECT_TRUE(fs::exists(dir_ / "photo-kamiro.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "second-kamiro.png"));
+    EXPECT_NE(r.out.find("\n 2 written, 0 skipped, 1 failed.\n"), std::string::npos) << r.out;
+
+    fs::remove(dir_ / "photo-kamiro.png");
+    fs::remove(dir_ / "second-kamiro.png");
+    r = cli({"--stop-on-error", picture_, broken.string(), second});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(fs::exists(dir_ / "photo-kamiro.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "second-kamiro.png"));
+    EXPECT_NE(r.out.find("\n 1 written, 1 skipped, 1 failed.\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Cli, StandardInputAndOutput) {
@@ -253,13 +339,65 @@ TEST_F(CliBatch, RefusesToReplaceExistingResultsWithoutForce) {
     EXPECT_NE(readFile(out / "b.png"), "precious");
 }
 
-TEST_F(CliBatch, AnUnreadableFileEndsTheBatchNamingIt) {
+// The accepted pictures of the source folder in the order the batch takes them.
+std::vector<std::string> acceptedInBatchOrder(const fs::path& source) {
+    std::vector<std::string> names;
+    for (const BatchEntry& entry : planBatch(source.string(), "out")) {
+        if (entry.accepted) {
+            names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
+// A picture that cannot be read, wherever it falls among the others, is reported with its reason
+// and the batch goes on; the summary accounts for every file. --stop-on-error stops there.
+TEST_F(CliBatch, AnUnreadableFileIsReportedAndTheBatchGoesOn) {
+    writePngFile(testPicture(), (source_ / "d.png").string());
+    writePngFile(testPicture(), (source_ / "e.png").string());
     std::ofstream(source_ / "zz.gif") << "GIF89a broken";
-    const fs::path out = dir_ / "out";
-    fs::create_directories(out);
-    const auto r = cli({"--batch", source_.string(), out.string()});
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const fs::path out = dir_ / (std::string("out") + jobs);
+        const auto r = cli({"--jobs", jobs, "--batch", source_.string(), out.string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(
+            r.err.rfind("kamiro-cli: Cannot read \"" + (source_ / "zz.gif").string() + "\": ", 0),
+            0u)
+            << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        for (const char* written : {"a.png", "b.png", "d.png", "e.png"}) {
+            EXPECT_TRUE(fs::exists(out / written)) << written;
+        }
+        EXPECT_FALSE(fs::exists(out / "zz.png"));
+        EXPECT_NE(r.out.find("\n 4 written, 2 skipped, 1 failed.\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(" Done. "), std::string::npos) << "not all files were saved";
+    }
+
+    // Stopping at the failure: what came before it is written, nothing after it.
+    const fs::path out = dir_ / "stopped";
+    const auto r = cli({"--stop-on-error", "--batch", source_.string(), out.string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("zz.gif"), std::string::npos) << r.err;
+    const std::vector<std::string> order = acceptedInBatchOrder(source_);
+    bool beforeFailure = true;
+    for (const std::string& name : order) {
+        if (name == "zz.gif") {
+            beforeFailure = false;
+            continue;
+        }
+        const fs::path written = out / (name.substr(0, name.size() - 3) + "png");
+        EXPECT_EQ(fs::exists(written), beforeFailure) << name;
+    }
+}
+
+TEST_F(CliBatch, BmpWritesBmpFiles) {
+    const fs::path out = dir_ / "out";
+    const auto r = cli({"--bmp", "--batch", source_.string(), out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(out / "a.bmp"), expected(RunSettings{}, SaveFormat::Bmp));
+    EXPECT_EQ(readFile(out / "b.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+    EXPECT_NE(r.out.find(" Saving a.bmp ...\n"), std::string::npos) << r.out;
 }
 
 // Several pictures at once must leave the files and texts of one at a time.
@@ -281,10 +419,14 @@ class CliBatchJobs : public CliBatch {
         return out;
     }
 
-    testing::ChildResult batchInto(const std::string& name, const std::string& jobs) {
+    testing::ChildResult batchInto(const std::string& name, const std::string& jobs,
+                                   std::vector<std::string> more = {}) {
         const fs::path out = dir_ / name;
         fs::create_directories(out);
-        return cli({"--force", "--jobs", jobs, "--batch", source_.string(), out.string()});
+        std::vector<std::string> args = {"--force", "--jobs",         jobs,
+                                         "--batch", source_.string(), out.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return cli(args);
     }
 
     void expectSameFolders(const std::string& a, const std::string& b) {
@@ -317,34 +459,65 @@ class CliBatchJobs : public CliBatch {
 TEST_F(CliBatchJobs, FilesAndTextsEqualThoseOfOneAtATime) {
     addPictures();
     const auto one = batchInto("one", "1");
-    const auto three = batchInto("three", "3");
     ASSERT_EQ(one.exitCode, 0) << one.err;
-    ASSERT_EQ(three.exitCode, 0) << three.err;
-    expectSameFolders("one", "three");
     const std::string oneTexts = withoutTimes(one.out);
-    std::string threeTexts = withoutTimes(three.out);
     const std::string oneDir = (dir_ / "one").string();
-    threeTexts.replace(threeTexts.find((dir_ / "three").string()), (dir_ / "three").string().size(),
-                       oneDir);
-    EXPECT_EQ(oneTexts, threeTexts);
+    // Three at once, and three allowed but a budget so small that every picture runs alone.
+    for (const auto& [name, more] :
+         {std::pair<std::string, std::vector<std::string>>{"three", {}},
+          std::pair<std::string, std::vector<std::string>>{"tight", {"--memory", "1K"}}}) {
+        SCOPED_TRACE(name);
+        const auto three = batchInto(name, "3", more);
+        ASSERT_EQ(three.exitCode, 0) << three.err;
+        expectSameFolders("one", name);
+        std::string threeTexts = withoutTimes(three.out);
+        threeTexts.replace(threeTexts.find((dir_ / name).string()), (dir_ / name).string().size(),
+                           oneDir);
+        EXPECT_EQ(oneTexts, threeTexts);
+        EXPECT_EQ(one.err, three.err);
+    }
     EXPECT_NE(one.out.find(" 7 written, 2 skipped, 0 failed."), std::string::npos) << one.out;
 }
 
-TEST_F(CliBatchJobs, AFailureStopsAtTheSameFileWithTheSameFilesWritten) {
+// b.BMP and b.png both become b.png: the names stay, and the batch says whose result was replaced.
+TEST_F(CliBatchJobs, ResultsReplacedByALaterPicturesAreReported) {
     addPictures();
-    std::ofstream(source_ / "c.gif") << "GIF89a broken";
-    const auto one = batchInto("one", "1");
-    const auto four = batchInto("four", "4");
-    EXPECT_EQ(one.exitCode, 1);
-    EXPECT_EQ(four.exitCode, 1);
-    expectSameFolders("one", "four");
-    EXPECT_EQ(one.err, four.err);
-    EXPECT_EQ(withoutTimes(one.out), withoutTimes(four.out));
+    std::vector<std::string> bs;
+    for (const std::string& name : acceptedInBatchOrder(source_)) {
+        if (name[0] == 'b') {
+            bs.push_back(name);
+        }
+    }
+    ASSERT_EQ(bs.size(), 2u);
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const auto r = batchInto(std::string("out") + jobs, jobs);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "kamiro-cli: the result of " + bs[0] + " was replaced by that of " +
+                             bs[1] + " (both are b.png)\n");
+        EXPECT_NE(r.out.find(" 7 written, 2 skipped, 0 failed. 1 replaced by a later picture's "
+                             "result of the same name.\n"),
+                  std::string::npos)
+            << r.out;
+    }
 }
 
-TEST_F(CliBatchJobs, JobsMustBePositive) {
-    EXPECT_EQ(cli({"--jobs", "0", "--batch", source_.string()}).exitCode, 2);
-    EXPECT_NE(cli({"--help"}).out.find("--jobs"), std::string::npos);
+TEST_F(CliBatchJobs, AFailureIsMetAtTheSameFileWithTheSameFilesWritten) {
+    addPictures();
+    std::ofstream(source_ / "c.gif") << "GIF89a broken";
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, std::vector<std::string>{"--stop-on-error"}}) {
+        SCOPED_TRACE(::testing::PrintToString(more));
+        fs::remove_all(dir_ / "one");
+        fs::remove_all(dir_ / "four");
+        const auto one = batchInto("one", "1", more);
+        const auto four = batchInto("four", "4", more);
+        EXPECT_EQ(one.exitCode, 1);
+        EXPECT_EQ(four.exitCode, 1);
+        expectSameFolders("one", "four");
+        EXPECT_EQ(one.err, four.err);
+        EXPECT_EQ(withoutTimes(one.out), withoutTimes(four.out));
+    }
 }
 
 }  // namespace

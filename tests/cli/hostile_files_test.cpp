@@ -146,7 +146,7 @@ class HostileBatch : public HostileFiles {
     fs::path output_;
 };
 
-TEST_F(HostileBatch, FifoInTheSourceFolderEndsTheBatchNamingIt) {
+TEST_F(HostileBatch, FifoInTheSourceFolderIsReportedByNameWithoutWaiting) {
     ASSERT_EQ(::mkfifo((source_ / "x.png").c_str(), 0600), 0);
     const Outcome r = batch();
     EXPECT_EQ(r.exitCode, 1);
@@ -170,15 +170,20 @@ TEST_F(HostileBatch, FileGoneBeforeItsTurnIsReported) {
         << r.err;
 }
 
-TEST_F(HostileBatch, MissingOrFileOutputFolderStopsBeforeAnyWork) {
+// A missing output folder is made with its parents; a file in its place stops the batch before
+// any work and stays as it was.
+TEST_F(HostileBatch, MissingOutputFolderIsMadeAFileInItsPlaceStopsTheBatch) {
     fs::remove(output_);
-    Outcome r = batch();
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "kamiro-cli: Output folder " + output_.string() + " is not a folder\n");
+    const fs::path nested = output_ / "posters" / "2026";
+    Outcome r = runCli(dir_, {"--batch", source_.string(), nested.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(nested / "a.png"));
+    fs::remove_all(output_);
     std::ofstream(output_) << "a file";
     r = batch();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "kamiro-cli: Output folder " + output_.string() + " is not a folder\n");
+    EXPECT_EQ(r.err,
+              "kamiro-cli: Cannot create folder " + output_.string() + ": Not a directory\n");
     EXPECT_EQ(readFile(output_), "a file");
 }
 

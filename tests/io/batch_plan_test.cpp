@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "io/file_names.h"
 #include "io_test_support.h"
 
 namespace kamiro {
@@ -96,6 +97,31 @@ TEST_F(BatchPlanTest, ExistingOutputsAreListedOnceAndOnlyForAcceptedEntries) {
 
     const auto existing = existingOutputFiles(planBatch(source.path(), output.path()));
     EXPECT_EQ(existing, std::vector<std::string>{output.path() + "/photo.png"});
+}
+
+// photo.jpg, photo.PNG and photo.bmp all become photo.png: each result is replaced by the next
+// one written; a picture whose file was not written replaces nothing and is replaced by nothing.
+TEST(ReplacedResults, FollowTheWrittenEntriesWithTheSameOutputFile) {
+    std::vector<BatchEntry> plan;
+    for (const char* name : {"photo.jpg", "x.gif", "photo.PNG", "notes.txt", "photo.bmp"}) {
+        BatchEntry entry;
+        entry.name = name;
+        entry.outputFile = batchOutputFile("/out", name);
+        entry.accepted = isAcceptedBatchName(name);
+        plan.push_back(entry);
+    }
+    const auto pairs = [&](const std::vector<bool>& written) {
+        std::vector<std::pair<std::string, std::string>> names;
+        for (const ReplacedResult& r : replacedResults(plan, written)) {
+            names.emplace_back(plan[r.replaced].name, plan[r.by].name);
+        }
+        return names;
+    };
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(pairs(acceptedEntries(plan)),
+              (Pairs{{"photo.jpg", "photo.PNG"}, {"photo.PNG", "photo.bmp"}}));
+    EXPECT_EQ(pairs({true, true, false, false, true}), (Pairs{{"photo.jpg", "photo.bmp"}}));
+    EXPECT_EQ(pairs({false, true, true, false, false}), Pairs{});
 }
 
 }  // namespace

@@ -44,7 +44,12 @@ class RecordingHost : public RunHost {
             onStatus(text, current);
         }
     }
-    void letPendingWorkRun() override { ++pendingPoints; }
+    void letPendingWorkRun() override {
+        ++pendingPoints;
+        if (onPending) {
+            onPending();
+        }
+    }
     void repaintView() override { events.push_back("repaint"); }
     void writeBatchPng(const Bitmap& view, const std::string& path) override {
         events.push_back("write " + path);
@@ -56,6 +61,7 @@ class RecordingHost : public RunHost {
     int pendingPoints = 0;
     Grid written;
     std::function<void(const std::string&, RunSettings&)> onStatus;
+    std::function<void()> onPending;
 };
 
 // Run objects and view as Open leaves them: the view shows the picture at its own size.
@@ -344,7 +350,7 @@ TEST_F(PosterizeRun, ARepeatedRunStartsFromTheLoadedPicture) {
     EXPECT_EQ(again, viewGrid());
 }
 
-TEST_F(PosterizeRun, FailureInTheBodyStillFinishesThenPassesOn) {
+TEST_F(PosterizeRun, FailureInTheBodyFinishesTheViewButWritesNoFile) {
     // No colour count of 3: the bit setter refuses it during the reduction.
     const Grid picture = test::filledGrid(4, 3, Sky);
     open(picture);
@@ -356,10 +362,26 @@ TEST_F(PosterizeRun, FailureInTheBodyStillFinishesThenPassesOn) {
     } catch (const EIndexedImageError& e) {
         EXPECT_STREQ(e.what(), "Invalid Bits Per Pixel value");
     }
-    // The empty result leaves the view's picture; the frame is drawn and the file written.
+    // The empty result leaves the view's picture and the frame is drawn; no file is written.
     EXPECT_EQ(viewGrid(), (Grid{{K, K, K, K}, {K, Sky, Sky, K}, {K, K, K, K}}));
-    EXPECT_THAT(host.events, ElementsAre("repaint", " Saving cat.png ...", "write /out/cat.png"));
+    EXPECT_TRUE(host.events.empty()) << host.events.front();
     EXPECT_EQ(host.pendingPoints, 0);
+}
+
+// Memory running out late in a batch run: the unfinished picture must not become the file.
+TEST_F(PosterizeRun, AllocationFailureAfterThePassesWritesNoFile) {
+    open(columns({R, R, Bl, Bl, Bl}, 4));
+    host.onPending = [this] {
+        if (host.pendingPoints == 5) {  // the point before the finishing steps
+            throw std::bad_alloc();
+        }
+    };
+    const std::string output = "/out/cat.png";
+    EXPECT_THROW(run(&output), std::bad_alloc);
+    EXPECT_THAT(host.events, ElementsAre(" cat.png: Removing loose pixels...",
+                                         " cat.png: Generating outline..."));
+    EXPECT_TRUE(host.written.empty());
+    EXPECT_EQ(viewGrid().front().front(), K) << "the view is still framed";
 }
 
 TEST_F(PosterizeRun, EmptyPictureWithMosaicFailsAfterTheFinishingSteps) {

@@ -1,0 +1,18 @@
+#include "cli/folders.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/errors.h"
+
+namespace kamiro::cli {
+
+void createFolders(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        throw Error("Cannot create folder " + dir + ": " + ec.message());
+    }
+}
+
+}  // namespace kamiro::cli

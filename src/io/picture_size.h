@@ -1,0 +1,18 @@
+#pragma once
+// A picture's size as its file's header states it, without decoding any pixel: for planning how
+// many pictures fit in memory at once, never for reading them.
+
+#include <optional>
+#include <string>
+
+namespace kamiro {
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// nullopt when the header cannot be read or the format states no size before drawing (WMF).
+std::optional<PictureSize> pictureSizeFromHeader(const std::string& path);
+
+}  // namespace kamiro
