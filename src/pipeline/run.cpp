@@ -44,57 +44,81 @@ void turnGrey(Bitmap& work) {
     grey.draw(work, 0, 0);
 }
 
+// Whether drawing the reduced image writes every pixel of a bitmap of the picture's size.
+bool coversPicture(const Bitmap& loaded, const IndexedImage& reduced) {
+    const Bitmap* frame = reduced.empty() ? nullptr : reduced.frames().front()->heldBitmap();
+    return frame != nullptr && reduced.frames().front()->left() == 0 &&
+           reduced.frames().front()->top() == 0 && frame->width() == loaded.width() &&
+           frame->height() == loaded.height() && reduced.width() == loaded.width() &&
+           reduced.height() == loaded.height();
+}
+
 // The work bitmap of the picture's size. When the reduced image covers it whole, drawing will
 // write every pixel, so the block is not filled first.
 Bitmap makeWork(const Bitmap& loaded, const IndexedImage& reduced) {
-    const Bitmap* frame = reduced.empty() ? nullptr : reduced.frames().front()->heldBitmap();
-    const bool covered = frame != nullptr && reduced.frames().front()->left() == 0 &&
-                         reduced.frames().front()->top() == 0 && frame->width() == loaded.width() &&
-                         frame->height() == loaded.height() && reduced.width() == loaded.width() &&
-                         reduced.height() == loaded.height();
-    return covered ? Bitmap::unfilled(loaded.width(), loaded.height())
-                   : Bitmap(loaded.width(), loaded.height());
+    return coversPicture(loaded, reduced) ? Bitmap::unfilled(loaded.width(), loaded.height())
+                                          : Bitmap(loaded.width(), loaded.height());
 }
 
-// The reduced (and maybe greyed) picture into work and a copy of it into result. When the view
-// is the loaded bitmap itself, its picture is not looked at again: the result is drawn over all
-// of it at the end. The result then takes over its memory, and gives it back to the view in the
-// finishing steps.
+// The command line's run: the reduced picture is drawn straight over the picture's own block
+// (its pixels are not looked at again once the reduction has read them), which saves a fresh
+// block and a copy; work is made from the result when the passes need it.
+void reduceIntoPicture(RunObjects& objects, IndexedImage& reducer) {
+    Bitmap& loaded = objects.loadedBitmap;
+    Bitmap& result = objects.resultBitmap;
+    const bool transparent = loaded.transparent();
+    const RgbValue mark = loaded.transparentColor();
+    if (loaded.pixelFormat() == PixelFormat::pf24bit && coversPicture(loaded, reducer)) {
+        result = std::move(loaded);
+    } else {
+        result = makeWork(loaded, reducer);
+        loaded.clear();
+    }
+    reducer.draw(result, 0, 0);
+    // Its frame is not looked at again before the next assignment replaces it.
+    reducer.resetImage();
+    // The view gets this memory back, and keeps the picture's mark for its PNG file.
+    result.setTransparent(transparent, mark);
+}
+
+// The reduced (and maybe greyed) picture into result, and into work unless the picture is the
+// view: then the result takes over the picture's memory, and gives it back to the view in the
+// finishing steps, and work stays empty for the passes to fill.
 void reduce(RunObjects& objects, Bitmap& work, RunHost& host, bool pictureIsView) {
     IndexedImage& reducer = *objects.reducerImage;
     setColourChoice(reducer, host.settings().colors);
     reducer.assign(objects.loadedBitmap);
-    work = makeWork(objects.loadedBitmap, reducer);
-    reducer.draw(work, 0, 0);
-    // Its frame is not looked at again before the next assignment replaces it.
-    reducer.resetImage();
+    const bool intoPicture = pictureIsView && objects.resultBitmap.empty();
+    if (intoPicture) {
+        reduceIntoPicture(objects, reducer);
+    } else {
+        work = makeWork(objects.loadedBitmap, reducer);
+        reducer.draw(work, 0, 0);
+        // Its frame is not looked at again before the next assignment replaces it.
+        reducer.resetImage();
+    }
     const RunSettings settings = host.settings();
     if (settings.greyscaleEnabled && settings.greyscaleChecked) {
-        turnGrey(work);
+        turnGrey(intoPicture ? objects.resultBitmap : work);
     }
-    if (pictureIsView && objects.resultBitmap.empty()) {
-        Bitmap& result = objects.resultBitmap;
-        result = std::move(objects.loadedBitmap);
-        const bool transparent = result.transparent();
-        const RgbValue mark = result.transparentColor();
-        result.assign(work);
-        // The view gets this memory back, and keeps the picture's mark for its PNG file.
-        result.setTransparent(transparent, mark);
-        return;
+    if (!intoPicture) {
+        objects.resultBitmap.assign(work);
     }
-    objects.resultBitmap.assign(work);
 }
 
-// The passes on result; work ends as the picture in which the outlines are found (with a solid
-// background, result holds the fill and work the picture). Returns the removed pixels.
+// The passes on result; work (empty, or a copy of result) ends as the picture in which the
+// outlines are found (with a solid background, result holds the fill and work the picture).
+// Returns the removed pixels.
 int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::string& name,
                    int pictureWidth, int pictureHeight) {
     Bitmap& result = objects.resultBitmap;
     int removed = 0;
     if (host.settings().removeIsolatedPixels) {
         host.showStatus(" " + name + ": Removing loose pixels...");
-        removed = removeIsolatedPixels(result, work.width(), work.height(),
+        removed = removeIsolatedPixels(result, result.width(), result.height(),
                                        [&host] { host.letPendingWorkRun(); });
+        work.assign(result);
+    } else if (work.empty()) {
         work.assign(result);
     }
     if (RunSettings s = host.settings(); s.solidBackground) {
