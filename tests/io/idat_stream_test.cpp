@@ -1,11 +1,12 @@
 #include "io/idat_stream.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <random>
 #include <stdexcept>
 #include <vector>
+
+#include "io_test_support.h"
 
 namespace kamiro {
 namespace {
@@ -23,17 +24,7 @@ std::vector<std::uint8_t> oneCallStream(int rows, std::size_t rowBytes) {
             raw.push_back(byteAt(y, i));
         }
     }
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 7, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::vector<std::uint8_t> out(deflateBound(&z, raw.size()));
-    z.next_in = raw.data();
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return test::deflatedInOneCall(std::move(raw));
 }
 
 // The rows are asked for in order and the chunks join to the stream of one deflate call, all but
