@@ -8,6 +8,7 @@ import os
 import re
 import statistics
 import subprocess
+import sys
 import tempfile
 
 
@@ -28,8 +29,10 @@ def main():
     ap.add_argument("after")
     ap.add_argument("picture")
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("options", nargs="*")
-    a = ap.parse_args()
+    argv = sys.argv[1:]
+    options = argv[argv.index("--") + 1:] if "--" in argv else []
+    a = ap.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
+    a.options = options
     out = os.path.join(tempfile.mkdtemp(prefix="kamiro-ab-"), "out")
     load = lambda: os.getloadavg()[0]
     print(f"load average before: {load():.1f}")
