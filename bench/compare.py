@@ -34,6 +34,8 @@ def main():
     floor_tool = os.path.join(a.build, "bench/zlib_floor")
     jpg = os.path.join(a.work, "photo24.jpg")
     png_in = os.path.join(a.work, "photo24.png")
+    jpg2 = os.path.join(a.work, "photo2.jpg")
+    png2_in = os.path.join(a.work, "photo2.png")
     tmp = tempfile.mkdtemp(prefix="kamiro-bench-")
     out = lambda name: os.path.join(tmp, name)
     pillow = ("from PIL import Image; import sys; Image.open(sys.argv[1]).convert('RGB')"
@@ -52,6 +54,13 @@ def main():
         "GraphicsMagick": ["gm", "convert", jpg, "+dither", "-colors", "32", out("gm.png")],
         "pngquant": ["pngquant", "--nofs", "--speed", "10", "--force", "-o", out("pq.png"), "32", png_in],
         "Pillow": ["/usr/bin/python3", "-c", pillow, jpg, out("pil.png")],
+        "2 MP: kamiro-cli default": [cli, "--force", "--quiet", jpg2, "-o", out("k2.png")],
+        "2 MP: floor: djpeg": ["djpeg", "-outfile", "/dev/null", jpg2],
+        "2 MP: floor: zlib-7 of Kamiro's output": [floor_tool, out("k2.png")],
+        "2 MP: ImageMagick": ["convert", jpg2, "+dither", "-colors", "32", out("im2.png")],
+        "2 MP: GraphicsMagick": ["gm", "convert", jpg2, "+dither", "-colors", "32", out("gm2.png")],
+        "2 MP: pngquant": ["pngquant", "--nofs", "--speed", "10", "--force", "-o", out("pq2.png"), "32", png2_in],
+        "2 MP: Pillow": ["/usr/bin/python3", "-c", pillow, jpg2, out("pil2.png")],
         "batch --jobs 1": [cli, "--force", "--quiet", "--jobs", "1", "--batch", batch, out("b1")],
         "batch --jobs 2": [cli, "--force", "--quiet", "--jobs", "2", "--batch", batch, out("b2")],
     }
@@ -60,6 +69,7 @@ def main():
     # The floor tools read Kamiro's outputs: make them once before timing.
     measure(commands["kamiro-cli default"])
     measure(commands["kamiro-cli every option"])
+    measure(commands["2 MP: kamiro-cli default"])
     results = {name: [] for name in commands}
     for _ in range(a.runs):
         for name, cmd in commands.items():
@@ -71,11 +81,18 @@ def main():
         print(f"| {n} | {t:.3f} | {m:.0f} |")
     floor = med["floor: djpeg"][0] + med["floor: zlib-7 of Kamiro's output"][0]
     floor_all = med["floor: djpeg"][0] + med["floor: zlib-7 of every-option output"][0]
+    floor2 = med["2 MP: floor: djpeg"][0] + med["2 MP: floor: zlib-7 of Kamiro's output"][0]
     pixels = 6000 * 4000
+    peers = ["ImageMagick", "GraphicsMagick", "pngquant", "Pillow"]
+    ahead = lambda prefix, own: all(med[own][0] < med[prefix + p][0] for p in peers)
     print()
-    print(f"- default run / floor: {med['kamiro-cli default'][0] / floor:.2f} (target <= 1.2)")
-    print(f"- default peak bytes per pixel: {med['kamiro-cli default'][1] * 2**20 / pixels:.1f} (target <= 12)")
-    print(f"- every option / floor: {med['kamiro-cli every option'][0] / floor_all:.2f} (target <= 1.5)")
+    print(f"- default run / floor: {med['kamiro-cli default'][0] / floor:.2f} (target <= 1.3, stretch 1.2)")
+    print(f"- every option / floor: {med['kamiro-cli every option'][0] / floor_all:.2f} (target <= 1.3)")
+    print(f"- 2 MP default run / floor: {med['2 MP: kamiro-cli default'][0] / floor2:.2f}")
+    print(f"- ahead of every peer, 24 MP: {ahead('', 'kamiro-cli default')}; 2 MP: "
+          f"{ahead('2 MP: ', '2 MP: kamiro-cli default')} (fastest peer 24 MP "
+          f"{min(med[p][0] for p in peers):.3f} s, 2 MP {min(med['2 MP: ' + p][0] for p in peers):.3f} s)")
+    print(f"- default peak bytes per pixel: {med['kamiro-cli default'][1] * 2**20 / pixels:.1f} (target <= 8.8)")
     files = len(os.listdir(batch))
     s1, s2 = med["batch --jobs 1"][0], med["batch --jobs 2"][0]
     print(f"- batch files/s: jobs 1 {files / s1:.2f}, jobs 2 {files / s2:.2f}, speed-up {s1 / s2:.2f} (target >= 1.8)")

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the benchmark's pictures: a 24-megapixel photo-like JPEG (smooth gradients, noise and
-hard edges, so it has hundreds of thousands of distinct colours), its PNG twin for peers that
-read PNG only, and a folder of 2-megapixel JPEGs for the batch."""
+hard edges, so it has hundreds of thousands of distinct colours), a 2-megapixel one, their PNG
+twins for peers that read PNG only, and a folder of 2-megapixel JPEGs for the batch."""
 import os
 import sys
 
@@ -34,6 +34,11 @@ def main(out_dir):
         img = photo(6000, 4000, 1)
         img.save(big, quality=90)
         img.save(os.path.join(out_dir, "photo24.png"), compress_level=1)
+    small = os.path.join(out_dir, "photo2.jpg")
+    if not os.path.exists(small):
+        img = photo(1600, 1250, 9)
+        img.save(small, quality=90)
+        img.save(os.path.join(out_dir, "photo2.png"), compress_level=1)
     batch = os.path.join(out_dir, "batch2mp")
     if not os.path.isdir(batch):
         os.makedirs(batch)

@@ -1,8 +1,9 @@
 // Each stage of a posterize run on the shared 24-megapixel picture, in megapixels per second:
 // JPEG decoding (of bench/work/photo24.jpg, or the file named by KAMIRO_BENCH_JPEG), the
 // quantizer, the nearest-colour mapping, drawing indices to colours, greyscale, the pixel passes
-// (isolated pixels, outline, solid background, mosaic, antialias),
-// PNG encoding and the whole run with default settings.
+// (isolated pixels in both forms, outline, solid background, mosaic, antialias),
+// PNG encoding and the whole run with default settings, as the command line and as the window
+// runs it.
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +126,18 @@ void BM_IsolatedPixels(benchmark::State& state) {
     countMegapixels(state);
 }
 
+void BM_IsolatedPixelsInOrder(benchmark::State& state) {
+    Bitmap bitmap(kWidth, kHeight);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bitmap.assign(posterized());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            kamiro::removeIsolatedPixelsInOrder(bitmap, kWidth, kHeight, {}));
+    }
+    countMegapixels(state);
+}
+
 void BM_Outline(benchmark::State& state) {
     Bitmap target = posterized().clone();
     for (auto _ : state) {
@@ -180,6 +193,21 @@ void BM_RunDefault(benchmark::State& state) {
     countMegapixels(state);
 }
 
+// The window's run: its own view, the objects kept from run to run, a point for pending work
+// after every column of the vertical pass.
+void BM_RunWindow(benchmark::State& state) {
+    kamiro::RunObjects objects;
+    objects.reducerImage = std::make_unique<kamiro::IndexedImage>();
+    objects.loadedBitmap = photo().clone();
+    Bitmap view = photo().clone();
+    kamiro::FixedRunHost host(kamiro::RunSettings{});
+    for (auto _ : state) {
+        kamiro::posterize(objects, view, host, "photo");
+        benchmark::DoNotOptimize(view.pixels());
+    }
+    countMegapixels(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -188,11 +216,13 @@ BENCHMARK(BM_ReduceToIndices32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawIndices)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Greyscale)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IsolatedPixelsInOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Outline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SolidBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mosaic5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Antialias)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RunDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

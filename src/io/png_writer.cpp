@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/encoders.h"
+#include "io/idat_stream.h"
 #include "platform/errors.h"
 
 namespace kamiro {
@@ -12,10 +13,6 @@ namespace kamiro {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kSignature{137, 80, 78, 71, 13, 10, 26, 10};
-constexpr std::size_t kIdatSize = 65535;
-constexpr int kLevel = 7;
-constexpr int kWindowBits = 15;
-constexpr int kMemLevel = 8;
 constexpr std::uint8_t kFilterSub = 1;
 
 void putBe32(std::uint8_t* at, std::uint32_t v) {
@@ -54,53 +51,6 @@ void writeTransparency(ByteSink& sink, RgbValue color) {
     writeChunk(sink, "tRNS", trns);
 }
 
-// One zlib stream cut into IDAT chunks of exactly kIdatSize bytes but the last.
-class IdatStream {
-  public:
-    explicit IdatStream(ByteSink& sink) : sink_(sink), out_(kIdatSize) {
-        if (deflateInit2(&z_, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) !=
-            Z_OK) {
-            throw EOutOfMemory();
-        }
-        resetOutput();
-    }
-    ~IdatStream() { deflateEnd(&z_); }
-    IdatStream(const IdatStream&) = delete;
-    IdatStream& operator=(const IdatStream&) = delete;
-
-    void feed(std::span<const std::uint8_t> bytes, bool last) {
-        z_.next_in = const_cast<Bytef*>(bytes.data());
-        z_.avail_in = static_cast<uInt>(bytes.size());
-        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-        for (;;) {
-            const int status = deflate(&z_, flush);
-            if (status == Z_STREAM_ERROR) {
-                throw EInvalidGraphic("PNG compression failed");
-            }
-            if (z_.avail_out == 0) {
-                writeChunk(sink_, "IDAT", out_);
-                resetOutput();
-            }
-            if (last ? status == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0) {
-                break;
-            }
-        }
-        if (last && z_.avail_out != kIdatSize) {
-            writeChunk(sink_, "IDAT", std::span(out_).first(kIdatSize - z_.avail_out));
-        }
-    }
-
-  private:
-    void resetOutput() {
-        z_.next_out = out_.data();
-        z_.avail_out = static_cast<uInt>(out_.size());
-    }
-
-    ByteSink& sink_;
-    std::vector<std::uint8_t> out_;
-    z_stream z_{};
-};
-
 // Filter byte 1 (Sub), then R, G, B of each pixel minus the byte three places to its left.
 void filterRow(const std::uint8_t* bgr, int width, std::uint8_t* out) {
     *out++ = kFilterSub;
@@ -129,14 +79,10 @@ void streamPng(const Bitmap& source, ByteSink& sink) {
     if (source.transparent()) {
         writeTransparency(sink, source.transparentColor());
     }
-    {
-        IdatStream idat(sink);
-        std::vector<std::uint8_t> row(1 + 3 * static_cast<std::size_t>(picture.width()));
-        for (int y = 0; y < picture.height(); ++y) {
-            filterRow(picture.row(y), picture.width(), row.data());
-            idat.feed(row, y == picture.height() - 1);
-        }
-    }
+    deflateRowsIntoChunks(
+        picture.height(), 1 + 3 * static_cast<std::size_t>(picture.width()),
+        [&picture](int y, std::uint8_t* out) { filterRow(picture.row(y), picture.width(), out); },
+        [&sink](std::span<const std::uint8_t> chunk) { writeChunk(sink, "IDAT", chunk); });
     writeChunk(sink, "IEND", {});
 }
 

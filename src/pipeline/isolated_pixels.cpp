@@ -5,6 +5,7 @@
 
 #include "pixel_area.h"
 #include "platform/row_bands.h"
+#include "vertical_isolated.h"
 
 namespace kamiro {
 
@@ -13,22 +14,18 @@ namespace {
 using pipeline_detail::copyPixel;
 using pipeline_detail::pixelAt;
 
-// A pixel's three bytes as one number: equal numbers, equal pixels. The previous colour is
-// carried in this form.
-inline std::uint32_t valueOf(const std::uint8_t* pixel) {
-    return pixel[0] | (static_cast<std::uint32_t>(pixel[1]) << 8) |
-           (static_cast<std::uint32_t>(pixel[2]) << 16);
-}
+// Pixels are compared, and the previous colour carried, as packed numbers.
+using pipeline_detail::packedPixel;
 
 int horizontalRow(std::uint8_t* row, int width, std::uint32_t& previous) {
     int removed = 0;
     std::uint32_t prev = previous;
     for (int x = 1; x < width; ++x) {
         std::uint8_t* pixel = pixelAt(row, x);
-        const std::uint32_t value = valueOf(pixel);
-        if (value != prev && x <= width - 2 && valueOf(pixelAt(row, x + 1)) == prev) {
+        const std::uint32_t value = packedPixel(pixel);
+        if (value != prev && x <= width - 2 && packedPixel(pixelAt(row, x + 1)) == prev) {
             copyPixel(pixel, pixelAt(row, x - 1));
-            prev = valueOf(pixel);
+            prev = packedPixel(pixel);
             ++removed;
         } else {
             prev = value;
@@ -50,55 +47,23 @@ int horizontalPass(Bitmap& bitmap, int width, int height, std::uint32_t& previou
     forEachRowBand(height - 1, [&](int begin, int end) {
         int count = 0;
         for (int y = begin + 1; y < end + 1; ++y) {
-            std::uint32_t carried = y == 1 ? first : valueOf(pixelAt(bitmap.row(y - 1), width - 1));
+            std::uint32_t carried = y == 1 ? first : packedPixel(pixelAt(bitmap.row(y - 1), width - 1));
             count += horizontalRow(bitmap.row(y), width, carried);
         }
         removed += count;
     });
-    previous = valueOf(pixelAt(bitmap.row(height - 1), width - 1));
-    return removed;
-}
-
-int verticalColumn(std::uint8_t* pixel, std::ptrdiff_t stride, int height,
-                   std::uint32_t& previous) {
-    int removed = 0;
-    std::uint32_t prev = previous;
-    for (int y = 0; y <= height - 2; ++y, pixel += stride) {
-        const std::uint32_t value = valueOf(pixel);
-        if (value != prev && valueOf(pixel + stride) == prev) {
-            copyPixel(pixel, pixel - 3);  // from the left neighbour, as the rows do
-            prev = valueOf(pixel);
-            ++removed;
-        } else {
-            prev = value;
-        }
-    }
-    previous = prev;
-    return removed;
-}
-
-int verticalPass(Bitmap& bitmap, int width, int height, std::uint32_t& previous,
-                 const std::function<void()>& afterColumn) {
-    int removed = 0;
-    for (int x = 1; x < width; ++x) {
-        if (height >= 2) {
-            // Checked for every column: the callback of the column before may have let other
-            // work run.
-            pipeline_detail::requirePixelArea(bitmap, width, height);
-            const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(bitmap.stride());
-            removed += verticalColumn(pixelAt(bitmap.row(0), x), stride, height, previous);
-        }
-        if (afterColumn) {
-            afterColumn();
-        }
-    }
+    previous = packedPixel(pixelAt(bitmap.row(height - 1), width - 1));
     return removed;
 }
 
 }  // namespace
 
-int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
-                         const std::function<void()>& afterColumn) {
+namespace {
+
+using VerticalPass = int (*)(Bitmap&, int, int, std::uint32_t&, const std::function<void()>&);
+
+int removeWith(VerticalPass verticalPass, Bitmap& bitmap, int width, int height,
+               const std::function<void()>& afterColumn) {
     if (width >= 2 && height >= 2) {
         pipeline_detail::requirePixelArea(bitmap, width, height);
     }
@@ -106,6 +71,18 @@ int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
     int removed = horizontalPass(bitmap, width, height, previous);
     removed += verticalPass(bitmap, width, height, previous, afterColumn);
     return removed;
+}
+
+}  // namespace
+
+int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
+                         const std::function<void()>& afterColumn) {
+    return removeWith(pipeline_detail::verticalPassParallel, bitmap, width, height, afterColumn);
+}
+
+int removeIsolatedPixelsInOrder(Bitmap& bitmap, int width, int height,
+                                const std::function<void()>& afterColumn) {
+    return removeWith(pipeline_detail::verticalPassInOrder, bitmap, width, height, afterColumn);
 }
 
 }  // namespace kamiro

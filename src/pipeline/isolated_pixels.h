@@ -13,7 +13,13 @@ namespace kamiro {
 // before it; it starts as black and runs on through both passes, across rows and columns alike.
 // afterColumn is called after each column of the vertical pass (also when it has no row to
 // visit): the window lets pending events run there.
+// The vertical pass works column segments on several threads (see vertical_isolated.h); the
+// window's callbacks stay on the calling thread, one per column.
 int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
                          const std::function<void()>& afterColumn = {});
+
+// The same with every column in turn on the calling thread: the form the other is held to.
+int removeIsolatedPixelsInOrder(Bitmap& bitmap, int width, int height,
+                                const std::function<void()>& afterColumn = {});
 
 }  // namespace kamiro

@@ -22,6 +22,12 @@ inline const std::uint8_t* pixelAt(const std::uint8_t* row, int x) {
     return row + 3 * static_cast<std::ptrdiff_t>(x);
 }
 
+// A pixel's three bytes as one number: equal numbers, equal pixels.
+inline std::uint32_t packedPixel(const std::uint8_t* pixel) {
+    return pixel[0] | (static_cast<std::uint32_t>(pixel[1]) << 8) |
+           (static_cast<std::uint32_t>(pixel[2]) << 16);
+}
+
 inline bool samePixel(const std::uint8_t* a, const std::uint8_t* b) {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }

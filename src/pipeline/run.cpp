@@ -37,67 +37,86 @@ void setColourChoice(IndexedImage& image, int colors) {
     }
 }
 
-void turnGrey(Bitmap& work) {
+void turnGrey(Bitmap& picture) {
     IndexedImage grey;
     grey.setReductionMode(ReduceGrayScale);
-    grey.assign(work);
-    grey.draw(work, 0, 0);
+    grey.assign(picture);
+    grey.draw(picture, 0, 0);
 }
 
-// The work bitmap of the picture's size. When the reduced image covers it whole, drawing will
-// write every pixel, so the block is not filled first.
-Bitmap makeWork(const Bitmap& loaded, const IndexedImage& reduced) {
+// Whether drawing the reduced image writes every pixel of a bitmap of the picture's size.
+bool coversPicture(const Bitmap& loaded, const IndexedImage& reduced) {
     const Bitmap* frame = reduced.empty() ? nullptr : reduced.frames().front()->heldBitmap();
-    const bool covered = frame != nullptr && reduced.frames().front()->left() == 0 &&
-                         reduced.frames().front()->top() == 0 && frame->width() == loaded.width() &&
-                         frame->height() == loaded.height() && reduced.width() == loaded.width() &&
-                         reduced.height() == loaded.height();
-    return covered ? Bitmap::unfilled(loaded.width(), loaded.height())
-                   : Bitmap(loaded.width(), loaded.height());
+    return frame != nullptr && reduced.frames().front()->left() == 0 &&
+           reduced.frames().front()->top() == 0 && frame->width() == loaded.width() &&
+           frame->height() == loaded.height() && reduced.width() == loaded.width() &&
+           reduced.height() == loaded.height();
 }
 
-// The reduced (and maybe greyed) picture into work and a copy of it into result. When the view
-// is the loaded bitmap itself, its picture is not looked at again: the result is drawn over all
-// of it at the end. The result then takes over its memory, and gives it back to the view in the
-// finishing steps.
-void reduce(RunObjects& objects, Bitmap& work, RunHost& host, bool pictureIsView) {
+// A fresh bitmap of the picture's size to draw the reduced image into. When the reduced image
+// covers it whole, drawing will write every pixel, so the block is not filled first.
+Bitmap freshResult(const Bitmap& loaded, const IndexedImage& reduced) {
+    return coversPicture(loaded, reduced) ? Bitmap::unfilled(loaded.width(), loaded.height())
+                                          : Bitmap(loaded.width(), loaded.height());
+}
+
+// The block the reduced picture is drawn into: the picture's own when the picture is the view
+// (the command line; its pixels are not looked at again once the reduction has read them), else
+// the result of the last run; either is used again when drawing covers it whole, which saves a
+// fresh block. The result keeps the picture's transparency mark when it took the picture's
+// memory (the view gets that memory back, and the mark is for its PNG file).
+void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIsView) {
+    Bitmap& loaded = objects.loadedBitmap;
+    Bitmap& result = objects.resultBitmap;
+    const bool intoPicture = pictureIsView && result.empty();
+    const bool transparent = intoPicture && loaded.transparent();
+    const RgbValue mark = intoPicture ? loaded.transparentColor() : 0;
+    const Bitmap& reusable = intoPicture ? loaded : result;
+    const bool reuse = reusable.pixelFormat() == PixelFormat::pf24bit &&
+                       reusable.width() == loaded.width() &&
+                       reusable.height() == loaded.height() && coversPicture(loaded, reducer);
+    if (!reuse) {
+        result = freshResult(loaded, reducer);
+        if (intoPicture) {
+            loaded.clear();
+        }
+    } else if (intoPicture) {
+        result = std::move(loaded);
+    }
+    reducer.draw(result, 0, 0);
+    // Its frame is not looked at again before the next assignment replaces it.
+    reducer.resetImage();
+    result.setTransparent(transparent, mark);
+}
+
+// The reduced (and maybe greyed) picture into result.
+void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     IndexedImage& reducer = *objects.reducerImage;
     setColourChoice(reducer, host.settings().colors);
     reducer.assign(objects.loadedBitmap);
-    work = makeWork(objects.loadedBitmap, reducer);
-    reducer.draw(work, 0, 0);
-    // Its frame is not looked at again before the next assignment replaces it.
-    reducer.resetImage();
+    reduceIntoResult(objects, reducer, pictureIsView);
     const RunSettings settings = host.settings();
     if (settings.greyscaleEnabled && settings.greyscaleChecked) {
-        turnGrey(work);
+        turnGrey(objects.resultBitmap);
     }
-    if (pictureIsView && objects.resultBitmap.empty()) {
-        Bitmap& result = objects.resultBitmap;
-        result = std::move(objects.loadedBitmap);
-        const bool transparent = result.transparent();
-        const RgbValue mark = result.transparentColor();
-        result.assign(work);
-        // The view gets this memory back, and keeps the picture's mark for its PNG file.
-        result.setTransparent(transparent, mark);
-        return;
-    }
-    objects.resultBitmap.assign(work);
 }
 
-// The passes on result; work ends as the picture in which the outlines are found (with a solid
-// background, result holds the fill and work the picture). Returns the removed pixels.
+// The passes on result. The picture in which the outlines are found is result itself until the
+// solid background fills result; from then on work holds it (and result the fill), until a
+// mosaic without the background makes the two the same again. Returns the removed pixels.
 int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::string& name,
                    int pictureWidth, int pictureHeight) {
     Bitmap& result = objects.resultBitmap;
     int removed = 0;
     if (host.settings().removeIsolatedPixels) {
         host.showStatus(" " + name + ": Removing loose pixels...");
-        removed = removeIsolatedPixels(result, work.width(), work.height(),
+        removed = removeIsolatedPixels(result, result.width(), result.height(),
                                        [&host] { host.letPendingWorkRun(); });
-        work.assign(result);
     }
+    bool workIsResult = true;
     if (RunSettings s = host.settings(); s.solidBackground) {
+        work.assign(result);
+        workIsResult = false;
         const RgbValue chosen = s.backgroundColor;
         fillBackground(result, pictureWidth, pictureHeight, s.backgroundColor, s.outlineColor);
         if (s.backgroundColor != chosen) {
@@ -106,15 +125,16 @@ int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::
     }
     if (const RunSettings s = host.settings(); s.mosaic) {
         mosaicTiles(result, s.tileSize);
-        if (s.solidBackground) {
+        if (!workIsResult && s.solidBackground) {
             mosaicTiles(work, s.tileSize);
         } else {
-            work.assign(result);
+            work.clear();
+            workIsResult = true;
         }
     }
     if (const RunSettings s = host.settings(); !s.noOutline) {
         host.showStatus(" " + name + ": Generating outline...");
-        drawOutline(result, work, s.outlineColor);
+        drawOutline(result, workIsResult ? result : work, s.outlineColor);
     }
     return removed;
 }
@@ -160,7 +180,7 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
         startTick = tickCount();
         const int pictureWidth = objects.loadedBitmap.width();
         const int pictureHeight = objects.loadedBitmap.height();
-        reduce(objects, work, host, &view == &objects.loadedBitmap);
+        reduce(objects, host, &view == &objects.loadedBitmap);
         report.removedPixels =
             runPixelPasses(objects, work, host, name, pictureWidth, pictureHeight);
         host.letPendingWorkRun();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "io/picture_reader.h"
 #include "platform/bitmap.h"
 
@@ -149,6 +151,24 @@ inline void put32be(std::vector<std::uint8_t>& b, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) {
         b.push_back(static_cast<std::uint8_t>(v >> s));
     }
+}
+
+// One deflate call over all of raw with the PNG writer's settings (level 7, window 15, memory
+// level 8): the stream its IDAT chunks must join to. Empty if zlib fails.
+inline std::vector<std::uint8_t> deflatedInOneCall(std::vector<std::uint8_t> raw) {
+    z_stream z{};
+    if (deflateInit2(&z, 7, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return {};
+    }
+    std::vector<std::uint8_t> out(deflateBound(&z, raw.size()));
+    z.next_in = raw.data();
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const bool ended = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(ended ? z.total_out : 0);
+    deflateEnd(&z);
+    return out;
 }
 
 }  // namespace kamiro::test

@@ -57,17 +57,7 @@ std::vector<std::uint8_t> expectedStream(const Bitmap& b) {
             }
         }
     }
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 7, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::vector<std::uint8_t> out(deflateBound(&z, raw.size()));
-    z.next_in = raw.data();
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return test::deflatedInOneCall(std::move(raw));
 }
 
 // Decodes with libpng's simplified reader into a 24-bit bitmap.

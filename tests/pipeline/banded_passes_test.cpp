@@ -62,6 +62,25 @@ TEST_P(BandedPasses, GiveWhatOneBandGives) {
     }
 }
 
+// Drawn onto its own source, the outline keeps each band's neighbour row as it was.
+TEST_P(BandedPasses, OutlineOnItsOwnSourceGivesWhatASeparateSourceGives) {
+    setRowBandWorkers(GetParam());
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{37, 301}, Size{1, 260}, Size{130, 129}, Size{200, 1},
+                            Size{3, 2}}) {
+        const std::string what = std::to_string(size.width) + " x " + std::to_string(size.height);
+        const Bitmap source = fewColours(size.width, size.height, 13);
+        Bitmap separate = source.clone();
+        drawOutline(separate, source, rgb(1, 2, 3));
+        Bitmap inPlace = source.clone();
+        drawOutline(inPlace, inPlace, rgb(1, 2, 3));
+        EXPECT_EQ(toGrid(inPlace), toGrid(separate)) << what;
+    }
+}
+
 TEST_P(BandedPasses, DrawingIndicesGivesTheirColours) {
     setRowBandWorkers(GetParam());
     Bitmap indices(50, 200, PixelFormat::pf8bit);

@@ -399,6 +399,63 @@ TEST_F(PosterizeRun, EmptyPictureWithMosaicFailsAfterTheFinishingSteps) {
     EXPECT_THAT(host.events, ElementsAre(" cat.png: Removing loose pixels..."));
 }
 
+// The command line passes the picture itself as the view, and the reduction is then drawn over
+// the picture's own memory; the view must be the same as with a view of its own, also for a
+// picture of 32 bits (drawn into a block of its own) and with a transparency mark.
+TEST_F(PosterizeRun, ThePictureAsItsOwnViewEndsAsASeparateViewWould) {
+    const auto withSettings = [](auto change) {
+        RunSettings s;
+        change(s);
+        return s;
+    };
+    const std::vector<RunSettings> table = {
+        RunSettings{},
+        withSettings([](RunSettings& s) { s.removeIsolatedPixels = false; }),
+        withSettings([](RunSettings& s) {
+            s.colors = 8;
+            s.greyscaleChecked = true;
+        }),
+        withSettings([](RunSettings& s) {
+            s.solidBackground = true;
+            s.mosaic = true;
+            s.tileSize = 3;
+        }),
+        withSettings([](RunSettings& s) {
+            s.colors = 256;
+            s.greyscaleChecked = true;
+            s.mosaic = true;
+            s.antialias = true;
+            s.solidBackground = true;
+        }),
+        withSettings([](RunSettings& s) {
+            s.removeIsolatedPixels = false;
+            s.noOutline = true;
+            s.antialias = true;
+        }),
+    };
+    for (const PixelFormat format : {PixelFormat::pf24bit, PixelFormat::pf32bit}) {
+        for (std::size_t k = 0; k < table.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "settings " << k << ", " << bitsPerPixel(format));
+            host.current = table[k];
+            open(gradient());
+            objects.loadedBitmap.setPixelFormat(format);
+            objects.loadedBitmap.setTransparent(true, Sky);
+            run();
+            const Grid separate = viewGrid();
+
+            RunObjects own;
+            own.reducerImage = std::make_unique<IndexedImage>();
+            own.loadedBitmap = test::toBitmap(gradient());
+            own.loadedBitmap.setPixelFormat(format);
+            own.loadedBitmap.setTransparent(true, Sky);
+            posterize(own, own.loadedBitmap, host, kCurrentFile);
+            EXPECT_EQ(test::toGrid(own.loadedBitmap), separate);
+            EXPECT_TRUE(own.loadedBitmap.transparent());
+            EXPECT_EQ(own.loadedBitmap.transparentColor(), Sky);
+        }
+    }
+}
+
 TEST_F(PosterizeRun, RefusesARunWithoutReducerImage) {
     open(columns({R, Bl}, 2));
     objects.reducerImage.reset();

@@ -1,0 +1,115 @@
+// The isolated-pixel removal with its vertical pass in column segments on several threads must
+// give, pixel for pixel and in its count, what the columns in order give, and report every column
+// on the calling thread.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "colour/indexed_image.h"
+#include "io/picture_reader.h"
+#include "pipeline/isolated_pixels.h"
+#include "pixel_grid.h"
+#include "platform/row_bands.h"
+
+namespace kamiro {
+namespace {
+
+using test::toGrid;
+
+// Colours from a small set in short runs, down the columns as along the rows: many isolated
+// pixels, many ties between a pixel, the carried colour and the pixel below.
+Bitmap fewColours(int width, int height, int colours, unsigned seed) {
+    std::mt19937 random(seed);
+    const RgbValue palette[] = {kBlack, kWhite, rgb(200, 30, 30), rgb(30, 200, 30), rgb(9, 9, 9)};
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int pick = static_cast<int>(random() % 6);
+            RgbValue c = palette[random() % static_cast<unsigned>(colours)];
+            if (pick < 2 && x > 0) {
+                c = pixelValue(bitmap.row(y) + 3 * (x - 1));
+            } else if (pick < 4 && y > 0) {
+                c = pixelValue(bitmap.row(y - 1) + 3 * x);
+            }
+            storePixel(bitmap.row(y) + 3 * x, c);
+        }
+    }
+    return bitmap;
+}
+
+// A sample photograph reduced as a run reduces it.
+Bitmap reducedSample(const std::string& file, int colours) {
+    Bitmap picture = loadPicture(std::string(KAMIRO_SAMPLES_DIR) + "/" + file);
+    picture.setPixelFormat(PixelFormat::pf24bit);
+    IndexedImage image;
+    image.setReductionMode(colours == 2 ? ReduceMonochrome : ReduceQuantize);
+    if (colours > 2) {
+        image.setReductionBits(std::bit_width(static_cast<unsigned>(colours)) - 1);
+    }
+    image.assign(picture);
+    Bitmap reduced(picture.width(), picture.height());
+    image.draw(reduced, 0, 0);
+    return reduced;
+}
+
+class ParallelIsolatedPixels : public testing::TestWithParam<int> {
+  protected:
+    void TearDown() override { setRowBandWorkers(0); }
+
+    // Both forms on copies of picture; the parallel one with GetParam() workers.
+    void expectSameAsInOrder(const Bitmap& picture, const std::string& what) {
+        setRowBandWorkers(GetParam());
+        Bitmap expected = picture.clone();
+        int expectedColumns = 0;
+        const int expectedRemoved = removeIsolatedPixelsInOrder(
+            expected, expected.width(), expected.height(), [&] { ++expectedColumns; });
+        Bitmap actual = picture.clone();
+        int columns = 0;
+        bool allOnCaller = true;
+        const std::thread::id caller = std::this_thread::get_id();
+        const int removed = removeIsolatedPixels(actual, actual.width(), actual.height(), [&] {
+            ++columns;
+            allOnCaller = allOnCaller && std::this_thread::get_id() == caller;
+        });
+        EXPECT_EQ(removed, expectedRemoved) << what;
+        EXPECT_EQ(columns, expectedColumns) << what;
+        EXPECT_TRUE(allOnCaller) << what;
+        EXPECT_EQ(toGrid(actual), toGrid(expected)) << what;
+    }
+};
+
+TEST_P(ParallelIsolatedPixels, RandomPicturesWithTiesGiveWhatTheColumnsInOrderGive) {
+    struct Case {
+        int width;
+        int height;
+        int colours;
+    };
+    unsigned seed = 1;
+    for (const Case c : {Case{1, 50, 2}, Case{2, 40, 2}, Case{300, 2, 2}, Case{257, 3, 3},
+                         Case{200, 150, 2}, Case{301, 97, 3}, Case{97, 301, 5}, Case{64, 64, 2},
+                         Case{500, 40, 4}}) {
+        for (int repeat = 0; repeat < 3; ++repeat, ++seed) {
+            expectSameAsInOrder(fewColours(c.width, c.height, c.colours, seed),
+                                std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                    ", seed " + std::to_string(seed));
+        }
+    }
+}
+
+TEST_P(ParallelIsolatedPixels, SamplePhotographsGiveWhatTheColumnsInOrderGive) {
+    for (const int colours : {2, 8, 32, 256}) {
+        expectSameAsInOrder(reducedSample("coffee.png", colours),
+                            "coffee, " + std::to_string(colours));
+        expectSameAsInOrder(reducedSample("sample.jpg", colours),
+                            "sample, " + std::to_string(colours));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ParallelIsolatedPixels, testing::Values(2, 3, 7));
+
+}  // namespace
+}  // namespace kamiro
