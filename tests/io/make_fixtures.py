@@ -102,15 +102,21 @@ def rgb_pngs():
         rows16.append(pack(vals16, 16))
     save("rgb8.png", png(W, H, 8, 2, rows8), W, H, rgb)
     save("rgb16.png", png(W, H, 16, 2, rows16), W, H, rgb)
-    # Single-colour transparency: pixels keep their colours; the mark takes the low bytes.
+    # Single-colour transparency: pixels keep their colours; the mark is the colour those pixels
+    # get, so the high byte of 16-bit samples, as for the pixels.
     save("rgb8_trns.png", png(W, H, 8, 2, rows8, trns=struct.pack(">HHH", 19, 37, 3)), W, H, rgb,
          mark=(19, 37, 3))
     save("rgb16_trns.png", png(W, H, 16, 2, rows16, trns=struct.pack(">HHH", 0x0102, 0x0304, 0x05FE)),
-         W, H, rgb, mark=(2, 4, 0xFE))
+         W, H, rgb, mark=(1, 3, 5))
+    # A sample out of the range of its depth names no pixel's colour: no mark.
+    save("rgb8_trns_out_of_range.png", png(W, H, 8, 2, rows8, trns=struct.pack(">HHH", 19, 300, 3)),
+         W, H, rgb)
 
 
 def grey_trns_pngs():
-    for depth, gray, mark in ((8, 0x33, 0x33), (16, 0x1234, 0x34), (4, 5, 5)):
+    # Marked in the pixels' 8-bit space: high byte of 16-bit grey, low depths widened as the pixels.
+    for depth, gray, mark in ((8, 0x33, 0x33), (16, 0x1234, 0x12), (4, 5, 0x55), (2, 2, 0xAA),
+                              (1, 1, 0xFF)):
         rows, rgb = [], []
         for y in range(H):
             vals = [grey_value(x * 977 if depth == 16 else x, y, depth) for x in range(W)]
@@ -169,9 +175,9 @@ def palette_pngs():
     # One entry below 255 and it is 0: the mark is that entry's colour.
     save("palette_trns_one.png", png(W, H, 4, 3, rows, plte, bytes([255, 255, 0, 255])), W, H, plain,
          mark=plte[2])
-    # One entry below 255 but not 0: the mark is black.
-    save("palette_trns_half.png", png(W, H, 4, 3, rows, plte, bytes([255, 128])), W, H, plain,
-         mark=(0, 0, 0))
+    # One entry below 255 but not 0: real alpha, composited over white; no mark.
+    half = [c for idx in idxs for i in idx for c in (over_white(v, 128) if i == 1 else v for v in plte[i])]
+    save("palette_trns_half.png", png(W, H, 4, 3, rows, plte, bytes([255, 128])), W, H, half)
     # Several alphas: composited over white, no mark.
     alphas = [0, 128, 200]
     mixed = []

@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "rgb16.png", "palette1.png", "palette2.png", "palette4.png", "palette8.png",
                       "greyalpha8.png", "greyalpha16.png", "rgba8.png", "rgba16.png",
                       "rgb8_trns.png", "rgb16_trns.png", "grey8_trns.png", "grey16_trns.png",
-                      "grey4_trns.png", "palette_trns_one.png", "palette_trns_half.png",
+                      "grey4_trns.png", "grey2_trns.png", "grey1_trns.png",
+                      "rgb8_trns_out_of_range.png", "palette_trns_one.png", "palette_trns_half.png",
                       "palette_trns_many.png", "interlaced_rgb8.png", "interlaced_rgba8.png",
                       "interlaced_grey2.png", "interlaced_palette4.png"),
     testNameOf);
