@@ -6,9 +6,11 @@
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/single_picture.h"
+#include "io/picture_reader.h"
 
 int main(int argc, char** argv) {
     using namespace kamiro::cli;
+    kamiro::setUpPictureReading();
     CliOptions options;
     if (const auto stop = parseCommandLine(argc, argv, options)) {
         return *stop;

@@ -213,7 +213,11 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, ReadsFixture,
 INSTANTIATE_TEST_SUITE_P(Bmp, ReadsFixture,
                          ::testing::Values("indexed1.bmp", "indexed4.bmp", "indexed8.bmp",
                                            "rgb16.bmp", "bitfields565.bmp", "rgb24.bmp",
-                                           "rgb32.bmp", "topdown24.bmp", "rle8.bmp"),
+                                           "rgb32.bmp", "topdown24.bmp", "rle8.bmp",
+                                           "header52_bitfields32.bmp", "header56_alpha32.bmp",
+                                           "header56_alphabitfields32.bmp",
+                                           "header56_bitfields565.bmp", "header52_rgb24.bmp",
+                                           "header56_indexed8.bmp"),
                          testNameOf);
 
 INSTANTIATE_TEST_SUITE_P(Gif, ReadsFixture,
