@@ -216,7 +216,8 @@ class RowConverter {
             default: {
                 // No other layout comes from the BMP reader today. A single row is too small for
                 // Qt to hand its conversion to other threads.
-                const QImage row = image_.copy(0, y, width, 1).convertToFormat(QImage::Format_RGB32);
+                const QImage row =
+                    image_.copy(0, y, width, 1).convertToFormat(QImage::Format_RGB32);
                 if (row.isNull()) {
                     throw EOutOfMemory();
                 }

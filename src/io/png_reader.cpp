@@ -249,8 +249,8 @@ Bitmap decodePng(Bytes file) {
 
     // libpng turns any tRNS into an alpha channel. Only real alpha is composited; with a single
     // transparent colour the pixels keep their colours and the picture is marked instead.
-    const bool paletteAlpha = h.colorType == PNG_COLOR_TYPE_PALETTE &&
-                              h.paletteAlphasBelowMax > 0 && !paletteMarked(h);
+    const bool paletteAlpha =
+        h.colorType == PNG_COLOR_TYPE_PALETTE && h.paletteAlphasBelowMax > 0 && !paletteMarked(h);
     const bool composite = (h.colorType & PNG_COLOR_MASK_ALPHA) != 0 || paletteAlpha;
     const bool alpha = composite || h.hasTrns;
     std::size_t rowBytes = 0;

@@ -18,7 +18,8 @@ TEST(BmpUnderMemoryLimits, EveryRunEndsWithThePictureOrAMemoryMessage) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address-space limit does not go with the sanitizer's shadow memory";
 #endif
-    const fs::path dir = fs::temp_directory_path() / ("kamiro-bmp-limits-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kamiro-bmp-limits-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     Bitmap picture(2000, 1500);
     for (int y = 0; y < picture.height(); ++y) {
@@ -37,11 +38,10 @@ TEST(BmpUnderMemoryLimits, EveryRunEndsWithThePictureOrAMemoryMessage) {
     int written = 0;
     for (long long mib = 64; mib <= 224; mib += 8) {
         options.addressSpaceLimit = mib << 20;
-        const testing::ChildResult r =
-            testing::runChild(KAMIRO_CLI_PATH,
-                              {(dir / "photo.bmp").string(), "-o", (dir / "out.png").string(),
-                               "--force", "-q"},
-                              options);
+        const testing::ChildResult r = testing::runChild(
+            KAMIRO_CLI_PATH,
+            {(dir / "photo.bmp").string(), "-o", (dir / "out.png").string(), "--force", "-q"},
+            options);
         SCOPED_TRACE("limit " + std::to_string(mib) + " MiB: exit " + std::to_string(r.exitCode) +
                      ", " + r.err);
         ASSERT_NE(r.exitCode, 128 + SIGALRM) << "hangs";

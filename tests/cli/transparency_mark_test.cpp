@@ -103,8 +103,8 @@ Bytes makePng(const PngSpec& spec) {
 // The tRNS data of a PNG file, or nothing.
 std::optional<Bytes> trnsOf(const Bytes& png) {
     for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::uint32_t length = (std::uint32_t{png[at]} << 24) | (png[at + 1] << 16) |
-                                     (png[at + 2] << 8) | png[at + 3];
+        const std::uint32_t length =
+            (std::uint32_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
         if (std::memcmp(png.data() + at + 4, "tRNS", 4) == 0) {
             return Bytes(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
                          png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
@@ -160,10 +160,12 @@ TEST(TransparencyMark, PosterTrnsFollowsTheFullyTransparentColourInThePixelsSamp
          true,
          trnsOfColor(30, 200, 30)},
         {"16-bit truecolour: the high bytes, as the pixels",
-         {16, 2, {}, {0x30, 0xFE, 0x60, 0x01, 0x90, 0x80},
+         {16,
+          2,
+          {},
+          {0x30, 0xFE, 0x60, 0x01, 0x90, 0x80},
           [](int x, int y, int c) {
-              return (quadrant(x, y) * 60u + 0x30u + 0x30u * static_cast<unsigned>(c)) << 8 |
-                     0xFEu;
+              return (quadrant(x, y) * 60u + 0x30u + 0x30u * static_cast<unsigned>(c)) << 8 | 0xFEu;
           }},
          true,
          trnsOfColor(0x30, 0x60, 0x90)},
@@ -176,12 +178,18 @@ TEST(TransparencyMark, PosterTrnsFollowsTheFullyTransparentColourInThePixelsSamp
          true,
          trnsOfColor(0xAA, 0xAA, 0xAA)},
         {"black mark with the black outlines: no mark",
-         {8, 2, {}, {0, 0, 0, 0, 0, 0},
+         {8,
+          2,
+          {},
+          {0, 0, 0, 0, 0, 0},
           [](int x, int y, int c) { return quadrant(x, y) * 60u + static_cast<unsigned>(c); }},
          true,
          std::nullopt},
         {"black mark without outlines: kept",
-         {8, 2, {}, {0, 0, 0, 0, 0, 0},
+         {8,
+          2,
+          {},
+          {0, 0, 0, 0, 0, 0},
           [](int x, int y, int c) { return quadrant(x, y) * 60u + static_cast<unsigned>(c); }},
          false,
          trnsOfColor(0, 0, 0)},
