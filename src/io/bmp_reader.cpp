@@ -252,9 +252,12 @@ Bitmap decodeBmp(Bytes file) {
                      static_cast<std::uint64_t>(std::abs(size.height())));
     // Qt's image is allocated here, so that a lack of memory is told apart from a damaged file;
     // the reader fills an image of its size and format without allocating another.
-    QImage image(size.width(), std::abs(size.height()), reader.imageFormat());
-    if (image.isNull()) {
-        throw EOutOfMemory();
+    QImage image;
+    if (const QImage::Format format = reader.imageFormat(); format != QImage::Format_Invalid) {
+        image = QImage(size.width(), std::abs(size.height()), format);
+        if (image.isNull()) {
+            throw EOutOfMemory();
+        }
     }
     if (!reader.read(&image)) {
         throw DecodeError("damaged BMP file (" + reader.errorString().toStdString() + ")");
