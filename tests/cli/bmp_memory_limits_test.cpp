@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <vector>
 
 #include "io/picture_writer.h"
 #include "support/child_process.h"
@@ -35,8 +36,13 @@ TEST(BmpUnderMemoryLimits, EveryRunEndsWithThePictureOrAMemoryMessage) {
     // blocking the suite.
     testing::ChildOptions options;
     options.timeoutSeconds = 120;
-    int written = 0;
+    std::vector<long long> limitsMiB;
     for (long long mib = 64; mib <= 224; mib += 8) {
+        limitsMiB.push_back(mib);
+    }
+    limitsMiB.push_back(512);  // room for the libraries of any machine
+    int written = 0;
+    for (const long long mib : limitsMiB) {
         options.addressSpaceLimit = mib << 20;
         const testing::ChildResult r = testing::runChild(
             KAMIRO_CLI_PATH,
