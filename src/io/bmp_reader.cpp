@@ -1,21 +1,20 @@
 // BMP files through Qt's image reader, which knows every variant (1 to 32 bits, RLE, bit fields,
-// top-down rows). No application object is needed for it. Qt's image is the one copy besides
-// ours; its rows are converted here, so that no conversion runs in Qt's global thread pool.
+// top-down rows). No application object is needed for it. Its image is turned into ours by
+// qt_image_rows.h.
 
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "io/decoders.h"
+#include "io/qt_image_rows.h"
 #include "platform/checked_size.h"
 #include "platform/errors.h"
-#include "platform/row_bands.h"
 
 namespace kamiro {
 
@@ -171,66 +170,6 @@ class SplicedBytes final : public QIODevice {
     Bytes rest_;
 };
 
-void storeBgr(std::uint8_t* out, QRgb c) {
-    out[0] = static_cast<std::uint8_t>(qBlue(c));
-    out[1] = static_cast<std::uint8_t>(qGreen(c));
-    out[2] = static_cast<std::uint8_t>(qRed(c));
-}
-
-void storeRgb32Row(const std::uint8_t* row, int width, std::uint8_t* out) {
-    const auto* in = reinterpret_cast<const QRgb*>(row);
-    for (int x = 0; x < width; ++x, out += 3) {
-        storeBgr(out, in[x]);
-    }
-}
-
-// The rows of Qt's image as 24-bit pixels: alpha dropped, colour tables looked up.
-class RowConverter {
-  public:
-    explicit RowConverter(const QImage& image) : image_(image) {
-        const QList<QRgb> table = image.colorTable();
-        // Indices past the table are black, as Qt's own conversion makes them.
-        for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
-            lookup_[static_cast<std::size_t>(i)] = table[i];
-        }
-    }
-
-    void convert(int y, std::uint8_t* out) const {
-        const int width = image_.width();
-        const std::uint8_t* in = image_.constScanLine(y);
-        switch (image_.format()) {
-            case QImage::Format_RGB32:
-            case QImage::Format_ARGB32:
-                storeRgb32Row(in, width, out);
-                return;
-            case QImage::Format_Indexed8:
-                for (int x = 0; x < width; ++x, out += 3) {
-                    storeBgr(out, lookup_[in[x]]);
-                }
-                return;
-            case QImage::Format_Mono:
-                for (int x = 0; x < width; ++x, out += 3) {
-                    storeBgr(out, lookup_[(in[x >> 3] >> (7 - (x & 7))) & 1]);
-                }
-                return;
-            default: {
-                // No other layout comes from the BMP reader today. A single row is too small for
-                // Qt to hand its conversion to other threads.
-                const QImage row =
-                    image_.copy(0, y, width, 1).convertToFormat(QImage::Format_RGB32);
-                if (row.isNull()) {
-                    throw EOutOfMemory();
-                }
-                storeRgb32Row(row.constScanLine(0), width, out);
-            }
-        }
-    }
-
-  private:
-    const QImage& image_;
-    std::array<QRgb, 256> lookup_{};  // zero: opaque black after qRed/qGreen/qBlue
-};
-
 }  // namespace
 
 void setUpPictureReading() {
@@ -250,26 +189,18 @@ Bitmap decodeBmp(Bytes file) {
     }
     checkPictureSize(static_cast<std::uint64_t>(size.width()),
                      static_cast<std::uint64_t>(std::abs(size.height())));
-    // Qt's image is allocated here, so that a lack of memory is told apart from a damaged file;
-    // the reader fills an image of its size and format without allocating another.
+    // Qt's image is allocated here, in memory of ours, so that a lack of memory is told apart
+    // from a damaged file and its rows can be given back while they are converted; the reader
+    // fills an image of its size and format without allocating another.
+    ImageMemory memory;
     QImage image;
     if (const QImage::Format format = reader.imageFormat(); format != QImage::Format_Invalid) {
-        image = QImage(size.width(), std::abs(size.height()), format);
-        if (image.isNull()) {
-            throw EOutOfMemory();
-        }
+        image = memory.allocate(size.width(), std::abs(size.height()), format);
     }
     if (!reader.read(&image)) {
         throw DecodeError("damaged BMP file (" + reader.errorString().toStdString() + ")");
     }
-    Bitmap picture(image.width(), image.height());
-    const RowConverter converter(image);
-    forEachRowBand(picture.height(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            converter.convert(y, picture.row(y));
-        }
-    });
-    return picture;
+    return toBitmap(image, memory);
 }
 
 }  // namespace kamiro
