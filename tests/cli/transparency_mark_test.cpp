@@ -57,7 +57,7 @@ Bytes packRow(const std::vector<unsigned>& samples, int depth) {
     return row;
 }
 
-struct PngSpec {
+struct PngRecipe {
     int depth;
     int colorType;  // 0 grey, 2 truecolour, 3 palette
     Bytes palette;  // PLTE bytes
@@ -66,17 +66,17 @@ struct PngSpec {
     unsigned (*sample)(int x, int y, int channel);
 };
 
-Bytes makePng(const PngSpec& spec) {
-    const int channels = spec.colorType == 2 ? 3 : 1;
+Bytes makePng(const PngRecipe& recipe) {
+    const int channels = recipe.colorType == 2 ? 3 : 1;
     Bytes raw;
     for (int y = 0; y < kSide; ++y) {
         std::vector<unsigned> samples;
         for (int x = 0; x < kSide; ++x) {
             for (int c = 0; c < channels; ++c) {
-                samples.push_back(spec.sample(x, y, c));
+                samples.push_back(recipe.sample(x, y, c));
             }
         }
-        const Bytes row = packRow(samples, spec.depth);
+        const Bytes row = packRow(samples, recipe.depth);
         raw.insert(raw.end(), row.begin(), row.end());
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
@@ -88,13 +88,13 @@ Bytes makePng(const PngSpec& spec) {
     Bytes ihdr;
     put32(ihdr, kSide);
     put32(ihdr, kSide);
-    ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(spec.depth),
-                             static_cast<std::uint8_t>(spec.colorType), 0, 0, 0});
+    ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(recipe.depth),
+                             static_cast<std::uint8_t>(recipe.colorType), 0, 0, 0});
     putChunk(file, "IHDR", ihdr);
-    if (!spec.palette.empty()) {
-        putChunk(file, "PLTE", spec.palette);
+    if (!recipe.palette.empty()) {
+        putChunk(file, "PLTE", recipe.palette);
     }
-    putChunk(file, "tRNS", spec.trns);
+    putChunk(file, "tRNS", recipe.trns);
     putChunk(file, "IDAT", packed);
     putChunk(file, "IEND", {});
     return file;
@@ -136,7 +136,7 @@ Bytes trnsOfColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 struct MarkCase {
     const char* name;
-    PngSpec png;
+    PngRecipe png;
     bool outlines;
     std::optional<Bytes> expected;
 };
@@ -204,9 +204,9 @@ TEST(TransparencyMark, PosterTrnsFollowsTheFullyTransparentColourInThePixelsSamp
 // of the mark's colour leaves the view unmarked, a later run without outlines marks it again, and
 // outlines of another colour keep the mark.
 TEST(TransparencyMark, WindowViewFollowsEachRunsOutlines) {
-    const PngSpec black{8, 2, {}, {0, 0, 0, 0, 0, 0}, [](int x, int y, int c) {
-                            return quadrant(x, y) * 60u + static_cast<unsigned>(c);
-                        }};
+    const PngRecipe black{8, 2, {}, {0, 0, 0, 0, 0, 0}, [](int x, int y, int c) {
+                              return quadrant(x, y) * 60u + static_cast<unsigned>(c);
+                          }};
     RunObjects objects;
     objects.reducerImage = std::make_unique<IndexedImage>();
     objects.loadedBitmap = loadPictureFromMemory(makePng(black), "mark.png");
