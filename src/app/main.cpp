@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "dialogs.h"
+#include "io/picture_reader.h"
 #include "platform/plain_message.h"
 #include "start_up.h"
 
 int main(int argc, char* argv[]) {
+    kamiro::setUpPictureReading();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kamiro"));
     QApplication::setApplicationVersion(QStringLiteral("1.05"));

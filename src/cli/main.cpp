@@ -6,10 +6,12 @@
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/single_picture.h"
+#include "io/picture_reader.h"
 #include "platform/plain_message.h"
 
 int main(int argc, char** argv) {
     using namespace kamiro::cli;
+    kamiro::setUpPictureReading();
     CliOptions options;
     try {
         if (const auto stop = parseCommandLine(argc, argv, options)) {

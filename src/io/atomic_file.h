@@ -11,8 +11,17 @@
 namespace kamiro {
 
 // Calls produce with a sink into the temporary file. Raises EFCreateError "Cannot create file
-// <path>" when the file cannot be created or put in place, the same text + ": " + the system's
-// reason when writing fails part-way, and lets produce's own exceptions through.
+// <path>: <the system's reason>" when the file cannot be created, written or put in place, and
+// lets produce's own exceptions through. The temporary file is unnamed until it is complete where
+// the file system offers that, else named ".<name>.<number>.tmp" from the start (the name cut to
+// fit the file-name limit). A replaced file's permission bits, and its owner and group where
+// allowed, pass to the new file.
 void writeFileAtomically(const std::string& path, const std::function<void(ByteSink&)>& produce);
+
+// The same with the kind of temporary file chosen; Named is what file systems without unnamed
+// files get, chosen directly by tests.
+enum class TempKind { Unnamed, Named };
+void writeFileAtomically(const std::string& path, const std::function<void(ByteSink&)>& produce,
+                         TempKind kind);
 
 }  // namespace kamiro

@@ -1,15 +1,18 @@
 // BMP files through Qt's image reader, which knows every variant (1 to 32 bits, RLE, bit fields,
-// top-down rows). No application object is needed for it.
+// top-down rows). No application object is needed for it. Its image is turned into ours by
+// qt_image_rows.h.
 
-#include <QBuffer>
-#include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "io/decoders.h"
+#include "io/qt_image_rows.h"
 #include "platform/checked_size.h"
 #include "platform/errors.h"
 
@@ -27,6 +30,14 @@ constexpr std::uint64_t kMaxRlePixelsPerByte = 4096;
 
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitFields = 3;
+constexpr std::uint32_t kAlphaBitFields = 6;
+
+constexpr std::size_t kFileHeader = 14;
+constexpr std::uint32_t kInfoV1 = 40;
+constexpr std::uint32_t kInfoV2 = 52;
+constexpr std::uint32_t kInfoV3 = 56;
+constexpr std::size_t kColourMasks = 12;
 
 std::uint32_t le(Bytes b, std::size_t at, int bytes) {
     std::uint32_t v = 0;
@@ -83,17 +94,93 @@ void checkHeaders(Bytes file) {
     }
 }
 
+// Version 2 and 3 information headers (52 and 56 bytes: the 40-byte header followed by the red,
+// green, blue and, in version 3, alpha masks), which some editors write, are refused by Qt. Qt is
+// shown them as the 40-byte header they extend: with bit fields the three colour masks stay where
+// a 40-byte header has them, and whatever else of the longer header drops out of the byte stream.
+// Alpha is left out then, as Qt leaves it out of every BMP it reads into our 24-bit pixels.
+struct Normalised {
+    std::vector<std::uint8_t> head;  // the rewritten start of the file
+    std::size_t restAt = 0;          // where the original bytes go on after it
+};
+
+void putLe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+Normalised normalisedHeader(Bytes file) {
+    const std::uint32_t infoSize = le(file, 14, 4);
+    if (infoSize != kInfoV2 && infoSize != kInfoV3) {
+        return {};
+    }
+    const std::size_t headerEnd = kFileHeader + infoSize;
+    if (file.size() < headerEnd) {
+        throw DecodeError("the file ends too early");
+    }
+    const std::uint32_t compression = le(file, 30, 4);
+    const bool bitFields = compression == kBitFields || compression == kAlphaBitFields;
+    const std::size_t kept = kFileHeader + kInfoV1 + (bitFields ? kColourMasks : 0);
+    const std::uint32_t dropped = static_cast<std::uint32_t>(headerEnd - kept);
+    const std::uint32_t offset = le(file, 10, 4);
+    if (offset < headerEnd) {
+        throw DecodeError("damaged BMP file (pixel data inside the header)");
+    }
+    Normalised n{{file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kept)}, headerEnd};
+    putLe32(n.head, 2, le(file, 2, 4) >= dropped ? le(file, 2, 4) - dropped : 0);
+    putLe32(n.head, 10, offset - dropped);
+    putLe32(n.head, 14, kInfoV1);
+    if (bitFields) {
+        putLe32(n.head, 30, kBitFields);
+    }
+    return n;
+}
+
+// A read-only device over a rewritten head followed by the rest of the file, copying neither.
+class SplicedBytes final : public QIODevice {
+  public:
+    SplicedBytes(std::span<const std::uint8_t> head, Bytes rest) : head_(head), rest_(rest) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return static_cast<qint64>(head_.size() + rest_.size()); }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        std::size_t at = static_cast<std::size_t>(pos());
+        std::size_t done = 0;
+        const std::size_t wanted = static_cast<std::size_t>(std::max<qint64>(maxSize, 0));
+        for (const std::span<const std::uint8_t> part : {head_, rest_}) {
+            if (at >= part.size()) {
+                at -= part.size();
+                continue;
+            }
+            const std::size_t n = std::min(part.size() - at, wanted - done);
+            std::memcpy(data + done, part.data() + at, n);
+            done += n;
+            at = 0;
+        }
+        return static_cast<qint64>(done);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    std::span<const std::uint8_t> head_;
+    Bytes rest_;
+};
+
 }  // namespace
+
+void setUpPictureReading() {
+    QImageReader::setAllocationLimit(kAllocationLimitMiB);
+}
 
 Bitmap decodeBmp(Bytes file) {
     checkHeaders(file);
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
-                                                     static_cast<qsizetype>(file.size()));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader::setAllocationLimit(kAllocationLimitMiB);
-    QImageReader reader(&buffer, "bmp");
+    const Normalised header = normalisedHeader(file);
+    SplicedBytes device(header.head, file.subspan(header.restAt));
+    QImageReader reader(&device, "bmp");
     reader.setAutoTransform(false);
     // Qt reports a top-down picture with a negative height.
     const QSize size = reader.size();
@@ -102,19 +189,18 @@ Bitmap decodeBmp(Bytes file) {
     }
     checkPictureSize(static_cast<std::uint64_t>(size.width()),
                      static_cast<std::uint64_t>(std::abs(size.height())));
-    QImage image = reader.read();
-    if (image.isNull()) {
+    // Qt's image is allocated here, in memory of ours, so that a lack of memory is told apart
+    // from a damaged file and its rows can be given back while they are converted; the reader
+    // fills an image of its size and format without allocating another.
+    ImageMemory memory;
+    QImage image;
+    if (const QImage::Format format = reader.imageFormat(); format != QImage::Format_Invalid) {
+        image = memory.allocate(size.width(), std::abs(size.height()), format);
+    }
+    if (!reader.read(&image)) {
         throw DecodeError("damaged BMP file (" + reader.errorString().toStdString() + ")");
     }
-    image.convertTo(QImage::Format_BGR888);
-    if (image.isNull()) {
-        throw EOutOfMemory();
-    }
-    Bitmap picture(image.width(), image.height());
-    for (int y = 0; y < picture.height(); ++y) {
-        std::memcpy(picture.row(y), image.constScanLine(y), picture.rowBytes());
-    }
-    return picture;
+    return toBitmap(image, memory);
 }
 
 }  // namespace kamiro

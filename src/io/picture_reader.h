@@ -27,6 +27,10 @@ inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 28;
 inline constexpr std::uint64_t kMaxPictureFileBytes =
     8 * kMaxPicturePixels + (std::uint64_t{256} << 20);
 
+// Process-wide settings of the decoding libraries (Qt's image allocation limit, up to our own
+// limits). Called once at start-up, before any picture is read.
+void setUpPictureReading();
+
 // The file at path as a 24-bit bitmap; PNG files with single-colour transparency come back
 // marked transparent. Never an empty picture: a path that is not a regular file, a file no
 // decoder can read, a damaged or cut file and a picture over the limits above all raise

@@ -16,9 +16,9 @@ enum class SaveFormat { Bmp, Png };
 std::vector<std::uint8_t> encodeBmp(const Bitmap& picture);
 std::vector<std::uint8_t> encodePng(const Bitmap& picture);
 
-// Raise EFCreateError "Cannot create file <path>" when the file cannot be created, the same text
-// + ": " + the system's reason when writing fails part-way; an existing file at path is then
-// left as it was and no temporary file remains. An empty picture cannot be a PNG file:
+// Raise EFCreateError "Cannot create file <path>: <the system's reason>" when the file cannot be
+// created, written or put in place; an existing file at path is then left as it was and no
+// temporary file remains. A replaced file's permission bits pass to the new one. An empty picture cannot be a PNG file:
 // encodePng and writePngFile raise EInvalidGraphic "Invalid image dimensions" for it.
 void writeBmpFile(const Bitmap& picture, const std::string& path);
 void writePngFile(const Bitmap& picture, const std::string& path);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "io/decoders.h"
@@ -180,19 +181,43 @@ void compositeOverWhite(Bitmap& picture) {
     }
 }
 
+// A palette file has single-colour transparency when exactly one entry is below 255 and that
+// entry is fully transparent; every other alpha in a palette is real alpha.
+bool paletteMarked(const Header& h) {
+    return h.paletteAlphasBelowMax == 1 && h.firstClearEntry >= 0;
+}
+
+// A stored sample as the 8-bit value the pixels get: the high byte of 16-bit samples (libpng's
+// strip), low-depth grey widened by repeating its bits (libpng's expansion). None for a sample
+// out of the depth's range, which no pixel can have.
+std::optional<std::uint8_t> sampleAs8Bit(png_uint_16 sample, int bitDepth) {
+    if (bitDepth == 16) {
+        return static_cast<std::uint8_t>(sample >> 8);
+    }
+    const unsigned max = (1u << bitDepth) - 1;
+    if (sample > max) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(sample * 255u / max);
+}
+
 void markTransparency(Bitmap& picture, const Header& h) {
     if (!h.hasTrns) {
         return;
     }
     if (h.colorType == PNG_COLOR_TYPE_GRAY) {
-        const auto g = static_cast<std::uint8_t>(h.trnsColor.gray & 0xFF);
-        picture.setTransparent(true, rgb(g, g, g));
+        if (const auto g = sampleAs8Bit(h.trnsColor.gray, h.bitDepth)) {
+            picture.setTransparent(true, rgb(*g, *g, *g));
+        }
     } else if (h.colorType == PNG_COLOR_TYPE_RGB) {
-        picture.setTransparent(true, rgb(static_cast<std::uint8_t>(h.trnsColor.red & 0xFF),
-                                         static_cast<std::uint8_t>(h.trnsColor.green & 0xFF),
-                                         static_cast<std::uint8_t>(h.trnsColor.blue & 0xFF)));
-    } else if (h.colorType == PNG_COLOR_TYPE_PALETTE && h.paletteAlphasBelowMax == 1) {
-        const png_color c = h.firstClearEntry >= 0 ? h.firstClearColor : png_color{0, 0, 0};
+        const auto r = sampleAs8Bit(h.trnsColor.red, h.bitDepth);
+        const auto g = sampleAs8Bit(h.trnsColor.green, h.bitDepth);
+        const auto b = sampleAs8Bit(h.trnsColor.blue, h.bitDepth);
+        if (r && g && b) {
+            picture.setTransparent(true, rgb(*r, *g, *b));
+        }
+    } else if (h.colorType == PNG_COLOR_TYPE_PALETTE && paletteMarked(h)) {
+        const png_color c = h.firstClearColor;
         picture.setTransparent(true, rgb(c.red, c.green, c.blue));
     }
 }
@@ -224,7 +249,8 @@ Bitmap decodePng(Bytes file) {
 
     // libpng turns any tRNS into an alpha channel. Only real alpha is composited; with a single
     // transparent colour the pixels keep their colours and the picture is marked instead.
-    const bool paletteAlpha = h.colorType == PNG_COLOR_TYPE_PALETTE && h.paletteAlphasBelowMax > 1;
+    const bool paletteAlpha =
+        h.colorType == PNG_COLOR_TYPE_PALETTE && h.paletteAlphasBelowMax > 0 && !paletteMarked(h);
     const bool composite = (h.colorType & PNG_COLOR_MASK_ALPHA) != 0 || paletteAlpha;
     const bool alpha = composite || h.hasTrns;
     std::size_t rowBytes = 0;

@@ -139,9 +139,15 @@ int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::
     return removed;
 }
 
+// The picture's transparency mark, taken before the run moves or changes its bitmaps.
+struct PictureMark {
+    bool marked;
+    RgbValue color;
+};
+
 // The steps that run whether or not the body failed; outputFile is set only when it went through.
 void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, const std::string& name,
-            const std::string* outputFile) {
+            const std::string* outputFile, PictureMark picture) {
     // Nothing below reads the work bitmap: its memory goes before the view is worked on.
     work.clear();
     if (view.empty() && &view == &objects.loadedBitmap) {
@@ -155,9 +161,14 @@ void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, cons
         host.showStatus(" " + name + ": Antialiasing...");
         antialias(view, view.width(), view.height(), kAntialiasStrength);
     }
-    if (const RunSettings s = host.settings(); !s.noOutline) {
+    const RunSettings s = host.settings();
+    if (!s.noOutline) {
         frameRect(view, {0, 0, view.width(), view.height()}, s.outlineColor);
     }
+    // The view carries the picture's mark to its PNG file, but not a mark of the outline colour:
+    // every outline and the frame would turn transparent.
+    view.setTransparent(picture.marked && (s.noOutline || picture.color != s.outlineColor),
+                        picture.color);
     if (outputFile != nullptr) {
         host.repaintView();
         host.showSavingStatus(" Saving " + fileNamePart(*outputFile) + " ...", *outputFile);
@@ -174,6 +185,8 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
     }
     const std::string name = fileNamePart(currentFile);
     RunReport report;
+    const PictureMark picture{objects.loadedBitmap.transparent(),
+                              objects.loadedBitmap.transparentColor()};
     Bitmap work;
     std::uint32_t startTick = 0;
     try {
@@ -185,10 +198,10 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
             runPixelPasses(objects, work, host, name, pictureWidth, pictureHeight);
         host.letPendingWorkRun();
     } catch (...) {
-        finish(objects, view, work, host, name, nullptr);
+        finish(objects, view, work, host, name, nullptr, picture);
         throw;
     }
-    finish(objects, view, work, host, name, outputFile);
+    finish(objects, view, work, host, name, outputFile, picture);
     // Modulo 2^32 and read as signed, like the wrapping system tick it stands for.
     report.milliseconds = static_cast<std::int32_t>(tickCount() - startTick);
     host.showStatus(" " + name + ": Processing time: " + std::to_string(report.milliseconds) +

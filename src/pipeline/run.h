@@ -92,6 +92,8 @@ struct RunReport {
 // softening and frame. A caller that passes objects.loadedBitmap itself as the view (the command
 // line, which needs neither afterwards) saves a picture's worth of memory: the result then takes
 // over the picture's memory and hands it on to the view, and objects.resultBitmap ends empty.
+// The view ends with the picture's transparency mark, except a mark of the outline colour when
+// the run drew outlines.
 //
 // An exception from the reduction or the passes still lets the view's finishing steps run (the
 // view, its softening and frame), then passes on without the final status text; the batch's PNG

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -60,10 +61,18 @@ void forEachBand(int count, const std::function<void(int band)>& work) {
     {
         std::vector<std::jthread> helpers;
         helpers.reserve(static_cast<std::size_t>(count - 1));
-        for (int k = 1; k < count; ++k) {
-            helpers.emplace_back(runBand, k);
+        int started = 1;
+        for (; started < count; ++started) {
+            try {
+                helpers.emplace_back(runBand, started);
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had (memory, process limits): fewer do the work
+            }
         }
         runBand(0);
+        for (int k = started; k < count; ++k) {
+            runBand(k);
+        }
     }
     for (const std::exception_ptr& failure : failures) {
         if (failure) {

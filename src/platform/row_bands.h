@@ -23,7 +23,7 @@ int rowBandCount(int height, int minRows = 64);
 // Band k of count: rows [first, end).
 void rowBand(int height, int count, int k, int& first, int& end);
 // work(k) for k in [0, count), each in its own thread (k = 0 on the calling thread); exceptions as
-// for forEachRowBand.
+// for forEachRowBand. Bands whose thread cannot be started run on the calling thread.
 void forEachBand(int count, const std::function<void(int band)>& work);
 
 }  // namespace kamiro

@@ -102,15 +102,21 @@ def rgb_pngs():
         rows16.append(pack(vals16, 16))
     save("rgb8.png", png(W, H, 8, 2, rows8), W, H, rgb)
     save("rgb16.png", png(W, H, 16, 2, rows16), W, H, rgb)
-    # Single-colour transparency: pixels keep their colours; the mark takes the low bytes.
+    # Single-colour transparency: pixels keep their colours; the mark is the colour those pixels
+    # get, so the high byte of 16-bit samples, as for the pixels.
     save("rgb8_trns.png", png(W, H, 8, 2, rows8, trns=struct.pack(">HHH", 19, 37, 3)), W, H, rgb,
          mark=(19, 37, 3))
     save("rgb16_trns.png", png(W, H, 16, 2, rows16, trns=struct.pack(">HHH", 0x0102, 0x0304, 0x05FE)),
-         W, H, rgb, mark=(2, 4, 0xFE))
+         W, H, rgb, mark=(1, 3, 5))
+    # A sample out of the range of its depth names no pixel's colour: no mark.
+    save("rgb8_trns_out_of_range.png", png(W, H, 8, 2, rows8, trns=struct.pack(">HHH", 19, 300, 3)),
+         W, H, rgb)
 
 
 def grey_trns_pngs():
-    for depth, gray, mark in ((8, 0x33, 0x33), (16, 0x1234, 0x34), (4, 5, 5)):
+    # Marked in the pixels' 8-bit space: high byte of 16-bit grey, low depths widened as the pixels.
+    for depth, gray, mark in ((8, 0x33, 0x33), (16, 0x1234, 0x12), (4, 5, 0x55), (2, 2, 0xAA),
+                              (1, 1, 0xFF)):
         rows, rgb = [], []
         for y in range(H):
             vals = [grey_value(x * 977 if depth == 16 else x, y, depth) for x in range(W)]
@@ -169,9 +175,9 @@ def palette_pngs():
     # One entry below 255 and it is 0: the mark is that entry's colour.
     save("palette_trns_one.png", png(W, H, 4, 3, rows, plte, bytes([255, 255, 0, 255])), W, H, plain,
          mark=plte[2])
-    # One entry below 255 but not 0: the mark is black.
-    save("palette_trns_half.png", png(W, H, 4, 3, rows, plte, bytes([255, 128])), W, H, plain,
-         mark=(0, 0, 0))
+    # One entry below 255 but not 0: real alpha, composited over white; no mark.
+    half = [c for idx in idxs for i in idx for c in (over_white(v, 128) if i == 1 else v for v in plte[i])]
+    save("palette_trns_half.png", png(W, H, 4, 3, rows, plte, bytes([255, 128])), W, H, half)
     # Several alphas: composited over white, no mark.
     alphas = [0, 128, 200]
     mixed = []
@@ -238,11 +244,15 @@ def jpegs():
 # ---- BMP -------------------------------------------------------------------------------------
 
 def bmp(width, height, bpp, rows_bottom_up, colors=(), compression=0, masks=b"", top_down=False,
-        raw=None):
+        raw=None, info_size=40):
+    """info_size 52 or 56: the masks (12 or 16 bytes) are part of the information header."""
     table = b"".join(bytes([b, g, r, 0]) for r, g, b in colors)
     pixels = raw if raw is not None else b"".join(rows_bottom_up)
-    info = struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1, bpp,
+    info = struct.pack("<IiiHHIIiiII", info_size, width, -height if top_down else height, 1, bpp,
                        compression, len(pixels), 2835, 2835, len(colors), 0)
+    if info_size > 40:
+        info, masks = info + masks, b""
+        assert len(info) == info_size
     offset = 14 + len(info) + len(masks) + len(table)
     return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + masks + table + pixels
 
@@ -287,6 +297,36 @@ def bmps():
     save("bitfields565.bmp", bmp(W, H, 16, rows565[::-1], compression=3,
                                  masks=struct.pack("<III", 0xF800, 0x07E0, 0x001F)), W, H, rgb16, 7)
     save("topdown24.bmp", bmp(W, H, 24, rows24, top_down=True), W, H, rgb)
+
+    # Information headers of 52 and 56 bytes: the 40-byte one with the colour masks, and with the
+    # alpha mask too. Alpha is dropped, as from every BMP; masks of a file without bit fields
+    # are ignored, and a colour table follows the longer header.
+    rgb_masks = struct.pack("<III", 0xFF0000, 0xFF00, 0xFF)
+    alpha_rows = []
+    for y in range(H):
+        alpha_rows.append(b"".join(bytes([b, g, r, (x * 20 + y) % 256])
+                                   for x, (r, g, b) in ((x, rgb_sample(x, y)) for x in range(W))))
+    save("header52_bitfields32.bmp", bmp(W, H, 32, rows32[::-1], compression=3, masks=rgb_masks,
+                                         info_size=52), W, H, rgb)
+    save("header56_alpha32.bmp", bmp(W, H, 32, alpha_rows[::-1], compression=3,
+                                     masks=rgb_masks + struct.pack("<I", 0xFF000000), info_size=56),
+         W, H, rgb)
+    save("header56_alphabitfields32.bmp", bmp(W, H, 32, alpha_rows[::-1], compression=6,
+                                              masks=rgb_masks + struct.pack("<I", 0xFF000000),
+                                              info_size=56), W, H, rgb)
+    save("header56_bitfields565.bmp", bmp(W, H, 16, rows565[::-1], compression=3,
+                                          masks=struct.pack("<IIII", 0xF800, 0x07E0, 0x001F, 0),
+                                          info_size=56), W, H, rgb16, 7)
+    save("header52_rgb24.bmp", bmp(W, H, 24, rows24[::-1], masks=b"\0" * 12, info_size=52), W, H, rgb)
+    plte = palette(40)
+    rows, prgb = [], []
+    for y in range(H):
+        idx = [(x + 3 * y) % len(plte) for x in range(W)]
+        rows.append(pad4(pack(idx, 8)))
+        for i in idx:
+            prgb += plte[i]
+    save("header56_indexed8.bmp", bmp(W, H, 8, rows[::-1], plte, masks=b"\0" * 16, info_size=56),
+         W, H, prgb)
 
     # RLE8: each row as runs of two pixels, then end of line; end of bitmap at the end.
     plte = palette(40)

@@ -97,14 +97,14 @@ TEST_F(NoLostFiles, WriteThatFitsTheLimitReplacesTheOldFile) {
 TEST_F(NoLostFiles, PathUnderAMissingFolderCreatesNothing) {
     const std::string path = dir.file("missing/deeper/poster.png");
     EXPECT_EQ(writeErrorOf([&] { writePngFile(test::gradientPicture(2, 2), path); }),
-              "Cannot create file " + path);
+              "Cannot create file " + path + ": No such file or directory");
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"poster.png"});
 }
 
 TEST_F(NoLostFiles, PathThroughAFileCreatesNothing) {
     const std::string path = target + "/poster.png";  // a file used as a folder
     EXPECT_EQ(writeErrorOf([&] { writeBmpFile(test::gradientPicture(2, 2), path); }),
-              "Cannot create file " + path);
+              "Cannot create file " + path + ": Not a directory");
     EXPECT_EQ(test::readBytes(target), previous);
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"poster.png"});
 }
@@ -117,7 +117,7 @@ TEST_F(NoLostFiles, ReadOnlyFolderKeepsTheOldFile) {
     const std::string message =
         writeErrorOf([&] { writePngFile(test::gradientPicture(2, 2), target); });
     ::chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(message, "Cannot create file " + target);
+    EXPECT_EQ(message, "Cannot create file " + target + ": Permission denied");
     EXPECT_EQ(test::readBytes(target), previous);
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"poster.png"});
 }

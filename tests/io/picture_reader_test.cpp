@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "rgb16.png", "palette1.png", "palette2.png", "palette4.png", "palette8.png",
                       "greyalpha8.png", "greyalpha16.png", "rgba8.png", "rgba16.png",
                       "rgb8_trns.png", "rgb16_trns.png", "grey8_trns.png", "grey16_trns.png",
-                      "grey4_trns.png", "palette_trns_one.png", "palette_trns_half.png",
+                      "grey4_trns.png", "grey2_trns.png", "grey1_trns.png",
+                      "rgb8_trns_out_of_range.png", "palette_trns_one.png", "palette_trns_half.png",
                       "palette_trns_many.png", "interlaced_rgb8.png", "interlaced_rgba8.png",
                       "interlaced_grey2.png", "interlaced_palette4.png"),
     testNameOf);
@@ -212,7 +213,11 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, ReadsFixture,
 INSTANTIATE_TEST_SUITE_P(Bmp, ReadsFixture,
                          ::testing::Values("indexed1.bmp", "indexed4.bmp", "indexed8.bmp",
                                            "rgb16.bmp", "bitfields565.bmp", "rgb24.bmp",
-                                           "rgb32.bmp", "topdown24.bmp", "rle8.bmp"),
+                                           "rgb32.bmp", "topdown24.bmp", "rle8.bmp",
+                                           "header52_bitfields32.bmp", "header56_alpha32.bmp",
+                                           "header56_alphabitfields32.bmp",
+                                           "header56_bitfields565.bmp", "header52_rgb24.bmp",
+                                           "header56_indexed8.bmp"),
                          testNameOf);
 
 INSTANTIATE_TEST_SUITE_P(Gif, ReadsFixture,

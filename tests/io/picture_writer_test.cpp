@@ -221,7 +221,8 @@ TEST_F(WriteFile, MissingFolderGivesCannotCreateFile) {
         writePngFile(test::gradientPicture(2, 2), path);
         FAIL() << "no exception";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file " + path + ": No such file or directory");
     }
 }
 
@@ -233,7 +234,7 @@ TEST_F(WriteFile, TargetThatIsAFolderStaysAndNoTemporaryIsLeft) {
         writeBmpFile(test::gradientPicture(2, 2), path);
         FAIL() << "no exception";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + path + ": Is a directory");
     }
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(test::readBytes(path + "/inside"), (std::vector<std::uint8_t>{1, 2}));

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace kamiro {
@@ -55,6 +61,49 @@ TEST_F(RowBands, TheFirstFailingBandsExceptionPassesOnAfterAllBandsRan) {
         EXPECT_STREQ(e.what(), "band 1");
     }
     EXPECT_EQ(finished, 4);
+}
+
+// Where threads cannot be had (here: an address space with no room for their stacks), every band
+// still runs, on the calling thread, and the call returns. In a child process, so the limit
+// stays there; the alarm only stops a hang from blocking the test.
+TEST_F(RowBands, BandsWithoutAThreadRunOnTheCallingThread) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not go with the sanitizer's shadow memory";
+#endif
+    constexpr int kBands = 64;  // more than any cache of thread stacks holds
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        const rlim_t bytes = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (4u << 20);
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::vector<int> ranHere(kBands, 0);
+        std::vector<std::atomic<int>> ran(kBands);
+        const std::thread::id caller = std::this_thread::get_id();
+        try {
+            forEachBand(kBands, [&](int band) {
+                ++ran[static_cast<std::size_t>(band)];
+                ranHere[static_cast<std::size_t>(band)] = std::this_thread::get_id() == caller;
+            });
+        } catch (...) {
+            ::_exit(2);
+        }
+        for (const std::atomic<int>& r : ran) {
+            if (r != 1) {
+                ::_exit(3);
+            }
+        }
+        // Some helper threads could not be started: the calling thread ran their bands.
+        ::_exit(ranHere.back() == 1 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
                                static_cast<rlim_t>(options.fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.addressSpaceLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                               static_cast<rlim_t>(options.addressSpaceLimit)};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         ::alarm(options.timeoutSeconds);
         ::dup2(in, 0);
         ::dup2(out, 1);
