@@ -34,12 +34,13 @@ CLI::Validator hexColour() {
 
 void addOptions(CLI::App& app, CliOptions& o, std::string& outline, std::string& background) {
     app.add_option("PICTURE", o.pictures,
-                   "Picture file(s) to posterize (JPEG, BMP, GIF, WMF, PNG), in turn; - reads "
+                   "Picture file(s) to posterize (JPEG, BMP, GIF, WMF, PNG, HEIC, AVIF, WebP, "
+                   "TIFF), in turn; - reads "
                    "one from standard input");
     app.add_option("-o,--output", o.output,
                    "Result file for a single PICTURE; \".png\" (\".bmp\" with --bmp) is appended "
                    "unless the name already ends in it; - writes to standard output. Default: "
-                   "PICTURE without its last four characters plus \"-kamiro.png\" (standard "
+                   "PICTURE without its extension plus \"-kamiro.png\" (standard "
                    "output for -)");
     app.add_option("--batch", o.batchFolders,
                    "Posterize every picture of SOURCE_FOLDER into OUTPUT_FOLDER (default, and when "

@@ -87,8 +87,7 @@ std::string resultPathFor(const CliOptions& options, const std::string& picture)
     if (picture == kStdStream) {
         return kStdStream;
     }
-    const std::string stem = picture.size() > 4 ? picture.substr(0, picture.size() - 4) : "";
-    return stem + "-kamiro" + (options.bmp ? ".bmp" : ".png");
+    return withoutExtension(picture) + "-kamiro" + (options.bmp ? ".bmp" : ".png");
 }
 
 int posterizePictures(const CliOptions& options, std::ostream& out, std::ostream& err) {

@@ -7,7 +7,7 @@
 namespace kamiro::cli {
 
 // The result file of one picture: -o with the save extension rules, else the picture's path
-// without its last four characters plus "-kamiro" and the extension.
+// without its extension plus "-kamiro" and the extension.
 std::string resultPathFor(const CliOptions& options, const std::string& picture);
 
 // Posterizes the pictures one after another; returns the exit code.
