@@ -1,4 +1,5 @@
-"""Writes the HEIF, AVIF, WebP and TIFF pictures the io tests read, in the form of make_fixtures.py
+"""Writes the HEIF, AVIF, WebP and TIFF pictures the io tests read, and a GIF whose code table fills
+up without a clear code, in the form of make_fixtures.py
 (NAME, NAME.rgb with the expected pixels, NAME.meta "width height tolerance 0 0 0 0").
 
 Each picture is made by the format's Debian encoder (heif-enc, avifenc, cwebp, img2webp, tiffcp;
@@ -197,7 +198,63 @@ def tiffs():
     save("orientation6.tif", work("orientation6.tif"), numpy.rot90(rgb, k=-1))
 
 
+def lzw_without_clear(indices, min_size):
+    """GIF LZW codes that never clear the table: once it holds 4096 codes, coding goes on with
+    the codes it has, as some encoders do."""
+    clear = 1 << min_size
+    size = min_size + 1
+    table = {(i,): i for i in range(clear)}
+    next_code = clear + 2
+    codes = [(clear, size)]
+    w = (indices[0],)
+    for k in indices[1:]:
+        if w + (k,) in table:
+            w += (k,)
+            continue
+        codes.append((table[w], size))
+        if next_code < 4096:
+            table[w + (k,)] = next_code
+            next_code += 1
+            if next_code > (1 << size) and size < 12:
+                size += 1
+        w = (k,)
+    codes += [(table[w], size), (clear + 1, size)]
+    assert next_code == 4096
+    bits = count = 0
+    data = bytearray()
+    for code, width in codes:
+        bits |= code << count
+        count += width
+        while count >= 8:
+            data.append(bits & 255)
+            bits >>= 8
+            count -= 8
+    return bytes(data) + (bytes([bits]) if count else b"")
+
+
+def gif_full_code_table():
+    width, height = 200, 160
+    state = 7
+    indices = []
+    for _ in range(width * height):
+        state = (state * 1103515245 + 12345) % (1 << 31)
+        indices.append((0, 0, 1, 2, 3)[(state >> 16) % 5])
+    colors = [(0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255)]
+    data = lzw_without_clear(indices, 2)
+    out = b"GIF89a" + width.to_bytes(2, "little") + height.to_bytes(2, "little") + b"\x81\0\0"
+    out += b"".join(bytes(c) for c in colors)
+    out += b"\x2c\0\0\0\0" + width.to_bytes(2, "little") + height.to_bytes(2, "little") + b"\0\x02"
+    for i in range(0, len(data), 255):
+        out += bytes([len(data[i:i + 255])]) + data[i:i + 255]
+    out += b"\0\x3b"
+    with open(work("full_code_table.gif"), "wb") as f:
+        f.write(out)
+    rgb = numpy.array([colors[i] for i in indices], dtype=numpy.uint8).reshape(height, width, 3)
+    save("full_code_table.gif", work("full_code_table.gif"), rgb)
+
+
 os.makedirs(OUT, exist_ok=True)
 heifs()
 webps()
 tiffs()
+gif_full_code_table()

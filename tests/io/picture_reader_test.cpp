@@ -191,6 +191,41 @@ TEST(JpegReader, RefusesMoreThanOneHundredScans) {
     EXPECT_NO_THROW(loadPictureFromMemory(few, "few.jpg"));
 }
 
+// A JPEG whose picture data are complete reads without one or both bytes of its end marker; one
+// whose data end early does not, even where the cut falls between two progressive scans.
+TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
+    if (!Fixtures::get().ready()) {
+        GTEST_SKIP() << "no fixtures";
+    }
+    for (const char* name : {"baseline.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg",
+                             "orientation6.jpg"}) {
+        const auto bytes = test::readBytes(Fixtures::get().path(name));
+        ASSERT_EQ(bytes.end()[-2], 0xFF);
+        ASSERT_EQ(bytes.end()[-1], 0xD9);
+        const Bitmap whole = loadPictureFromMemory(bytes, name);
+        for (std::size_t cut : {1, 2}) {
+            SCOPED_TRACE(std::string(name) + " without " + std::to_string(cut) + " bytes");
+            const std::vector<std::uint8_t> shorter(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
+            EXPECT_TRUE(test::samePixels(loadPictureFromMemory(shorter, name), whole));
+        }
+    }
+    const auto progressive = test::readBytes(Fixtures::get().path("progressive.jpg"));
+    std::size_t lastScan = 0;
+    for (std::size_t i = 0; i + 1 < progressive.size(); ++i) {
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) {
+            lastScan = i;
+        }
+    }
+    const std::vector<std::uint8_t> betweenScans(progressive.begin(),
+                                                 progressive.begin() + static_cast<std::ptrdiff_t>(lastScan));
+    EXPECT_EQ(test::loadErrorOf(betweenScans, "cut.jpg"),
+              "Cannot read \"cut.jpg\": the file ends too early");
+    const std::vector<std::uint8_t> rowsMissing(progressive.begin(),
+                                                progressive.end() - 60);
+    EXPECT_EQ(test::loadErrorOf(rowsMissing, "cut.jpg"),
+              "Cannot read \"cut.jpg\": the file ends too early");
+}
+
 // A file of several pages gives its first; the pages after it are never read, so a file cut in
 // them still reads.
 TEST(TiffReader, ReadsTheFirstPageOnly) {
@@ -294,6 +329,11 @@ INSTANTIATE_TEST_SUITE_P(Bmp, ReadsFixture,
 INSTANTIATE_TEST_SUITE_P(Gif, ReadsFixture,
                          ::testing::Values("framed.gif", "interlaced.gif", "outside.gif",
                                            "pillow.gif"),
+                         testNameOf);
+
+// A code table that fills up to 4096 codes without a clear code: decoding goes on with the full
+// table.
+INSTANTIATE_TEST_SUITE_P(GifFullCodeTable, ReadsFixture, ::testing::Values("full_code_table.gif"),
                          testNameOf);
 
 INSTANTIATE_TEST_SUITE_P(Heif, ReadsFixture,
