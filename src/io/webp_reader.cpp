@@ -26,6 +26,13 @@ struct AnimDecoderDelete {
     void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
 };
 
+// A lossy picture codes at least its intra modes for every 16 x 16 block, at fixed probabilities
+// in a picture of one frame: more than a bit and a half a block, so at most about 1200 pixels a
+// byte. Sixteen times that still refuses a few hundred bytes that claim tens of megapixels, which
+// would be allocated before the decoder found the data missing. (A lossless picture of one colour
+// needs no bits a pixel; it has no such bound.)
+constexpr std::uint64_t kMaxLossyPixelsPerByte = 16 * 1200;
+
 [[noreturn]] void fail(VP8StatusCode status) {
     switch (status) {
         case VP8_STATUS_NOT_ENOUGH_DATA:
@@ -71,8 +78,15 @@ Bitmap decodeStill(Bytes file) {
     if (status != VP8_STATUS_OK) {
         fail(status);
     }
-    checkPictureSize(static_cast<std::uint64_t>(config.input.width),
-                     static_cast<std::uint64_t>(config.input.height));
+    const auto width = static_cast<std::uint64_t>(config.input.width);
+    const auto height = static_cast<std::uint64_t>(config.input.height);
+    checkPictureSize(width, height);
+    constexpr int kLossy = 1;
+    if (config.input.format == kLossy && width * height > kMaxLossyPixelsPerByte * file.size()) {
+        throw DecodeError("the file holds " + std::to_string(file.size()) +
+                          " bytes, too few for its claimed size of " + std::to_string(width) +
+                          " x " + std::to_string(height));
+    }
     const bool alpha = config.input.has_alpha != 0;
     // libwebp writes straight into the bitmap's rows, alpha unmultiplied.
     Bitmap picture = Bitmap::unfilled(config.input.width, config.input.height,

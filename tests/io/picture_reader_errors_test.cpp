@@ -95,6 +95,33 @@ Bytes tiffHeader(std::uint32_t width, std::uint32_t height) {
     return b;
 }
 
+// A lossy WebP claiming this size, its first partition 10 bytes of zeros.
+Bytes webpLossy(std::uint16_t width, std::uint16_t height) {
+    Bytes b{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' '};
+    put32le(b, 30);
+    const std::uint32_t tag = (1u << 4) | (10u << 5);  // key frame, shown, partition of 10 bytes
+    b.insert(b.end(), {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
+                       static_cast<std::uint8_t>(tag >> 16), 0x9D, 0x01, 0x2A});
+    put16le(b, width);
+    put16le(b, height);
+    b.resize(b.size() + 20, 0);
+    const auto riffSize = static_cast<std::uint32_t>(b.size() - 8);
+    for (int i = 0; i < 4; ++i) {
+        b[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    }
+    return b;
+}
+
+// A few bytes claiming a picture of many megapixels within the limits are refused before the
+// picture is allocated, where the format bounds the pixels a byte can hold.
+TEST(PictureReaderLimits, FewBytesClaimingManyPixelsAreRefused) {
+    EXPECT_EQ(loadErrorOf(webpLossy(10000, 10000), "claim.webp"),
+              "Cannot read \"claim.webp\": the file holds 50 bytes, too few for its claimed size "
+              "of 10000 x 10000");
+    // The same header claiming a small picture goes on to the decoder, which finds it damaged.
+    EXPECT_EQ(loadErrorOf(webpLossy(30, 20), "small.webp").find("too few"), std::string::npos);
+}
+
 struct OversizedCase {
     const char* label;
     Bytes bytes;
