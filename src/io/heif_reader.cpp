@@ -44,8 +44,8 @@ void check(const heif_error& error) {
         return;
     }
     if (error.subcode == heif_suberror_Security_limit_exceeded) {
-        throw DecodeError("the picture is larger than can be read (" +
-                          std::string(error.message) + ")");
+        throw DecodeError("the picture is larger than can be read (" + std::string(error.message) +
+                          ")");
     }
     if (error.code == heif_error_Memory_allocation_error) {
         throw DecodeError("not enough memory for the picture");
@@ -85,7 +85,8 @@ Bitmap toBitmap(const heif_image* image, bool alpha) {
     }
     Bitmap picture = Bitmap::unfilled(width, height);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = plane + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        const std::uint8_t* in =
+            plane + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
         if (alpha) {
             rgbaRowOverWhite(in, width, picture.row(y));
         } else {

@@ -78,7 +78,7 @@ std::string formatted(const char* module, const char* format, va_list args) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     return module != nullptr && *module != '\0' ? std::string(module) + ": " + text
-                                                 : std::string(text);
+                                                : std::string(text);
 }
 
 // The first error of a handle is the one worth reporting; the ones after it follow from it. Any

@@ -154,8 +154,7 @@ Bitmap decodeWebp(Bytes file) {
     const std::uint32_t width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
     const std::uint32_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
     checkPictureSize(width, height);
-    Bitmap picture =
-        decodeFirstFrame(file, static_cast<int>(width), static_cast<int>(height));
+    Bitmap picture = decodeFirstFrame(file, static_cast<int>(width), static_cast<int>(height));
     return orientUpright(picture, orientation);
 }
 

@@ -21,8 +21,8 @@ struct NameCase {
 };
 
 TEST(CliDefaultResultName, DropsTheRealExtensionWhateverItsLength) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("kamiro-cli-names-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kamiro-cli-names-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "my.pictures");
     const NameCase cases[] = {
@@ -42,7 +42,8 @@ TEST(CliDefaultResultName, DropsTheRealExtensionWhateverItsLength) {
         fs::remove(dir / c.result);  // several pictures share a result name
         testing::ChildOptions options;
         options.workingDir = dir.string();
-        const testing::ChildResult r = testing::runChild(KAMIRO_CLI_PATH, {"-q", c.picture}, options);
+        const testing::ChildResult r =
+            testing::runChild(KAMIRO_CLI_PATH, {"-q", c.picture}, options);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(fs::exists(dir / c.result));
     }

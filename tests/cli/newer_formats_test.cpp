@@ -24,8 +24,8 @@ std::string contentOf(const fs::path& path) {
 }
 
 TEST(CliNewerFormats, LosslessWebpGivesThePngsResultFromFileAndStandardInput) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("kamiro-cli-formats-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kamiro-cli-formats-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     Bitmap picture(24, 16);
@@ -41,12 +41,13 @@ TEST(CliNewerFormats, LosslessWebpGivesThePngsResultFromFileAndStandardInput) {
     testing::ChildOptions inDir;
     inDir.workingDir = dir.string();
     const auto made = testing::runChild(
-        "/usr/bin/cwebp", {"-quiet", "-lossless", "-exact", "photo.png", "-o", "photo.webp"}, inDir);
+        "/usr/bin/cwebp", {"-quiet", "-lossless", "-exact", "photo.png", "-o", "photo.webp"},
+        inDir);
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
-    ASSERT_EQ(testing::runChild(KAMIRO_CLI_PATH, {"-q", "photo.png", "-o", "from-png"}, inDir)
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        testing::runChild(KAMIRO_CLI_PATH, {"-q", "photo.png", "-o", "from-png"}, inDir).exitCode,
+        0);
     const auto fromFile = testing::runChild(KAMIRO_CLI_PATH, {"-q", "photo.webp"}, inDir);
     ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
     testing::ChildOptions fromStdin = inDir;

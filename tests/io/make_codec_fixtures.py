@@ -144,7 +144,8 @@ def tiff_sources():
     """Name, tifffile arguments and, where Kamiro reads it differently from tiff2rgba, the
     expected pixels."""
     rgba = source_rgba()
-    rgba16 = rgba.astype(numpy.uint16) * 256 + (numpy.arange(W, dtype=numpy.uint16) * 97 % 256)[:, None]
+    low = numpy.arange(W, dtype=numpy.uint16) * 97 % 256
+    rgba16 = rgba.astype(numpy.uint16) * 256 + low[:, None]
     premultiplied = rgba.copy()
     premultiplied[..., :3] = (rgba[..., :3].astype(numpy.uint32) * rgba[..., 3:4] + 127) // 255
     colormap = numpy.array([[(i * 7) % 256 * 257 for i in range(256)],

@@ -205,7 +205,8 @@ TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
         const Bitmap whole = loadPictureFromMemory(bytes, name);
         for (std::size_t cut : {1, 2}) {
             SCOPED_TRACE(std::string(name) + " without " + std::to_string(cut) + " bytes");
-            const std::vector<std::uint8_t> shorter(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
+            const std::vector<std::uint8_t> shorter(
+                bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
             EXPECT_TRUE(test::samePixels(loadPictureFromMemory(shorter, name), whole));
         }
     }
@@ -216,8 +217,8 @@ TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
             lastScan = i;
         }
     }
-    const std::vector<std::uint8_t> betweenScans(progressive.begin(),
-                                                 progressive.begin() + static_cast<std::ptrdiff_t>(lastScan));
+    const std::vector<std::uint8_t> betweenScans(
+        progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(lastScan));
     EXPECT_EQ(test::loadErrorOf(betweenScans, "cut.jpg"),
               "Cannot read \"cut.jpg\": the file ends too early");
     const std::vector<std::uint8_t> rowsMissing(progressive.begin(),
@@ -246,11 +247,13 @@ TEST(TiffReader, ReadsTheFirstPageOnly) {
 std::vector<std::uint8_t> claimingSize(const std::string& fixture, const std::string& tag,
                                        std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> bytes = test::readBytes(Fixtures::get().path(fixture));
-    const auto at = std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin();
+    const auto at =
+        std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin();
     const auto put = [&](std::size_t offset, std::uint32_t value, int size, bool bigEndian) {
         for (int i = 0; i < size; ++i) {
             const int shift = 8 * (bigEndian ? size - 1 - i : i);
-            bytes.at(offset + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> shift);
+            bytes.at(offset + static_cast<std::size_t>(i)) =
+                static_cast<std::uint8_t>(value >> shift);
         }
     };
     const auto base = static_cast<std::size_t>(at) + 8;
