@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while: fuzz/run.sh TARGET SECONDS
-# TARGET is png, jpeg, gif, bmp, wmf or road. Crashers land in fuzz/findings/TARGET.
+# TARGET is png, jpeg, gif, bmp, wmf, heif, webp, tiff or road. Crashers land in fuzz/findings/TARGET.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?target: png jpeg gif bmp wmf road}
+target=${1:?target: png jpeg gif bmp wmf heif webp tiff road}
 seconds=${2:-600}
 build=${FUZZ_BUILD:-build-fuzz}
 # Seconds one input may take; large but legitimate metafile drawings need more under load.
@@ -24,10 +24,13 @@ mkdir -p "$build"
 
 seeds=fuzz/corpus/$target
 [[ -d $seeds ]] || /usr/bin/python3 fuzz/make_seeds.py fuzz/corpus
+# The newer readers' seeds are their regression files, made by the formats' own encoders.
+mkdir -p "$seeds"
+regressions=tests/fuzz-regressions/$target
 work=fuzz/corpus-work/$target
 findings=fuzz/findings/$target
 mkdir -p "$work" "$findings"
 # Memory that system libraries keep for the life of the process is not a finding.
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
-"$build/fuzz/fuzz_$target" "$work" "$seeds" -max_total_time="$seconds" -timeout="$timeout" \
+"$build/fuzz/fuzz_$target" "$work" "$seeds" "$regressions" -max_total_time="$seconds" -timeout="$timeout" \
   -rss_limit_mb=4096 -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1

@@ -11,6 +11,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libglx-dev
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libexif-dev libgif-dev libwmf-dev
   libfontconfig-dev libfreetype-dev
+  # HEIF/AVIF, WebP and TIFF readers. Debian 12's libheif has its HEVC (libde265) and AV1 (dav1d,
+  # aom) decoders built in, not as plugins; the tests make and check pictures with the codec tools.
+  libheif-dev libde265-0 libdav1d6 libaom3 libwebp-dev libtiff-dev
+  libheif-examples libavif-bin webp libtiff-tools python3-tifffile python3-numpy
   fonts-dejavu-core fontconfig
   imagemagick python3-pil
   desktop-file-utils appstream

@@ -15,8 +15,12 @@
 namespace kamiro {
 
 namespace {
+// The first entry is the original one; the newer formats and any file (read by content) follow.
 const QString kOpenFilter =
-    QStringLiteral("All Supported Formats |*.jpg;*.JPG;*.bmp;*.BMP;*.gif;*.GIF;*png;*.PNG");
+    QStringLiteral("All Supported Formats |*.jpg;*.JPG;*.bmp;*.BMP;*.gif;*.GIF;*png;*.PNG")
+    + QStringLiteral("|HEIC, HEIF, AVIF, WebP and TIFF |*.heic;*.HEIC;*.heif;*.HEIF;*.avif;*.AVIF;"
+                     "*.webp;*.WEBP;*.tif;*.TIF;*.tiff;*.TIFF")
+    + QStringLiteral("|All files |*");
 }  // namespace
 
 // A picture read with everything the window keeps of it, made before the window changes at all.

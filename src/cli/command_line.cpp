@@ -44,14 +44,15 @@ struct OptionTexts {
 
 void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
     app.add_option("PICTURE", o.pictures,
-                   "Picture file(s) to posterize (JPEG, BMP, GIF, WMF, PNG), in turn; - reads "
+                   "Picture file(s) to posterize (JPEG, BMP, GIF, WMF, PNG, HEIC, AVIF, WebP, "
+                   "TIFF), in turn; - reads "
                    "one from standard input");
     app.add_option("-o,--output", o.output,
                    "Result file for a single PICTURE: a name ending in \".bmp\" writes BMP, any "
                    "other PNG with \".png\" appended unless the name already ends in it (\".bmp\" "
                    "with --bmp); an existing folder, or a name ending in /, gets the default name "
-                   "inside it; - writes to standard output. Default: PICTURE without its last four "
-                   "characters plus \"-kamiro.png\" (standard output for -)")
+                   "inside it; - writes to standard output. Default: PICTURE without its extension "
+                   "plus \"-kamiro.png\" (standard output for -)")
         ->type_name("OUT");
     app.add_option("--batch", o.batchFolders,
                    "Posterize every picture of SOURCE_FOLDER into OUTPUT_FOLDER, which is created "

@@ -89,8 +89,7 @@ std::string defaultResultPath(const CliOptions& options, const std::string& pict
     if (picture == kStdStream) {
         return kStdStream;
     }
-    const std::string stem = picture.size() > 4 ? picture.substr(0, picture.size() - 4) : "";
-    return stem + "-kamiro" + (options.bmp ? ".bmp" : ".png");
+    return withoutExtension(picture) + "-kamiro" + (options.bmp ? ".bmp" : ".png");
 }
 
 bool namesFolder(const std::string& output) {

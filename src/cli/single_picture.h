@@ -8,7 +8,7 @@ namespace kamiro::cli {
 
 // The result file of one picture: -o with the save extension rules (a name ending in ".bmp"
 // writes BMP), the default name inside the folder when -o names one (or ends in '/'), else the
-// picture's path without its last four characters plus "-kamiro" and the extension.
+// picture's path without its extension plus "-kamiro" and the extension.
 std::string resultPathFor(const CliOptions& options, const std::string& picture);
 
 // Posterizes the pictures one after another; returns the exit code.

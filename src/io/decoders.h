@@ -26,5 +26,8 @@ Bitmap decodeJpeg(Bytes file);
 Bitmap decodeBmp(Bytes file);
 Bitmap decodeGif(Bytes file);
 Bitmap decodeWmf(Bytes file);
+Bitmap decodeHeif(Bytes file);  // HEIC and AVIF
+Bitmap decodeWebp(Bytes file);
+Bitmap decodeTiff(Bytes file);
 
 }  // namespace kamiro

@@ -62,6 +62,12 @@ std::string proposedSaveName(const std::string& currentFile) {
     return currentFile.size() <= 4 ? std::string{} : currentFile.substr(0, currentFile.size() - 4);
 }
 
+std::string withoutExtension(const std::string& path) {
+    const std::size_t nameStart = path.size() - fileNamePart(path).size();
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot <= nameStart ? path : path.substr(0, dot);
+}
+
 bool isPngName(const std::string& name) {
     return upperTail(name, 3) == "PNG";
 }

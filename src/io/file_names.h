@@ -18,6 +18,10 @@ std::string folderPart(const std::string& path);
 std::string withSaveExtension(const std::string& name, SaveFormat format);
 // Save's proposal: the current file without its last four characters; empty when it is shorter.
 std::string proposedSaveName(const std::string& currentFile);
+// The path without its file name's extension (from the name's last dot on); a name without a
+// dot, or whose only dot starts it (".profile"), is kept whole. For the command line's default
+// result name.
+std::string withoutExtension(const std::string& path);
 // Whether the last three characters, upper-cased, name a file the PNG reader takes.
 bool isPngName(const std::string& name);
 

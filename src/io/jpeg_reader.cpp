@@ -27,6 +27,8 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool endMarkerAdded;  // the file lacked its end marker; we put it back
+    bool ranOut;          // the decoder wanted data after the end of the file
 };
 
 [[noreturn]] void failWith(j_common_ptr cinfo, const char* text) {
@@ -43,13 +45,16 @@ struct ErrorManager {
 
 // Warnings pass, except those for data that ends early, at the end of the file or of a segment:
 // the missing rows would be grey, and a few hundred bytes could make us decode a huge picture of
-// nothing.
+// nothing. Behind an end marker we put back, a segment ending early is the file ending early.
 void onMessage(j_common_ptr cinfo, int level) {
+    const bool markerAdded = reinterpret_cast<ErrorManager*>(cinfo->err)->endMarkerAdded;
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        reinterpret_cast<ErrorManager*>(cinfo->err)->ranOut = true;
         failWith(cinfo, "the file ends too early");
     }
     if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) {
-        failWith(cinfo, "damaged JPEG file (premature end of data segment)");
+        failWith(cinfo, markerAdded ? "the file ends too early"
+                                    : "damaged JPEG file (premature end of data segment)");
     }
 }
 
@@ -135,20 +140,53 @@ int orientationOf(const jpeg_decompress_struct& cinfo) {
     return 1;
 }
 
-}  // namespace
+// Whether every scan the picture needs was read: a progressive file cut between two scans would
+// otherwise give a complete but blurred picture. Of the other files only those of one scan are
+// taken without their end marker. Asked only where the marker was put back.
+bool allScansRead(const jpeg_decompress_struct& cinfo) {
+    if (!cinfo.progressive_mode) {
+        return cinfo.input_scan_number == 1 && cinfo.comps_in_scan == cinfo.num_components;
+    }
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            if (cinfo.coef_bits[c][k] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
-Bitmap decodeJpeg(Bytes file) {
+// The decoder ran out of data; the reason is the file's end.
+class RanOut : public DecodeError {
+  public:
+    RanOut() : DecodeError("the file ends too early") {}
+};
+
+[[noreturn]] void fail(const ErrorManager& err) {
+    if (err.ranOut) {
+        throw RanOut();
+    }
+    throw DecodeError(err.message);
+}
+
+bool endsWithEndMarker(Bytes file) {
+    return file.size() >= 2 && file[file.size() - 2] == 0xFF && file.back() == JPEG_EOI;
+}
+
+Bitmap decode(Bytes file, bool endMarkerAdded) {
     Decompressor d;
+    d.err.endMarkerAdded = endMarkerAdded;
     if (!create(&d)) {
-        throw DecodeError(d.err.message);
+        fail(d.err);
     }
     if (!readHeader(&d, file.data(), file.size())) {
-        throw DecodeError(d.err.message);
+        fail(d.err);
     }
     checkPictureSize(d.cinfo.image_width, d.cinfo.image_height);
     const int orientation = orientationOf(d.cinfo);
     if (!start(&d)) {
-        throw DecodeError(d.err.message);
+        fail(d.err);
     }
     const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
     // Every row is decoded into place, and a failure discards the picture: no fill first.
@@ -158,15 +196,40 @@ Bitmap decodeJpeg(Bytes file) {
     for (int y = 0; y < picture.height(); ++y) {
         std::uint8_t* target = cmyk ? cmykRow.data() : picture.row(y);
         if (!readRow(&d, target)) {
-            throw DecodeError(d.err.message);
+            fail(d.err);
         }
         if (cmyk) {
             cmykToBgr(cmykRow.data(), picture.width(), d.cinfo.saw_Adobe_marker != 0,
                       picture.row(y));
         }
     }
+    if (endMarkerAdded && !allScansRead(d.cinfo)) {
+        throw DecodeError("the file ends too early");
+    }
     // The rest of the file (trailing markers) does not change the picture; it is not read.
     return orientUpright(picture, orientation);
+}
+
+}  // namespace
+
+// Files from cameras and the web often lack one or both bytes of the end marker although their
+// picture data are complete; the decoder then runs out while it reads ahead. Such a file is read
+// again from a copy with the marker put back: missing rows still fail, since the decoder then
+// meets the marker while it needs data.
+Bitmap decodeJpeg(Bytes file) {
+    try {
+        return decode(file, false);
+    } catch (const RanOut&) {
+        if (endsWithEndMarker(file)) {
+            throw;
+        }
+    }
+    std::vector<std::uint8_t> mended(file.begin(), file.end());
+    if (mended.empty() || mended.back() != 0xFF) {
+        mended.push_back(0xFF);
+    }
+    mended.push_back(JPEG_EOI);
+    return decode(mended, true);
 }
 
 }  // namespace kamiro

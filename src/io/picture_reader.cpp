@@ -1,6 +1,7 @@
 #include "io/picture_reader.h"
 
 #include <fcntl.h>
+#include <libheif/heif.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,27 +26,75 @@ bool startsWith(Bytes bytes, std::initializer_list<std::uint8_t> prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-// The loading library's choice of decoder, made from the first bytes as its own would be.
-Bitmap decodeByContent(Bytes bytes) {
+bool isPng(Bytes bytes) {
+    return startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+}
+
+// An ISO media file whose brand libheif knows: HEIC, HEIF or AVIF.
+bool isHeif(Bytes bytes) {
+    return bytes.size() >= 12 && std::equal(bytes.begin() + 4, bytes.begin() + 8, "ftyp") &&
+           heif_check_filetype(bytes.data(), 12) != heif_filetype_no;
+}
+
+bool isWebp(Bytes bytes) {
+    return startsWith(bytes, {'R', 'I', 'F', 'F'}) && bytes.size() >= 12 &&
+           std::equal(bytes.begin() + 8, bytes.begin() + 12, "WEBP");
+}
+
+// Classic and big TIFF, in either byte order.
+bool isTiff(Bytes bytes) {
+    return startsWith(bytes, {'I', 'I', 42, 0}) || startsWith(bytes, {'M', 'M', 0, 42}) ||
+           startsWith(bytes, {'I', 'I', 43, 0}) || startsWith(bytes, {'M', 'M', 0, 43});
+}
+
+using Decoder = Bitmap (*)(Bytes);
+
+// The decoder the first bytes call for, or none.
+Decoder decoderByContent(Bytes bytes) {
+    if (isPng(bytes)) {
+        return decodePng;
+    }
     if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) {
-        return decodeJpeg(bytes);
+        return decodeJpeg;
     }
     if (startsWith(bytes, {'B', 'M'})) {
-        return decodeBmp(bytes);
+        return decodeBmp;
     }
     if (startsWith(bytes, {'G', 'I', 'F', '8', '7', 'a'}) ||
         startsWith(bytes, {'G', 'I', 'F', '8', '9', 'a'})) {
-        return decodeGif(bytes);
+        return decodeGif;
     }
     // A placeable metafile, or a plain one in memory (type 1) or on disk (type 2).
     if (startsWith(bytes, {0xD7, 0xCD, 0xC6, 0x9A}) || startsWith(bytes, {1, 0, 9, 0}) ||
         startsWith(bytes, {2, 0, 9, 0})) {
-        return decodeWmf(bytes);
+        return decodeWmf;
+    }
+    if (isHeif(bytes)) {
+        return decodeHeif;
+    }
+    if (isWebp(bytes)) {
+        return decodeWebp;
+    }
+    if (isTiff(bytes)) {
+        return decodeTiff;
+    }
+    return nullptr;
+}
+
+// The reader is chosen by content, so that a picture with a wrong or missing extension still
+// opens. A name ending in PNG whose content is no known picture gets the PNG reader's reason.
+Bitmap decodeByContent(Bytes bytes, const std::string& name) {
+    if (const Decoder decoder = decoderByContent(bytes)) {
+        return decoder(bytes);
+    }
+    if (isPngName(name)) {
+        return decodePng(bytes);
     }
     if (bytes.empty()) {
         throw DecodeError("the file is empty");
     }
-    throw DecodeError("not a JPEG, BMP, GIF or WMF file (unknown signature)");
+    throw DecodeError(
+        "not a JPEG, PNG, BMP, GIF, WMF, HEIF, AVIF, WebP or TIFF file (unknown signature)");
 }
 
 class FileDescriptor {
@@ -132,7 +181,7 @@ void checkPictureSize(std::uint64_t width, std::uint64_t height) {
 
 Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name) {
     try {
-        return isPngName(name) ? decodePng(bytes) : decodeByContent(bytes);
+        return decodeByContent(bytes, name);
     } catch (const DecodeError& e) {
         throw loadError(name, e.what());
     } catch (const std::bad_alloc&) {

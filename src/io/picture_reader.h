@@ -1,8 +1,9 @@
 #pragma once
 // Reading pictures into 24-bit bitmaps.
 //
-// Names ending in "PNG" (any case) go to the PNG reader; every other name goes to the loading
-// library, which chooses its decoder (JPEG, BMP, GIF, WMF) from the file's first bytes.
+// The decoder is chosen from the file's first bytes (PNG, JPEG, BMP, GIF, WMF, HEIF/AVIF, WebP,
+// TIFF), whatever the name; a name ending in "PNG" (any case) whose content is none of these goes
+// to the PNG reader, which says why it is not a PNG.
 
 #include <cstdint>
 #include <span>
@@ -37,7 +38,7 @@ void setUpPictureReading();
 // LoadError, whose what() is "Cannot read "<path>": <reason>".
 Bitmap loadPicture(const std::string& path);
 
-// The same from bytes in memory; name decides the reader as for a path.
+// The same from bytes in memory; name plays the part it plays for a path.
 Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name);
 
 }  // namespace kamiro

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "io/alpha_over_white.h"
 #include "io/decoders.h"
 #include "io/picture_reader.h"
 
@@ -165,19 +166,6 @@ void checkDeclaredSize(Bytes file) {
         throw DecodeError("the file holds " + std::to_string(file.size()) +
                           " bytes, too few for its claimed size of " + std::to_string(width) +
                           " x " + std::to_string(height));
-    }
-}
-
-// Pixels with alpha over a white background, in place.
-void compositeOverWhite(Bitmap& picture) {
-    for (int y = 0; y < picture.height(); ++y) {
-        std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < picture.width(); ++x, p += 4) {
-            const unsigned a = p[3];
-            for (int c = 0; c < 3; ++c) {
-                p[c] = static_cast<std::uint8_t>((p[c] * a + 255 * (255 - a) + 127) / 255);
-            }
-        }
     }
 }
 

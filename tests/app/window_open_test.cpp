@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "dialogs.h"
 #include "io/file_names.h"
 #include "picture_view.h"
 #include "test_pictures.h"
@@ -37,9 +38,14 @@ class OpenTest : public WindowTest {
 
 TEST_F(OpenTest, FirstOpenCancelledChangesNothing) {
     open(std::nullopt);
-    EXPECT_EQ(
-        script.openFilters.at(0),
-        QStringLiteral("All Supported Formats |*.jpg;*.JPG;*.bmp;*.BMP;*.gif;*.GIF;*png;*.PNG"));
+    // The original entry first, unchanged; the newer formats and every file after it.
+    EXPECT_EQ(qtNameFilters(script.openFilters.at(0)),
+              (QStringList{QStringLiteral("All Supported Formats (*.jpg *.JPG *.bmp *.BMP *.gif "
+                                          "*.GIF *png *.PNG)"),
+                           QStringLiteral("HEIC, HEIF, AVIF, WebP and TIFF (*.heic *.HEIC *.heif "
+                                          "*.HEIF *.avif *.AVIF *.webp *.WEBP *.tif *.TIF *.tiff "
+                                          "*.TIFF)"),
+                           QStringLiteral("All files (*)")}));
     EXPECT_EQ(window->statusText(), QStringLiteral(" Ready."));
     EXPECT_TRUE(window->currentFile().empty());
     EXPECT_EQ(window->runObjects(), nullptr);
@@ -264,6 +270,24 @@ TEST_F(OpenTest, TransparencyMarkBelongsToThePictureThatSetIt) {
     open(plain);
     EXPECT_FALSE(window->viewBitmap().transparent());
     EXPECT_TRUE(sameBitmaps(window->viewBitmap(), makePicture(16, 16, 3)));
+}
+
+// Web downloads often carry the wrong extension: Open reads a picture by its content.
+TEST_F(OpenTest, PictureIsReadByItsContentWhateverItsName) {
+    const std::string png = writePng("photo.jpg", 40, 30, 5);
+    const std::string bmp = folder.file("download.png");
+    writeBmpFile(makePicture(20, 10, 6), bmp);
+    const std::string bare = writePng("scan", 30, 20, 7);
+
+    open(png);
+    EXPECT_EQ(window->statusText(), QStringLiteral(" photo.jpg loaded."));
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), makePicture(40, 30, 5)));
+    open(bmp);
+    EXPECT_EQ(window->statusText(), QStringLiteral(" download.png loaded."));
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), makePicture(20, 10, 6)));
+    open(bare);
+    EXPECT_EQ(window->statusText(), QStringLiteral(" scan loaded."));
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), makePicture(30, 20, 7)));
 }
 
 }  // namespace

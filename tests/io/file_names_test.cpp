@@ -40,6 +40,20 @@ TEST(ProposedSaveName, DropsLastFourCharactersAndIsEmptyForShortNames) {
     EXPECT_EQ(proposedSaveName(""), "");
 }
 
+TEST(WithoutExtension, DropsFromTheFileNamesLastDotOn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"photo.jpeg", "photo"},         {"/pics/photo.webp", "/pics/photo"},
+        {"photo.heic", "photo"},         {"a.jpg", "a"},
+        {"scan", "scan"},                {"/my.pictures/scan", "/my.pictures/scan"},
+        {"archive.tar.gz", "archive.tar"}, {".profile", ".profile"},
+        {"dir/.hidden", "dir/.hidden"},  {"photo.", "photo"},
+        {"", ""},
+    };
+    for (const auto& [path, stem] : cases) {
+        EXPECT_EQ(withoutExtension(path), stem) << path;
+    }
+}
+
 TEST(IsPngName, LooksAtTheLastThreeCharactersInAnyCase) {
     EXPECT_TRUE(isPngName("/a/b.png"));
     EXPECT_TRUE(isPngName("/a/b.Png"));

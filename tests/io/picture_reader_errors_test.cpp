@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/picture_reader.h"
+#include "io/picture_writer.h"
 #include "io_test_support.h"
 
 namespace kamiro {
@@ -76,6 +77,51 @@ Bytes gifHeader(std::uint16_t screenWidth, std::uint16_t screenHeight, std::uint
     return b;
 }
 
+// A little-endian TIFF of one 8-bit grey strip claiming this size; the strip is one byte.
+Bytes tiffHeader(std::uint32_t width, std::uint32_t height) {
+    Bytes b{'I', 'I', 42, 0};
+    put32le(b, 8);
+    const std::vector<std::pair<std::uint16_t, std::uint32_t>> entries{
+        {256, width}, {257, height}, {258, 8},   {259, 1},      {262, 1},
+        {273, 0},     {277, 1},      {278, height}, {279, 1}};
+    put16le(b, static_cast<std::uint16_t>(entries.size()));
+    for (const auto& [tag, value] : entries) {
+        put16le(b, tag);
+        put16le(b, 4);  // LONG
+        put32le(b, 1);
+        put32le(b, value);
+    }
+    put32le(b, 0);
+    return b;
+}
+
+// A lossy WebP claiming this size, its first partition 10 bytes of zeros.
+Bytes webpLossy(std::uint16_t width, std::uint16_t height) {
+    Bytes b{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' '};
+    put32le(b, 30);
+    const std::uint32_t tag = (1u << 4) | (10u << 5);  // key frame, shown, partition of 10 bytes
+    b.insert(b.end(), {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
+                       static_cast<std::uint8_t>(tag >> 16), 0x9D, 0x01, 0x2A});
+    put16le(b, width);
+    put16le(b, height);
+    b.resize(b.size() + 20, 0);
+    const auto riffSize = static_cast<std::uint32_t>(b.size() - 8);
+    for (int i = 0; i < 4; ++i) {
+        b[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    }
+    return b;
+}
+
+// A few bytes claiming a picture of many megapixels within the limits are refused before the
+// picture is allocated, where the format bounds the pixels a byte can hold.
+TEST(PictureReaderLimits, FewBytesClaimingManyPixelsAreRefused) {
+    EXPECT_EQ(loadErrorOf(webpLossy(10000, 10000), "claim.webp"),
+              "Cannot read \"claim.webp\": the file holds 50 bytes, too few for its claimed size "
+              "of 10000 x 10000");
+    // The same header claiming a small picture goes on to the decoder, which finds it damaged.
+    EXPECT_EQ(loadErrorOf(webpLossy(30, 20), "small.webp").find("too few"), std::string::npos);
+}
+
 struct OversizedCase {
     const char* label;
     Bytes bytes;
@@ -91,6 +137,8 @@ TEST(PictureReaderLimits, OversizedHeadersAreRefusedBeforeDecoding) {
         {"BMP top-down too tall", bmpHeader(10, -70000), "tall.bmp", "10 x 70000"},
         {"JPEG too many pixels", jpegHeader(20000, 20000), "big.jpg", "20000 x 20000"},
         {"GIF screen too many pixels", gifHeader(65535, 65535, 1, 1), "big.gif", "65535 x 65535"},
+        {"TIFF too wide", tiffHeader(70000, 10), "wide.tif", "70000 x 10"},
+        {"TIFF too many pixels", tiffHeader(40000, 40000), "big.tif", "40000 x 40000"},
     };
     for (const OversizedCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -140,21 +188,50 @@ TEST_F(PictureReaderPaths, EmptyAndUnknownFilesAreErrorsNotEmptyPictures) {
     test::writeBytes(dir.file("notes.gif"), {'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(loadErrorOf(dir.file("notes.gif")),
               "Cannot read \"" + dir.file("notes.gif") +
-                  "\": not a JPEG, BMP, GIF or WMF file (unknown signature)");
+                  "\": not a JPEG, PNG, BMP, GIF, WMF, HEIF, AVIF, WebP or TIFF file (unknown "
+                  "signature)");
 }
 
-TEST(PictureReaderDispatch, NameDecidesThePngReaderContentDecidesTheRest) {
-    const Bytes png = pngHeader(2, 2);
-    const Bytes bmp = bmpHeader(1, 1);
-    // "PNG" in any case sends the file to the PNG reader, whatever it holds.
-    EXPECT_EQ(loadErrorOf(bmp, "photo.Png"),
+// A small picture that each writer stores losslessly.
+Bitmap smallPicture() {
+    Bitmap picture(3, 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            std::uint8_t* p = picture.row(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(40 * x);
+            p[1] = static_cast<std::uint8_t>(90 * y);
+            p[2] = static_cast<std::uint8_t>(200 - 30 * x);
+        }
+    }
+    return picture;
+}
+
+// The content decides the reader, whatever the name says; only a name ending in "PNG" whose
+// content is no known picture is answered by the PNG reader.
+TEST(PictureReaderDispatch, ContentDecidesTheReaderWhateverTheName) {
+    const Bitmap picture = smallPicture();
+    const Bytes png = encodePng(picture);
+    const Bytes bmp = encodeBmp(picture);
+    struct Case {
+        const Bytes* bytes;
+        const char* name;
+    };
+    for (const Case& c : {Case{&png, "photo.png"}, Case{&png, "photo.jpg"}, Case{&png, "scan"},
+                          Case{&png, "photo.PNG.bmp"}, Case{&bmp, "download.png"},
+                          Case{&bmp, "xpng"}, Case{&bmp, "photo.bmp"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(test::samePixels(loadPictureFromMemory(*c.bytes, c.name), picture));
+    }
+    const Bytes text{'h', 'e', 'l', 'l', 'o'};
+    EXPECT_EQ(loadErrorOf(text, "photo.Png"),
               "Cannot read \"photo.Png\": not a PNG file (bad signature)");
-    EXPECT_EQ(loadErrorOf(bmp, "xpng"), "Cannot read \"xpng\": not a PNG file (bad signature)");
-    // Every other name goes to the loading library, which does not read PNG files.
-    EXPECT_EQ(loadErrorOf(png, "photo.jpeg"),
-              "Cannot read \"photo.jpeg\": not a JPEG, BMP, GIF or WMF file (unknown signature)");
-    // A BMP named .jpg is read as the BMP it is (cut short here, so it fails as a BMP).
-    EXPECT_EQ(loadErrorOf(bmp, "photo.jpg"), "Cannot read \"photo.jpg\": the file ends too early");
+    EXPECT_EQ(loadErrorOf(text, "xpng"), "Cannot read \"xpng\": not a PNG file (bad signature)");
+    EXPECT_EQ(loadErrorOf(text, "photo.jpeg"),
+              "Cannot read \"photo.jpeg\": not a JPEG, PNG, BMP, GIF, WMF, HEIF, AVIF, WebP or "
+              "TIFF file (unknown signature)");
+    // A cut BMP named .png fails as the BMP it is.
+    EXPECT_EQ(loadErrorOf(bmpHeader(1, 1), "photo.png"),
+              "Cannot read \"photo.png\": the file ends too early");
 }
 
 TEST(PictureReaderDispatch, GifWithoutPictureIsAnError) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,119 @@ TEST(JpegReader, RefusesMoreThanOneHundredScans) {
     EXPECT_NO_THROW(loadPictureFromMemory(few, "few.jpg"));
 }
 
+// A JPEG whose picture data are complete reads without one or both bytes of its end marker; one
+// whose data end early does not, even where the cut falls between two progressive scans.
+TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
+    if (!Fixtures::get().ready()) {
+        GTEST_SKIP() << "no fixtures";
+    }
+    for (const char* name : {"baseline.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg",
+                             "orientation6.jpg"}) {
+        const auto bytes = test::readBytes(Fixtures::get().path(name));
+        ASSERT_EQ(bytes.end()[-2], 0xFF);
+        ASSERT_EQ(bytes.end()[-1], 0xD9);
+        const Bitmap whole = loadPictureFromMemory(bytes, name);
+        for (std::size_t cut : {1, 2}) {
+            SCOPED_TRACE(std::string(name) + " without " + std::to_string(cut) + " bytes");
+            const std::vector<std::uint8_t> shorter(
+                bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
+            EXPECT_TRUE(test::samePixels(loadPictureFromMemory(shorter, name), whole));
+        }
+    }
+    const auto progressive = test::readBytes(Fixtures::get().path("progressive.jpg"));
+    std::size_t lastScan = 0;
+    for (std::size_t i = 0; i + 1 < progressive.size(); ++i) {
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) {
+            lastScan = i;
+        }
+    }
+    const std::vector<std::uint8_t> betweenScans(
+        progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(lastScan));
+    EXPECT_EQ(test::loadErrorOf(betweenScans, "cut.jpg"),
+              "Cannot read \"cut.jpg\": the file ends too early");
+    const std::vector<std::uint8_t> rowsMissing(progressive.begin(),
+                                                progressive.end() - 60);
+    EXPECT_EQ(test::loadErrorOf(rowsMissing, "cut.jpg"),
+              "Cannot read \"cut.jpg\": the file ends too early");
+}
+
+// A file of several pages gives its first; the pages after it are never read, so a file cut in
+// them still reads.
+TEST(TiffReader, ReadsTheFirstPageOnly) {
+    if (!Fixtures::get().ready()) {
+        GTEST_SKIP() << "no fixtures";
+    }
+    const Bitmap first = loadPicture(Fixtures::get().path("rgb8.tif"));
+    EXPECT_TRUE(test::samePixels(loadPicture(Fixtures::get().path("pages.tif")), first));
+    const auto bytes = test::readBytes(Fixtures::get().path("pages.tif"));
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 40);
+    EXPECT_TRUE(test::samePixels(loadPictureFromMemory(cut, "pages.tif"), first));
+}
+
+// The fixture with the size fields after the last occurrence of tag (the grid's, in a HEIC made of
+// tiles) replaced by a claim over
+// the limits: big-endian 32-bit width and height (HEIF's ispe, after version and flags), or
+// little-endian 24-bit width - 1 and height - 1 (WebP's VP8X canvas, after size and flags).
+std::vector<std::uint8_t> claimingSize(const std::string& fixture, const std::string& tag,
+                                       std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes = test::readBytes(Fixtures::get().path(fixture));
+    const auto at =
+        std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin();
+    const auto put = [&](std::size_t offset, std::uint32_t value, int size, bool bigEndian) {
+        for (int i = 0; i < size; ++i) {
+            const int shift = 8 * (bigEndian ? size - 1 - i : i);
+            bytes.at(offset + static_cast<std::size_t>(i)) =
+                static_cast<std::uint8_t>(value >> shift);
+        }
+    };
+    const auto base = static_cast<std::size_t>(at) + 8;
+    if (tag == "ispe") {
+        put(base, width, 4, true);
+        put(base + 4, height, 4, true);
+    } else {
+        put(base + 4, width - 1, 3, false);
+        put(base + 7, height - 1, 3, false);
+    }
+    return bytes;
+}
+
+TEST(PictureReaderLimits, HeifAndWebpSizesAreCheckedBeforeDecoding) {
+    if (!Fixtures::get().ready()) {
+        GTEST_SKIP() << "no fixtures";
+    }
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* name;
+        const char* claim;
+    };
+    const Case cases[] = {
+        {claimingSize("photo.heic", "ispe", 40000, 40000), "big.heic", "40000 x 40000"},
+        {claimingSize("photo.avif", "ispe", 70000, 7), "wide.avif", "70000 x 7"},
+        {claimingSize("animated.webp", "VP8X", 70000, 7), "wide.webp", "70000 x 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = test::loadErrorOf(c.bytes, c.name);
+        EXPECT_NE(message.find(c.claim), std::string::npos) << message;
+        EXPECT_NE(message.find("at most 65535 pixels a side"), std::string::npos) << message;
+    }
+}
+
+// Pictures of the newer formats open whatever their name says, as the others do.
+TEST(PictureReaderDispatch, NewerFormatsAreReadByContent) {
+    if (!Fixtures::get().ready()) {
+        GTEST_SKIP() << "no fixtures";
+    }
+    for (const char* fixture : {"photo.heic", "photo.avif", "lossy.webp", "rgb8.tif"}) {
+        const auto bytes = test::readBytes(Fixtures::get().path(fixture));
+        const Bitmap expected = loadPictureFromMemory(bytes, fixture);
+        for (const char* name : {"download.png", "photo.jpg", "scan"}) {
+            SCOPED_TRACE(std::string(fixture) + " as " + name);
+            EXPECT_TRUE(test::samePixels(loadPictureFromMemory(bytes, name), expected));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Png, ReadsFixture,
     ::testing::Values("grey1.png", "grey2.png", "grey4.png", "grey8.png", "grey16.png", "rgb8.png",
@@ -223,6 +337,29 @@ INSTANTIATE_TEST_SUITE_P(Bmp, ReadsFixture,
 INSTANTIATE_TEST_SUITE_P(Gif, ReadsFixture,
                          ::testing::Values("framed.gif", "interlaced.gif", "outside.gif",
                                            "pillow.gif"),
+                         testNameOf);
+
+// A code table that fills up to 4096 codes without a clear code: decoding goes on with the full
+// table.
+INSTANTIATE_TEST_SUITE_P(GifFullCodeTable, ReadsFixture, ::testing::Values("full_code_table.gif"),
+                         testNameOf);
+
+INSTANTIATE_TEST_SUITE_P(Heif, ReadsFixture,
+                         ::testing::Values("photo.heic", "alpha.heic", "photo.avif", "alpha.avif",
+                                           "rotated.avif", "deep10.avif"),
+                         testNameOf);
+
+INSTANTIATE_TEST_SUITE_P(Webp, ReadsFixture,
+                         ::testing::Values("lossy.webp", "lossy_alpha.webp",
+                                           "lossless_alpha.webp", "orientation6.webp",
+                                           "animated.webp"),
+                         testNameOf);
+
+INSTANTIATE_TEST_SUITE_P(Tiff, ReadsFixture,
+                         ::testing::Values("grey8.tif", "grey16.tif", "rgb8.tif", "rgb16.tif",
+                                           "palette8.tif", "cmyk8.tif", "rgba8.tif",
+                                           "rgba8_associated.tif", "rgba16.tif", "tiled.tif",
+                                           "planar.tif", "orientation6.tif"),
                          testNameOf);
 
 }  // namespace
