@@ -79,6 +79,8 @@ void reportBatchFailure(const BatchEntry& entry, const std::exception& e, std::o
 bool runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, std::ostream* texts,
                std::ostream& err, ProgressLine& progress, BatchTally& tally) {
     CliRunHost host(runSettingsFrom(options), texts);
+    if (options.palette)
+        host.writeIndexedPngs(options.quiet ? nullptr : &err);
     for (const BatchEntry& entry : plan) {
         if (!entry.accepted) {
             ++tally.skipped;
@@ -105,6 +107,11 @@ bool runInParallel(const std::vector<BatchEntry>& plan, const CliOptions& option
                    BatchTally& tally) {
     bool completed = true;
     BatchCommit commit;
+    commit.palette = options.palette;
+    if (!options.quiet)
+        commit.truecolourWritten = [&](const BatchEntry& e) {
+            noteTruecolourPng(err, e.outputFile);
+        };
     commit.skipped = [&](const BatchEntry&) { ++tally.skipped; };
     commit.finished = [&](const BatchEntry& entry, const std::vector<std::string>& echoed,
                           const std::function<void()>& writeFile, const std::string& finalStatus,

@@ -21,7 +21,7 @@ namespace {
 // the PNG file is encoded into memory to be written in batch order.
 class JobRunHost final : public RunHost {
   public:
-    explicit JobRunHost(RunSettings settings) : settings_(settings) {}
+    JobRunHost(RunSettings settings, bool palette) : settings_(settings), palette_(palette) {}
     RunSettings settings() override { return settings_; }
     void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
     void showStatus(const std::string& text) override {
@@ -30,27 +30,38 @@ class JobRunHost final : public RunHost {
             echoed_.push_back(text);
         }
     }
-    void writeBatchPng(const Bitmap& view, const std::string&) override { png_ = encodePng(view); }
+    void writeBatchPng(const Bitmap& view, const std::string&) override {
+        if (!palette_) {
+            png_ = encodePng(view);
+            return;
+        }
+        EncodedPng encoded = encodeIndexedPng(view);
+        png_ = std::move(encoded.bytes);
+        truecolourPng_ = !encoded.indexed;
+    }
 
     std::string lastStatus_;
     std::vector<std::string> echoed_;
     std::optional<std::vector<std::uint8_t>> png_;
+    bool truecolourPng_ = false;
 
   private:
     RunSettings settings_;
+    bool palette_;
 };
 
 struct JobResult {
     bool done = false;
     std::vector<std::string> echoed;
     std::optional<std::vector<std::uint8_t>> png;
+    bool truecolourPng = false;
     std::string finalStatus;
     std::exception_ptr failure;
 };
 
-JobResult runJob(const BatchEntry& entry, const RunSettings& settings) {
+JobResult runJob(const BatchEntry& entry, const RunSettings& settings, bool palette) {
     JobResult result;
-    JobRunHost host(settings);
+    JobRunHost host(settings, palette);
     try {
         posterizeFile(entry.currentFile, host, &entry.outputFile);
     } catch (...) {
@@ -58,6 +69,7 @@ JobResult runJob(const BatchEntry& entry, const RunSettings& settings) {
     }
     result.echoed = std::move(host.echoed_);
     result.png = std::move(host.png_);
+    result.truecolourPng = host.truecolourPng_;
     result.finalStatus = std::move(host.lastStatus_);
     result.done = true;
     return result;
@@ -157,6 +169,9 @@ void commitInOrder(const std::vector<BatchEntry>& plan, Scheduler& scheduler,
             if (result.png) {
                 writeFileAtomically(entry.outputFile,
                                     [&](ByteSink& sink) { sink.write(*result.png); });
+                if (result.truecolourPng && commit.truecolourWritten) {
+                    commit.truecolourWritten(entry);
+                }
             }
         };
         const bool goOn =
@@ -184,7 +199,7 @@ void runBatchJobs(const std::vector<BatchEntry>& plan, const RunSettings& settin
     for (int k = 0; k < jobs; ++k) {
         workers.emplace_back([&] {
             while (const std::optional<std::size_t> index = scheduler.claim()) {
-                scheduler.deliver(*index, runJob(plan[*index], settings));
+                scheduler.deliver(*index, runJob(plan[*index], settings, commit.palette));
             }
         });
     }

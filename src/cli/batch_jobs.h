@@ -23,6 +23,10 @@ struct BatchCommit {
                        const std::function<void()>& writeFile, const std::string& finalStatus,
                        std::exception_ptr failure)>
         finished;
+    // Indexed PNG files where a result's colours fit a palette; truecolourWritten hears of each
+    // file written as truecolour PNG instead, after it is written.
+    bool palette = false;
+    std::function<void(const BatchEntry& entry)> truecolourWritten;
 };
 
 // Runs the plan with jobs pictures at once (at least 2), calling commit in batch order.

@@ -17,7 +17,11 @@ void CliRunHost::showStatus(const std::string& text) {
 }
 
 void CliRunHost::writeBatchPng(const Bitmap& view, const std::string& path) {
-    writePngFile(view, path);
+    if (!palette_) {
+        writePngFile(view, path);
+    } else if (!writeIndexedPngFile(view, path) && notes_ != nullptr) {
+        noteTruecolourPng(*notes_, path);
+    }
 }
 
 Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
@@ -34,6 +38,10 @@ Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
 
 Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile) {
     return posterizePicture(loadPicture(path), path, host, outputFile);
+}
+
+void noteTruecolourPng(std::ostream& err, const std::string& file) {
+    err << "kamiro-cli: " << file << ": " << kTruecolourPngNote << '\n';
 }
 
 void reportFailure(std::ostream& err, const std::string& file, const std::exception& e) {

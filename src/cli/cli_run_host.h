@@ -18,6 +18,12 @@ class CliRunHost : public RunHost {
     void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
     void showStatus(const std::string& text) override;
     void writeBatchPng(const Bitmap& view, const std::string& path) override;
+    // Batch results as indexed PNG files where their colours fit a palette; a file written as
+    // truecolour instead is noted on notes when given.
+    void writeIndexedPngs(std::ostream* notes) {
+        palette_ = true;
+        notes_ = notes;
+    }
 
     const std::string& lastStatus() const { return lastStatus_; }
 
@@ -25,6 +31,8 @@ class CliRunHost : public RunHost {
     RunSettings settings_;
     std::ostream* echo_;
     std::string lastStatus_;
+    bool palette_ = false;
+    std::ostream* notes_ = nullptr;
 };
 
 // Runs a loaded picture as Posterize does after Open; the finished view comes back. name is
@@ -33,6 +41,9 @@ Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
                         const std::string* outputFile);
 // The same for the picture in a file.
 Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile);
+
+// The note for a result asked for as an indexed PNG and written as truecolour.
+void noteTruecolourPng(std::ostream& err, const std::string& file);
 
 // "kamiro-cli: " and the message, naming the file unless the message does already.
 void reportFailure(std::ostream& err, const std::string& file, const std::exception& e);

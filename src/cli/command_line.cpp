@@ -66,6 +66,10 @@ void addOptions(CLI::App& app, CliOptions& o, std::string& outline, std::string&
                    "Background colour for --solid-background (default FFFFFF, white)")
         ->check(hexColour());
     app.add_flag("--bmp", o.bmp, "Write 24-bit BMP files instead of PNG (single pictures)");
+    app.add_flag("--palette", o.palette,
+                 "Write indexed PNG files, much smaller, when a result has at most 256 colours "
+                 "(the same pixels; more colours are written as truecolour PNG, with a note)")
+        ->excludes(app.get_option("--bmp"));
     app.add_flag("--force", o.force, "Replace existing result files");
     app.add_flag("-q,--quiet", o.quiet, "Print nothing but errors");
     app.add_option("--jobs", o.jobs,

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kStdStream = "-";
 
 SaveFormat formatOf(const CliOptions& options) {
+    if (options.palette)
+        return SaveFormat::IndexedPng;
     return options.bmp ? SaveFormat::Bmp : SaveFormat::Png;
 }
 
@@ -61,19 +63,27 @@ Bitmap posterizeInput(const std::string& picture, RunHost& host) {
     return posterizePicture(loadFromStandardInput(), "standard input", host, nullptr);
 }
 
-void writeResult(const Bitmap& view, const std::string& target, SaveFormat format) {
+// False when an indexed PNG was asked for and the truecolour one written.
+bool writeResult(const Bitmap& view, const std::string& target, SaveFormat format) {
     if (target != kStdStream) {
-        writePictureFile(view, target, format);
-        return;
+        return writePictureFile(view, target, format);
     }
-    const std::vector<std::uint8_t> bytes =
-        format == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
+    bool asAsked = true;
+    std::vector<std::uint8_t> bytes;
+    if (format == SaveFormat::IndexedPng) {
+        EncodedPng png = encodeIndexedPng(view);
+        bytes = std::move(png.bytes);
+        asAsked = png.indexed;
+    } else {
+        bytes = format == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
+    }
     std::cout.write(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
     if (!std::cout) {
         throw Error("Cannot write the result to standard output");
     }
+    return asAsked;
 }
 
 }  // namespace
@@ -103,7 +113,10 @@ int posterizePictures(const CliOptions& options, std::ostream& out, std::ostream
         try {
             CliRunHost host(runSettingsFrom(options), nullptr);
             const Bitmap view = posterizeInput(picture, host);
-            writeResult(view, target, formatOf(options));
+            const bool asAsked = writeResult(view, target, formatOf(options));
+            if (!asAsked && !options.quiet) {
+                noteTruecolourPng(err, target == kStdStream ? "standard output" : target);
+            }
             if (!options.quiet) {
                 // Standard output may carry the picture itself.
                 (target == kStdStream ? err : out) << host.lastStatus() << '\n';

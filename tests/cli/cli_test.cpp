@@ -348,3 +348,96 @@ TEST_F(CliBatchJobs, JobsMustBePositive) {
 
 }  // namespace
 }  // namespace kamiro
+
+namespace kamiro {
+namespace {
+
+// --palette: indexed PNG files with the pixels of the default ones; too many colours give the
+// default file itself and a note on standard error.
+class CliPalette : public CliBatchJobs {
+  protected:
+    static char colourTypeOf(const std::string& png) { return png.at(25); }
+
+    void expectSamePixels(const std::string& indexedPng, const std::string& truecolourPng) {
+        const auto bytes = [](const std::string& s) {
+            return std::vector<std::uint8_t>(s.begin(), s.end());
+        };
+        const Bitmap a = loadPictureFromMemory(bytes(indexedPng), "a.png");
+        const Bitmap b = loadPictureFromMemory(bytes(truecolourPng), "b.png");
+        ASSERT_EQ(a.width(), b.width());
+        ASSERT_EQ(a.height(), b.height());
+        for (int y = 0; y < a.height(); ++y) {
+            EXPECT_TRUE(std::equal(a.row(y), a.row(y) + 3 * a.width(), b.row(y))) << "row " << y;
+        }
+        EXPECT_EQ(a.transparent(), b.transparent());
+    }
+};
+
+TEST_F(CliPalette, SinglePictureIsIndexedWithTheDefaultPixels) {
+    const auto r = cli({"--palette", picture_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const std::string written = readFile(dir_ / "photo-kamiro.png");
+    EXPECT_EQ(colourTypeOf(written), 3);
+    expectSamePixels(written, expectedPng(RunSettings{}));
+
+    const auto piped = cli({"--palette", "-", "-o", "-", "--quiet"}, picture_);
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, written);
+}
+
+TEST_F(CliPalette, TooManyColoursGiveTheDefaultFileAndANote) {
+    RunSettings soft;
+    soft.antialias = true;
+    const auto r = cli({"--palette", "--antialias", picture_, "-o", (dir_ / "soft").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir_ / "soft.png"), expectedPng(soft));
+    EXPECT_EQ(r.err, "kamiro-cli: " + (dir_ / "soft.png").string() +
+                         ": more than 256 colours; written as a truecolour PNG\n");
+    const auto quiet = cli({"--quiet", "--force", "--palette", "--antialias", picture_});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+}
+
+TEST_F(CliPalette, ExcludesBmp) {
+    const auto r = cli({"--palette", "--bmp", picture_});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--palette"), std::string::npos) << r.err;
+}
+
+TEST_F(CliPalette, BatchWritesIndexedFilesAlikeInTurnAndAtOnce) {
+    addPictures();
+    for (const char* jobs : {"1", "3"}) {
+        const fs::path out = dir_ / (std::string("palette") + jobs);
+        fs::create_directories(out);
+        const auto r =
+            cli({"--palette", "--jobs", jobs, "--batch", source_.string(), out.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+    expectSameFolders("palette1", "palette3");
+    ASSERT_EQ(batchInto("default", "1").exitCode, 0);
+    for (const auto& e : fs::directory_iterator(dir_ / "palette1")) {
+        SCOPED_TRACE(e.path().string());
+        const std::string indexed = readFile(e.path());
+        EXPECT_EQ(colourTypeOf(indexed), 3);
+        expectSamePixels(indexed, readFile(dir_ / "default" / e.path().filename()));
+    }
+}
+
+TEST_F(CliPalette, BatchNotesEachTruecolourFileInOrder) {
+    for (const char* jobs : {"1", "2"}) {
+        const fs::path out = dir_ / (std::string("soft") + jobs);
+        fs::create_directories(out);
+        const auto r = cli({"--palette", "--antialias", "--jobs", jobs, "--batch", source_.string(),
+                            out.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string note = ": more than 256 colours; written as a truecolour PNG\n";
+        EXPECT_EQ(r.err, "kamiro-cli: " + (out / "a.png").string() + note +
+                             "kamiro-cli: " + (out / "b.png").string() + note);
+        EXPECT_EQ(colourTypeOf(readFile(out / "a.png")), 2);
+    }
+}
+
+}  // namespace
+}  // namespace kamiro
