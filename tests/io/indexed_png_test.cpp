@@ -17,6 +17,9 @@ namespace {
 
 using test::be32;
 
+// A colour that colourNumber gives to no i below 768 (its blue is i / 256).
+constexpr RgbValue kAbsentColour = rgb(1, 2, 3);
+
 // Colour i of a picture's colours, all different for i < 65536.
 RgbValue colourNumber(int i) {
     return rgb(static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i >> 8 ^ i * 11),
@@ -77,8 +80,7 @@ void expectSoundChunks(const std::vector<std::uint8_t>& file) {
         const std::uint32_t length = be32(file, at);
         ASSERT_LE(at + 12 + length, file.size());
         type.assign(file.begin() + at + 4, file.begin() + at + 8);
-        EXPECT_EQ(crc32(0L, file.data() + at + 4, 4 + length), be32(file, at + 8 + length))
-            << type;
+        EXPECT_EQ(crc32(0L, file.data() + at + 4, 4 + length), be32(file, at + 8 + length)) << type;
         at += 12 + length;
     }
     EXPECT_EQ(at, file.size());
@@ -104,7 +106,7 @@ std::vector<IndexedCase> indexedCases() {
     cases.push_back({"long repeated 1-bit rows", bandedPicture(2, 5000, 30, 7), 2, 1, {}});
     cases.push_back({"mark on a later colour", pictureOf(17, 37, 23), 17, 8, colourNumber(9)});
     cases.push_back({"mark on the only colour", pictureOf(1, 5, 5), 1, 1, colourNumber(0)});
-    cases.push_back({"mark on no colour", pictureOf(5, 37, 23), 5, 4, rgb(1, 2, 3)});
+    cases.push_back({"mark on no colour", pictureOf(5, 37, 23), 5, 4, kAbsentColour});
     cases.push_back({"257 colours", pictureOf(257, 37, 23), 0, 8, {}});
     cases.push_back({"a gradient", test::gradientPicture(300, 200), 0, 8, colourNumber(0)});
     return cases;
@@ -132,7 +134,7 @@ TEST(IndexedPng, DecodesToTheTruecolourPixelsWithTheFewestBitsAndExactPalette) {
         const std::vector<std::uint8_t> plte = *chunk(indexed.bytes, "PLTE");
         EXPECT_EQ(plte.size(), 3u * static_cast<std::size_t>(c.colours));
         const auto trns = chunk(indexed.bytes, "tRNS");
-        const bool markUsed = c.mark && *c.mark != rgb(1, 2, 3);
+        const bool markUsed = c.mark && *c.mark != kAbsentColour;
         ASSERT_EQ(trns.has_value(), markUsed);
         if (markUsed) {
             // One entry: the marked colour leads the palette.
