@@ -45,6 +45,7 @@ def main():
     commands = {
         "kamiro-cli default": [cli, "--force", "--quiet", jpg, "-o", out("k.png")],
         "kamiro-cli every option": [cli, "--force", "--quiet"] + all_options + [jpg, "-o", out("ka.png")],
+        "kamiro-cli --palette": [cli, "--force", "--quiet", "--palette", jpg, "-o", out("kp.png")],
         "floor: djpeg": ["djpeg", "-outfile", "/dev/null", jpg],
         "floor: zlib-7 of Kamiro's output": [floor_tool, out("k.png")],
         "floor: zlib-7 of every-option output": [floor_tool, out("ka.png")],
@@ -76,6 +77,7 @@ def main():
     print(f"- default run / floor: {med['kamiro-cli default'][0] / floor:.2f} (target <= 1.2)")
     print(f"- default peak bytes per pixel: {med['kamiro-cli default'][1] * 2**20 / pixels:.1f} (target <= 12)")
     print(f"- every option / floor: {med['kamiro-cli every option'][0] / floor_all:.2f} (target <= 1.5)")
+    print(f"- --palette file / default file: {os.path.getsize(out('kp.png')) / os.path.getsize(out('k.png')):.3f}")
     files = len(os.listdir(batch))
     s1, s2 = med["batch --jobs 1"][0], med["batch --jobs 2"][0]
     print(f"- batch files/s: jobs 1 {files / s1:.2f}, jobs 2 {files / s2:.2f}, speed-up {s1 / s2:.2f} (target >= 1.8)")

@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libglx-dev
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libexif-dev libgif-dev libwmf-dev
   libfontconfig-dev libfreetype-dev
+  libdeflate-dev
   fonts-dejavu-core fontconfig
   imagemagick python3-pil
   desktop-file-utils appstream
