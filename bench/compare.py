@@ -47,6 +47,7 @@ def main():
     commands = {
         "kamiro-cli default": [cli, "--force", "--quiet", jpg, "-o", out("k.png")],
         "kamiro-cli every option": [cli, "--force", "--quiet"] + all_options + [jpg, "-o", out("ka.png")],
+        "kamiro-cli --palette": [cli, "--force", "--quiet", "--palette", jpg, "-o", out("kp.png")],
         "floor: djpeg": ["djpeg", "-outfile", "/dev/null", jpg],
         "floor: zlib-7 of Kamiro's output": [floor_tool, out("k.png")],
         "floor: zlib-7 of every-option output": [floor_tool, out("ka.png")],
@@ -93,6 +94,7 @@ def main():
           f"{ahead('2 MP: ', '2 MP: kamiro-cli default')} (fastest peer 24 MP "
           f"{min(med[p][0] for p in peers):.3f} s, 2 MP {min(med['2 MP: ' + p][0] for p in peers):.3f} s)")
     print(f"- default peak bytes per pixel: {med['kamiro-cli default'][1] * 2**20 / pixels:.1f} (target <= 8.8)")
+    print(f"- --palette file / default file: {os.path.getsize(out('kp.png')) / os.path.getsize(out('k.png')):.3f}")
     files = len(os.listdir(batch))
     s1, s2 = med["batch --jobs 1"][0], med["batch --jobs 2"][0]
     print(f"- batch files/s: jobs 1 {files / s1:.2f}, jobs 2 {files / s2:.2f}, speed-up {s1 / s2:.2f} (target >= 1.8)")

@@ -15,6 +15,7 @@ packages=(
   # aom) decoders built in, not as plugins; the tests make and check pictures with the codec tools.
   libheif-dev libde265-0 libdav1d6 libaom3 libwebp-dev libtiff-dev
   libheif-examples libavif-bin webp libtiff-tools python3-tifffile python3-numpy
+  libdeflate-dev
   fonts-dejavu-core fontconfig
   imagemagick python3-pil
   desktop-file-utils appstream

@@ -225,6 +225,9 @@ void buildStatusBar(QWidget* window, WindowControls& c) {
     c.batchProgress->setFixedSize(160, kStatusBarHeight - 4);
     c.statusBar1->addPermanentWidget(c.batchProgress);
     c.batchProgress->hide();
+    c.saveNote = named(new QLabel(c.statusBar1), "SaveNote");
+    c.statusBar1->addWidget(c.saveNote);
+    c.saveNote->hide();
 }
 
 }  // namespace

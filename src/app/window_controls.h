@@ -67,6 +67,7 @@ struct WindowControls {
     QStatusBar* statusBar1 = nullptr;
     QLabel* statusText = nullptr;
     QProgressBar* batchProgress = nullptr;  // beside the status text while a batch works
+    QLabel* saveNote = nullptr;  // after the status text when Save wrote another kind of PNG file
 };
 
 // Creates every control as a child of window (whose font should be set first).

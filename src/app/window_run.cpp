@@ -78,6 +78,7 @@ void MainWindow::setBackgroundColor(RgbValue color) {
 
 void MainWindow::showStatus(const std::string& text) {
     c_.statusText->setText(QString::fromStdString(text));
+    c_.saveNote->hide();
 }
 
 void MainWindow::letPendingWorkRun() {

@@ -1,5 +1,6 @@
-// Save: the view's picture as a 24-bit BMP or a PNG file.
+// Save: the view's picture as a 24-bit BMP, a PNG or an indexed PNG file.
 
+#include <QLabel>
 #include <filesystem>
 
 #include "io/file_names.h"
@@ -10,13 +11,22 @@ namespace kamiro {
 
 namespace {
 const QString kSaveFilter = QStringLiteral(
-    "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG");
+    "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG"
+    "|PNG - indexed, smaller (*.png)|*.PNG");
 constexpr int kPngFilterIndex = 2;
+constexpr int kIndexedPngFilterIndex = 3;
+
+SaveFormat formatOfFilter(int filterIndex) {
+    if (filterIndex == kIndexedPngFilterIndex) {
+        return SaveFormat::IndexedPng;
+    }
+    return filterIndex == 1 ? SaveFormat::Bmp : SaveFormat::Png;
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
-    return a == b || std::filesystem::equivalent(std::filesystem::path(a),
-                                                 std::filesystem::path(b), ec);
+    return a == b ||
+           std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec);
 }
 
 // The proposal for coffee.png is coffee, which becomes coffee.png again: the question says so
@@ -38,7 +48,7 @@ void MainWindow::saveResult() {
         if (!choice || choice->name.empty()) {
             return;
         }
-        const SaveFormat format = choice->filterIndex == 1 ? SaveFormat::Bmp : SaveFormat::Png;
+        const SaveFormat format = formatOfFilter(choice->filterIndex);
         const std::string path = withSaveExtension(choice->name, format);
         // The dialog asked about the name as typed; a name grown by its extension is asked here,
         // with No for Enter, since the dialog's own Enter already led here.
@@ -49,7 +59,11 @@ void MainWindow::saveResult() {
                 return;
             }
         }
-        writePictureFile(view_, path, format);
+        const bool asAsked = writePictureFile(view_, path, format);
+        // Beside the status text, which stays as the run left it.
+        c_.saveNote->setText(QLatin1Char(' ') + QString::fromStdString(fileNamePart(path)) +
+                             QStringLiteral(": ") + QString::fromUtf8(kTruecolourPngNote));
+        c_.saveNote->setVisible(!asAsked);
     });
 }
 

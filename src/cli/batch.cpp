@@ -81,6 +81,14 @@ void useBmpNames(std::vector<BatchEntry>& plan) {
     }
 }
 
+// --bmp, or with --palette indexed PNG files where the colours fit; PNG files otherwise.
+SaveFormat batchFormat(const CliOptions& options) {
+    if (options.bmp) {
+        return SaveFormat::Bmp;
+    }
+    return options.palette ? SaveFormat::IndexedPng : SaveFormat::Png;
+}
+
 std::vector<BatchEntry> planFor(const CliOptions& options, const std::string& sourceDir,
                                 const std::string& outputDir) {
     std::vector<BatchEntry> plan = planBatch(sourceDir, outputDir);
@@ -136,6 +144,8 @@ class BatchReport {
         *texts_ << tally_.summary() << '\n';
     }
     bool anyFailed() const { return tally_.failed > 0; }
+    // Where notes on the written files go: standard error, or nowhere with --quiet.
+    std::ostream* notes() { return options_.quiet ? nullptr : &err_; }
 
   private:
     const CliOptions& options_;
@@ -148,8 +158,7 @@ class BatchReport {
 // One picture after the other, each written by its run.
 void runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, std::ostream* texts,
                BatchReport& report) {
-    CliRunHost host(runSettingsFrom(options), texts,
-                    options.bmp ? SaveFormat::Bmp : SaveFormat::Png);
+    CliRunHost host(runSettingsFrom(options), texts, batchFormat(options), report.notes());
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const BatchEntry& entry = plan[i];
         if (!entry.accepted) {
@@ -173,6 +182,11 @@ void runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, s
 void runInParallel(const std::vector<BatchEntry>& plan, const CliOptions& options, int jobs,
                    BatchReport& report) {
     BatchCommit commit;
+    if (std::ostream* notes = report.notes()) {
+        commit.truecolourWritten = [notes](const BatchEntry& entry) {
+            noteTruecolourPng(*notes, entry.outputFile);
+        };
+    }
     commit.skipped = [&](const BatchEntry&) { report.skipped(); };
     commit.finished = [&](const BatchEntry& entry, const std::vector<std::string>& echoed,
                           const std::function<void()>& writeFile, const std::string& finalStatus,
@@ -192,8 +206,8 @@ void runInParallel(const std::vector<BatchEntry>& plan, const CliOptions& option
         report.written(static_cast<std::size_t>(&entry - plan.data()), finalStatus);
         return true;
     };
-    runBatchJobs(plan, runSettingsFrom(options), options.bmp ? SaveFormat::Bmp : SaveFormat::Png,
-                 jobs, memoryBudget(options.memoryLimit), commit);
+    runBatchJobs(plan, runSettingsFrom(options), batchFormat(options), jobs,
+                 memoryBudget(options.memoryLimit), commit);
 }
 
 }  // namespace

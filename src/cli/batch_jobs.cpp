@@ -34,12 +34,15 @@ class JobRunHost final : public RunHost {
         echoed_.push_back(text);
     }
     void writeBatchPng(const Bitmap& view, const std::string&) override {
-        encoded_ = format_ == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
+        EncodedPicture file = encodePicture(view, format_);
+        encoded_ = std::move(file.bytes);
+        truecolourPng_ = !file.asAsked;
     }
 
     std::string lastStatus_;
     std::vector<std::string> echoed_;
     std::optional<std::vector<std::uint8_t>> encoded_;
+    bool truecolourPng_ = false;
 
   private:
     RunSettings settings_;
@@ -50,6 +53,7 @@ struct JobResult {
     bool done = false;
     std::vector<std::string> echoed;
     std::optional<std::vector<std::uint8_t>> encoded;
+    bool truecolourPng = false;
     std::string finalStatus;
     std::exception_ptr failure;
 };
@@ -64,6 +68,7 @@ JobResult runJob(const BatchEntry& entry, const RunSettings& settings, SaveForma
     }
     result.echoed = std::move(host.echoed_);
     result.encoded = std::move(host.encoded_);
+    result.truecolourPng = host.truecolourPng_;
     result.finalStatus = std::move(host.lastStatus_);
     result.done = true;
     return result;
@@ -181,6 +186,9 @@ void commitInOrder(const std::vector<BatchEntry>& plan, Scheduler& scheduler,
             if (result.encoded && !result.failure) {
                 writeFileAtomically(entry.outputFile,
                                     [&](ByteSink& sink) { sink.write(*result.encoded); });
+                if (result.truecolourPng && commit.truecolourWritten) {
+                    commit.truecolourWritten(entry);
+                }
             }
         };
         const bool goOn =

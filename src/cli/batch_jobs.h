@@ -28,6 +28,9 @@ struct BatchCommit {
                        const std::function<void()>& writeFile, const std::string& finalStatus,
                        std::exception_ptr failure)>
         finished;
+    // With format IndexedPng: hears of each file written as truecolour PNG instead, after it is
+    // written.
+    std::function<void(const BatchEntry& entry)> truecolourWritten;
 };
 
 // Runs the plan with up to jobs pictures at once (at least 2) within budget bytes, calling commit

@@ -24,6 +24,7 @@ struct CliOptions {
     RgbValue outlineColor = kBlack;
     RgbValue backgroundColor = kWhite;
     bool bmp = false;
+    bool palette = false;  // indexed PNG files where the colours fit a palette
     bool force = false;
     bool quiet = false;
     int jobs = 1;  // pictures of a batch at work at once; the command line defaults it to the cores

@@ -18,7 +18,9 @@ void CliRunHost::showSavingStatus(const std::string& text, const std::string&) {
 }
 
 void CliRunHost::writeBatchPng(const Bitmap& view, const std::string& path) {
-    writePictureFile(view, path, batchFormat_);
+    if (!writePictureFile(view, path, batchFormat_) && notes_ != nullptr) {
+        noteTruecolourPng(*notes_, path);
+    }
 }
 
 Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
@@ -41,6 +43,10 @@ Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
 
 Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile) {
     return posterizePicture(loadPicture(path), path, host, outputFile);
+}
+
+void noteTruecolourPng(std::ostream& err, const std::string& file) {
+    err << "kamiro-cli: " << file << ": " << kTruecolourPngNote << '\n';
 }
 
 void reportFailure(std::ostream& err, const std::string& file, const std::exception& e) {

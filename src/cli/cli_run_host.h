@@ -1,7 +1,7 @@
 #pragma once
 // The run's host on the command line: fixed settings, no pending events, the last status text
 // kept (and the batch's saving notices echoed when asked), batch results written as PNG files (BMP
-// with --bmp).
+// with --bmp, indexed PNG with --palette).
 
 #include <exception>
 #include <iosfwd>
@@ -14,8 +14,11 @@ namespace kamiro::cli {
 
 class CliRunHost : public RunHost {
   public:
-    CliRunHost(RunSettings settings, std::ostream* echo, SaveFormat batchFormat = SaveFormat::Png)
-        : settings_(settings), echo_(echo), batchFormat_(batchFormat) {}
+    // A batch result asked for as an indexed PNG and written as truecolour is noted on notes when
+    // given.
+    CliRunHost(RunSettings settings, std::ostream* echo, SaveFormat batchFormat = SaveFormat::Png,
+               std::ostream* notes = nullptr)
+        : settings_(settings), echo_(echo), batchFormat_(batchFormat), notes_(notes) {}
 
     RunSettings settings() override { return settings_; }
     void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
@@ -29,6 +32,7 @@ class CliRunHost : public RunHost {
     RunSettings settings_;
     std::ostream* echo_;
     SaveFormat batchFormat_;
+    std::ostream* notes_;
     std::string lastStatus_;
 };
 
@@ -38,6 +42,9 @@ Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
                         const std::string* outputFile);
 // The same for the picture in a file.
 Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile);
+
+// The note for a result asked for as an indexed PNG and written as truecolour.
+void noteTruecolourPng(std::ostream& err, const std::string& file);
 
 // "kamiro-cli: " and the message, naming the file unless the message does already.
 void reportFailure(std::ostream& err, const std::string& file, const std::exception& e);

@@ -5,12 +5,14 @@
 #include <bit>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <string_view>
 #include <thread>
 #include <tuple>
 
+#include "io/file_names.h"
 #include "platform/licence.h"
 
 namespace kamiro::cli {
@@ -80,6 +82,9 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
                    "Background colour for --solid-background (default FFFFFF, white)")
         ->type_name("RRGGBB");
     app.add_flag("--bmp", o.bmp, "Write 24-bit BMP files instead of PNG (also in a --batch)");
+    app.add_flag("--palette", o.palette,
+                 "Write indexed PNG files, much smaller, when a result has at most 256 colours "
+                 "(the same pixels; more colours are written as truecolour PNG, with a note)");
     app.add_flag("--force", o.force, "Replace existing result files");
     app.add_flag("-q,--quiet", o.quiet, "Print nothing but errors");
     app.add_option("--jobs", t.jobs,
@@ -170,6 +175,13 @@ std::string plainParseError(const CLI::ParseError& e, const CLI::App& app) {
     return "the command line could not be read; see --help for the options";
 }
 
+// An -o name that would have the result written as BMP.
+bool namesBmpFile(const std::string& output) {
+    std::error_code ec;
+    return output.size() >= 4 && withSaveExtension(output, SaveFormat::Bmp) == output &&
+           !std::filesystem::is_directory(output, ec);
+}
+
 // Options that do not go together; empty when they do.
 std::string combinationProblem(const CliOptions& options) {
     const bool batch = !options.batchFolders.empty();
@@ -188,6 +200,12 @@ std::string combinationProblem(const CliOptions& options) {
     }
     if (options.output && options.output->empty()) {
         return "-o needs a file or folder name, or - for standard output";
+    }
+    if (options.palette && options.bmp) {
+        return "--palette writes PNG files, so it cannot go with --bmp";
+    }
+    if (options.palette && options.output && namesBmpFile(*options.output)) {
+        return "--palette writes PNG files, not the BMP file -o " + *options.output + " names";
     }
     return {};
 }

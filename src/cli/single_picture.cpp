@@ -21,8 +21,12 @@ namespace {
 
 constexpr const char* kStdStream = "-";
 
-// --bmp, or an -o name ending in ".bmp" (any case), writes BMP; everything else PNG.
+// --palette writes indexed PNG; --bmp, or an -o name ending in ".bmp" (any case), BMP; everything
+// else PNG. (--palette goes with neither of the others.)
 SaveFormat formatFor(const CliOptions& options, const std::string& target) {
+    if (options.palette) {
+        return SaveFormat::IndexedPng;
+    }
     const bool bmpName = target.size() >= 4 && withSaveExtension(target, SaveFormat::Bmp) == target;
     return options.bmp || bmpName ? SaveFormat::Bmp : SaveFormat::Png;
 }
@@ -70,19 +74,19 @@ Bitmap posterizeInput(const std::string& picture, RunHost& host) {
     return posterizePicture(loadFromStandardInput(), "standard input", host, nullptr);
 }
 
-void writeResult(const Bitmap& view, const std::string& target, SaveFormat format) {
+// False when an indexed PNG was asked for and the truecolour one written.
+bool writeResult(const Bitmap& view, const std::string& target, SaveFormat format) {
     if (target != kStdStream) {
-        writePictureFile(view, target, format);
-        return;
+        return writePictureFile(view, target, format);
     }
-    const std::vector<std::uint8_t> bytes =
-        format == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
-    std::cout.write(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<std::streamsize>(bytes.size()));
+    const EncodedPicture file = encodePicture(view, format);
+    std::cout.write(reinterpret_cast<const char*>(file.bytes.data()),
+                    static_cast<std::streamsize>(file.bytes.size()));
     std::cout.flush();
     if (!std::cout) {
         throw Error("Cannot write the result to standard output");
     }
+    return file.asAsked;
 }
 
 std::string defaultResultPath(const CliOptions& options, const std::string& picture) {
@@ -128,7 +132,8 @@ struct PictureTally {
 };
 
 // One picture to its result file; throws what stops it.
-void posterizeOne(const CliOptions& options, const std::string& picture, std::ostream& out) {
+void posterizeOne(const CliOptions& options, const std::string& picture, std::ostream& out,
+                  std::ostream& err) {
     const std::string target = resultPathFor(options, picture);
     if (!options.force && target != kStdStream && exists(target)) {
         throw RefusedTarget(target + " exists; use --force to replace it");
@@ -138,11 +143,15 @@ void posterizeOne(const CliOptions& options, const std::string& picture, std::os
     }
     CliRunHost host(runSettingsFrom(options), nullptr);
     const Bitmap view = posterizeInput(picture, host);
-    writeResult(view, target, formatFor(options, target));
-    if (!options.quiet) {
-        // Standard output may carry the picture itself.
-        (target == kStdStream ? std::cerr : out) << host.lastStatus() << '\n';
+    const bool asAsked = writeResult(view, target, formatFor(options, target));
+    if (options.quiet) {
+        return;
     }
+    if (!asAsked) {
+        noteTruecolourPng(err, target == kStdStream ? "standard output" : target);
+    }
+    // Standard output may carry the picture itself.
+    (target == kStdStream ? err : out) << host.lastStatus() << '\n';
 }
 
 }  // namespace
@@ -151,7 +160,7 @@ int posterizePictures(const CliOptions& options, std::ostream& out, std::ostream
     PictureTally tally;
     for (const std::string& picture : options.pictures) {
         try {
-            posterizeOne(options, picture, out);
+            posterizeOne(options, picture, out, err);
             ++tally.written;
         } catch (const std::exception& e) {
             if (dynamic_cast<const RefusedTarget*>(&e) != nullptr) {

@@ -1,5 +1,5 @@
 #pragma once
-// The two file layouts Kamiro writes, streamed into a sink so that a file never needs a second
+// The file layouts Kamiro writes, streamed into a sink so that a file never needs a second
 // copy of the picture in memory. Pictures of other pixel formats are written as 24-bit.
 
 #include "io/byte_sink.h"
@@ -9,6 +9,9 @@ namespace kamiro {
 
 void streamBmp(const Bitmap& picture, ByteSink& sink);
 void streamPng(const Bitmap& picture, ByteSink& sink);
+// The picture as an indexed PNG when it has at most 256 colours; false, with nothing written,
+// when it has more.
+bool streamIndexedPng(const Bitmap& picture, ByteSink& sink);
 
 // The picture itself when it is 24-bit, else a 24-bit copy kept in storage.
 const Bitmap& as24Bit(const Bitmap& picture, Bitmap& storage);

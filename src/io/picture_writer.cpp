@@ -17,6 +17,33 @@ std::vector<std::uint8_t> encodePng(const Bitmap& picture) {
     return sink.take();
 }
 
+namespace {
+
+// The indexed PNG, or the truecolour one when the picture has too many colours for a palette.
+bool streamSmallestPng(const Bitmap& picture, ByteSink& sink) {
+    if (streamIndexedPng(picture, sink)) {
+        return true;
+    }
+    streamPng(picture, sink);
+    return false;
+}
+
+}  // namespace
+
+EncodedPng encodeIndexedPng(const Bitmap& picture) {
+    VectorSink sink;
+    const bool indexed = streamSmallestPng(picture, sink);
+    return {sink.take(), indexed};
+}
+
+EncodedPicture encodePicture(const Bitmap& picture, SaveFormat format) {
+    if (format == SaveFormat::IndexedPng) {
+        EncodedPng png = encodeIndexedPng(picture);
+        return {std::move(png.bytes), png.indexed};
+    }
+    return {format == SaveFormat::Bmp ? encodeBmp(picture) : encodePng(picture), true};
+}
+
 void writeBmpFile(const Bitmap& picture, const std::string& path) {
     writeFileAtomically(path, [&](ByteSink& sink) { streamBmp(picture, sink); });
 }
@@ -25,12 +52,22 @@ void writePngFile(const Bitmap& picture, const std::string& path) {
     writeFileAtomically(path, [&](ByteSink& sink) { streamPng(picture, sink); });
 }
 
-void writePictureFile(const Bitmap& picture, const std::string& path, SaveFormat format) {
+bool writeIndexedPngFile(const Bitmap& picture, const std::string& path) {
+    bool indexed = false;
+    writeFileAtomically(path, [&](ByteSink& sink) { indexed = streamSmallestPng(picture, sink); });
+    return indexed;
+}
+
+bool writePictureFile(const Bitmap& picture, const std::string& path, SaveFormat format) {
+    if (format == SaveFormat::IndexedPng) {
+        return writeIndexedPngFile(picture, path);
+    }
     if (format == SaveFormat::Bmp) {
         writeBmpFile(picture, path);
     } else {
         writePngFile(picture, path);
     }
+    return true;
 }
 
 }  // namespace kamiro

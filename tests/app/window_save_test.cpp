@@ -12,6 +12,8 @@ namespace {
 
 const QString kSaveFilter = QStringLiteral(
     "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG");
+// The third type comes after the two above.
+const QString kIndexedPngFilter = QStringLiteral("|PNG - indexed, smaller (*.png)|*.PNG");
 
 class SaveTest : public WindowTest {
   protected:
@@ -35,7 +37,7 @@ class SaveTest : public WindowTest {
 
 TEST_F(SaveTest, DialogGetsTheFilterThePngIndexAndTheProposedName) {
     click("Button3");  // cancelled
-    EXPECT_EQ(script.saveFilters.at(0), kSaveFilter);
+    EXPECT_EQ(script.saveFilters.at(0), kSaveFilter + kIndexedPngFilter);
     EXPECT_EQ(script.saveFilterIndexes.at(0), 2);
     EXPECT_EQ(script.proposedSaveNames.at(0), folder.file("cat"));
     EXPECT_TRUE(script.errors.empty());
@@ -54,15 +56,21 @@ TEST_F(SaveTest, ChosenTypeDecidesTheFormatAndTheAppendedExtension) {
         {"out", 2, "out.png", SaveFormat::Png},
         {"upper.PNG", 2, "upper.PNG", SaveFormat::Png},
         {"cat.jpg", 2, "cat.jpg.png", SaveFormat::Png},
+        {"small", 3, "small.png", SaveFormat::IndexedPng},
+        {"small2.PNG", 3, "small2.PNG", SaveFormat::IndexedPng},
+        {"cat.bmp", 3, "cat.bmp.png", SaveFormat::IndexedPng},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         save(folder.file(c.typed), c.filterIndex);
-        const std::vector<std::uint8_t> expected = c.format == SaveFormat::Bmp
-                                                       ? encodeBmp(window->viewBitmap())
-                                                       : encodePng(window->viewBitmap());
+        const Bitmap& view = window->viewBitmap();
+        const std::vector<std::uint8_t> expected = c.format == SaveFormat::Bmp ? encodeBmp(view)
+                                                   : c.format == SaveFormat::IndexedPng
+                                                       ? encodeIndexedPng(view).bytes
+                                                       : encodePng(view);
         EXPECT_EQ(fileBytes(folder.file(c.written)), expected);
     }
+    EXPECT_FALSE(shown("SaveNote"));
     EXPECT_TRUE(script.questions.empty());
     EXPECT_TRUE(script.errors.empty());
 }
@@ -127,6 +135,38 @@ TEST_F(SaveTest, FileThatCannotBeCreatedIsReported) {
     EXPECT_TRUE(script.errors[0].contains(QStringLiteral("out.png")))
         << script.errors[0].toStdString();
     EXPECT_TRUE(enabled("Button3"));
+}
+
+// The indexed PNG of a picture of at most 256 colours; with more, the PNG of the second type and
+// a note after the status text, which stays as the run left it, until the next status text.
+TEST_F(SaveTest, IndexedTypeWritesSmallerPngOrSaysWhyNot) {
+    save(folder.file("small"), 3);
+    const EncodedPng indexed = encodeIndexedPng(window->viewBitmap());
+    ASSERT_TRUE(indexed.indexed);
+    EXPECT_EQ(fileBytes(folder.file("small.png")), indexed.bytes);
+    EXPECT_LT(indexed.bytes.size(), encodePng(window->viewBitmap()).size());
+
+    const std::string soft = folder.file("soft.png");
+    writePngFile(makePicture(90, 60), soft);
+    script.openAnswers.push_back(soft);
+    click("Button1");
+    click("CheckBox5");  // antialiasing: colours between colours
+    click("Button2");
+    const QString status = window->statusText();
+    save(folder.file("soft-out"), 3);
+    ASSERT_FALSE(encodeIndexedPng(window->viewBitmap()).indexed);
+    EXPECT_EQ(fileBytes(folder.file("soft-out.png")), encodePng(window->viewBitmap()));
+    EXPECT_EQ(window->statusText(), status);
+    const auto* note = find<QLabel>("SaveNote");
+    EXPECT_TRUE(shown("SaveNote"));
+    EXPECT_EQ(note->text(),
+              QStringLiteral(" soft-out.png: more than 256 colours; written as a truecolour PNG"));
+
+    click("Button2");
+    EXPECT_FALSE(shown("SaveNote"));
+    save(folder.file("soft-again"), 2);
+    EXPECT_FALSE(shown("SaveNote"));
+    EXPECT_TRUE(script.errors.empty());
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ TEST_F(Cli, HelpExplainsEveryOptionAndVersionAnswers) {
     for (const char* option :
          {"--colors", "--greyscale", "--keep-isolated-pixels", "--solid-background", "--mosaic",
           "--no-outline", "--antialias", "--outline-color", "--background-color", "--bmp",
-          "--force", "--batch", "--quiet", "--jobs", "--memory", "--stop-on-error", "Examples:"}) {
+          "--palette", "--force", "--batch", "--quiet", "--jobs", "--memory", "--stop-on-error",
+          "Examples:"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const auto version = cli({"--version"});
@@ -517,6 +518,127 @@ TEST_F(CliBatchJobs, AFailureIsMetAtTheSameFileWithTheSameFilesWritten) {
         expectSameFolders("one", "four");
         EXPECT_EQ(one.err, four.err);
         EXPECT_EQ(withoutTimes(one.out), withoutTimes(four.out));
+    }
+}
+
+}  // namespace
+}  // namespace kamiro
+
+namespace kamiro {
+namespace {
+
+// --palette: indexed PNG files with the pixels of the default ones; too many colours give the
+// default file itself and a note on standard error.
+class CliPalette : public CliBatchJobs {
+  protected:
+    static char colourTypeOf(const std::string& png) { return png.at(25); }
+
+    void expectSamePixels(const std::string& indexedPng, const std::string& truecolourPng) {
+        const auto bytes = [](const std::string& s) {
+            return std::vector<std::uint8_t>(s.begin(), s.end());
+        };
+        const Bitmap a = loadPictureFromMemory(bytes(indexedPng), "a.png");
+        const Bitmap b = loadPictureFromMemory(bytes(truecolourPng), "b.png");
+        ASSERT_EQ(a.width(), b.width());
+        ASSERT_EQ(a.height(), b.height());
+        for (int y = 0; y < a.height(); ++y) {
+            EXPECT_TRUE(std::equal(a.row(y), a.row(y) + 3 * a.width(), b.row(y))) << "row " << y;
+        }
+        EXPECT_EQ(a.transparent(), b.transparent());
+    }
+};
+
+TEST_F(CliPalette, SinglePictureIsIndexedWithTheDefaultPixels) {
+    const auto r = cli({"--palette", picture_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const std::string written = readFile(dir_ / "photo-kamiro.png");
+    EXPECT_EQ(colourTypeOf(written), 3);
+    expectSamePixels(written, expectedPng(RunSettings{}));
+
+    const auto piped = cli({"--palette", "-", "-o", "-", "--quiet"}, picture_);
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, written);
+}
+
+TEST_F(CliPalette, TooManyColoursGiveTheDefaultFileAndANote) {
+    RunSettings soft;
+    soft.antialias = true;
+    const auto r = cli({"--palette", "--antialias", picture_, "-o", (dir_ / "soft").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir_ / "soft.png"), expectedPng(soft));
+    EXPECT_EQ(r.err, "kamiro-cli: " + (dir_ / "soft.png").string() +
+                         ": more than 256 colours; written as a truecolour PNG\n");
+    // On standard output: the note names it, and the status text follows on standard error.
+    const auto piped = cli({"--palette", "--antialias", "-", "-o", "-"}, picture_);
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, expectedPng(soft));
+    EXPECT_EQ(piped.err.rfind("kamiro-cli: standard output: more than 256 colours; written as a "
+                              "truecolour PNG\n",
+                              0),
+              0u)
+        << piped.err;
+    EXPECT_NE(piped.err.find("Pixels removed."), std::string::npos) << piped.err;
+    const auto quiet = cli({"--quiet", "--force", "--palette", "--antialias", picture_});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+}
+
+// A usage error in plain words, like the others; no file is written.
+TEST_F(CliPalette, ExcludesBmp) {
+    const std::string bmpName = (dir_ / "poster.BMP").string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--palette", "--bmp", picture_},
+         "--palette writes PNG files, so it cannot go with --bmp"},
+        {{"--palette", "--bmp", "--batch", dir_.string()},
+         "--palette writes PNG files, so it cannot go with --bmp"},
+        {{"--palette", picture_, "-o", bmpName},
+         "--palette writes PNG files, not the BMP file -o " + bmpName + " names"},
+    };
+    for (const auto& [args, message] : cases) {
+        const auto r = cli(args);
+        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err, "kamiro-cli: " + message + "\nRun with --help for more information.\n");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "photo-kamiro.bmp"));
+    EXPECT_FALSE(fs::exists(bmpName));
+    EXPECT_FALSE(fs::exists(bmpName + ".png"));
+}
+
+TEST_F(CliPalette, BatchWritesIndexedFilesAlikeInTurnAndAtOnce) {
+    addPictures();
+    for (const char* jobs : {"1", "3"}) {
+        const fs::path out = dir_ / (std::string("palette") + jobs);
+        fs::create_directories(out);
+        const auto r =
+            cli({"--palette", "--jobs", jobs, "--batch", source_.string(), out.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // No truecolour note; only the clash of b.BMP and b.png.
+        EXPECT_EQ(
+            r.err,
+            "kamiro-cli: the result of b.BMP was replaced by that of b.png (both are b.png)\n");
+    }
+    expectSameFolders("palette1", "palette3");
+    ASSERT_EQ(batchInto("default", "1").exitCode, 0);
+    for (const auto& e : fs::directory_iterator(dir_ / "palette1")) {
+        SCOPED_TRACE(e.path().string());
+        const std::string indexed = readFile(e.path());
+        EXPECT_EQ(colourTypeOf(indexed), 3);
+        expectSamePixels(indexed, readFile(dir_ / "default" / e.path().filename()));
+    }
+}
+
+TEST_F(CliPalette, BatchNotesEachTruecolourFileInOrder) {
+    for (const char* jobs : {"1", "2"}) {
+        const fs::path out = dir_ / (std::string("soft") + jobs);
+        fs::create_directories(out);
+        const auto r = cli({"--palette", "--antialias", "--jobs", jobs, "--batch", source_.string(),
+                            out.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string note = ": more than 256 colours; written as a truecolour PNG\n";
+        EXPECT_EQ(r.err, "kamiro-cli: " + (out / "a.png").string() + note +
+                             "kamiro-cli: " + (out / "b.png").string() + note);
+        EXPECT_EQ(colourTypeOf(readFile(out / "a.png")), 2);
     }
 }
 

@@ -1,0 +1,36 @@
+// The indexed PNG beside the truecolour one: reads each PNG file given (not timed), encodes its
+// pixels both ways and prints one line per file: pixels, truecolour bytes, indexed bytes (or
+// "truecolour" when the picture has more than 256 colours) and the indexed encoding's CPU
+// seconds. bench/indexed_png.sh sets these beside optipng.
+
+#include <cstdio>
+#include <ctime>
+
+#include "io/picture_reader.h"
+#include "io/picture_writer.h"
+
+namespace {
+
+double cpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: indexed_png FILE.png...\n");
+        return 2;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const kamiro::Bitmap picture = kamiro::loadPicture(argv[i]);
+        const std::size_t truecolour = kamiro::encodePng(picture).size();
+        const double start = cpuSeconds();
+        const kamiro::EncodedPng indexed = kamiro::encodeIndexedPng(picture);
+        const double seconds = cpuSeconds() - start;
+        std::printf("%s %lld %zu %zu %s %.3f\n", argv[i],
+                    static_cast<long long>(picture.width()) * picture.height(), truecolour,
+                    indexed.bytes.size(), indexed.indexed ? "indexed" : "truecolour", seconds);
+    }
+    return 0;
+}

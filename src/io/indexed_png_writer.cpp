@@ -1,0 +1,233 @@
+// The indexed PNG: the same decoded pixels as the truecolour PNG in far fewer bytes, for the
+// pictures of at most 256 colours that most runs make.
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "io/encoders.h"
+#include "platform/errors.h"
+
+namespace kamiro {
+
+namespace {
+
+constexpr std::size_t kMostColours = 256;
+constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
+// libdeflate's best level where it costs little, its fastest near-optimal one on bigger pictures
+// (level 12 takes three times as long there for 4% fewer bytes; bench/RESULTS.md).
+constexpr int kSmallPictureLevel = 12;
+constexpr int kBigPictureLevel = 10;
+constexpr std::size_t kSmallPictureBytes = std::size_t{256} << 10;
+constexpr std::uint8_t kFilterNone = 0;
+constexpr std::uint8_t kFilterUp = 2;
+// A row repeated whole (mosaic tiles) is matched more cheaply as zeros (Up) than at the distance of
+// a row once it needs more than two matches of deflate's longest length, 258 bytes.
+constexpr std::size_t kLongRowBytes = 2 * 258;
+// A key no pixel has: its top byte is never set.
+constexpr RgbValue kNoColour = 0xFFFFFFFFu;
+
+// The colours of a picture in an open-addressed table with room for 256 of them at a quarter of
+// its slots, so that a lookup is almost always one probe.
+class ColourIndex {
+  public:
+    ColourIndex() { keys_.fill(kNoColour); }
+
+    // The colour's index, given to it when it is new; nullopt for a colour past the 256th.
+    std::optional<std::uint8_t> indexOf(RgbValue key) {
+        std::size_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+        while (keys_[slot] != kNoColour) {
+            if (keys_[slot] == key) {
+                return indexes_[slot];
+            }
+            slot = (slot + 1) & (kSlots - 1);
+        }
+        if (colours_.size() == kMostColours) {
+            return std::nullopt;
+        }
+        keys_[slot] = key;
+        indexes_[slot] = static_cast<std::uint8_t>(colours_.size());
+        colours_.push_back(key);
+        return indexes_[slot];
+    }
+
+    const std::vector<RgbValue>& colours() const { return colours_; }
+
+  private:
+    static constexpr int kSlotBits = 10;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    std::array<RgbValue, kSlots> keys_{};
+    std::array<std::uint8_t, kSlots> indexes_{};
+    std::vector<RgbValue> colours_;
+};
+
+// The picture's colours in order of first appearance, with the transparency mark's colour moved
+// to the front so that tRNS needs one entry; nullopt when there are more than 256.
+std::optional<std::vector<RgbValue>> paletteOf(const Bitmap& picture,
+                                               std::optional<RgbValue> mark) {
+    ColourIndex index;
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* px = picture.row(y);
+        RgbValue previous = kNoColour;
+        for (int x = 0; x < picture.width(); ++x, px += 3) {
+            const RgbValue key = pixelValue(px);
+            // Posterized rows are long runs of one colour.
+            if (key != previous && !index.indexOf(key)) {
+                return std::nullopt;
+            }
+            previous = key;
+        }
+    }
+    std::vector<RgbValue> colours = index.colours();
+    if (mark) {
+        const auto at = std::find(colours.begin(), colours.end(), *mark);
+        std::rotate(colours.begin(), at, at == colours.end() ? at : at + 1);
+    }
+    return colours;
+}
+
+int bitDepthFor(std::size_t colours) {
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+void putBe32(std::uint8_t* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    }
+}
+
+// Length, type, data and the CRC of type and data.
+void putChunk(ByteSink& sink, const char (&type)[5], std::span<const std::uint8_t> data) {
+    std::array<std::uint8_t, 8> head{};
+    putBe32(head.data(), static_cast<std::uint32_t>(data.size()));
+    std::copy(type, type + 4, head.begin() + 4);
+    std::uint32_t crc = libdeflate_crc32(0, head.data() + 4, 4);
+    // libdeflate reads a null buffer as a request for the initial value, so empty data is skipped.
+    if (!data.empty()) {
+        crc = libdeflate_crc32(crc, data.data(), data.size());
+    }
+    std::array<std::uint8_t, 4> crcBytes{};
+    putBe32(crcBytes.data(), crc);
+    sink.write(head);
+    sink.write(data);
+    sink.write(crcBytes);
+}
+
+void putHeader(ByteSink& sink, const Bitmap& picture, int bitDepth) {
+    static constexpr std::array<std::uint8_t, 8> kSignature{137, 80, 78, 71, 13, 10, 26, 10};
+    sink.write(kSignature);
+    std::array<std::uint8_t, 13> ihdr{};
+    putBe32(ihdr.data(), static_cast<std::uint32_t>(picture.width()));
+    putBe32(ihdr.data() + 4, static_cast<std::uint32_t>(picture.height()));
+    ihdr[8] = static_cast<std::uint8_t>(bitDepth);
+    ihdr[9] = 3;  // indexed colour
+    putChunk(sink, "IHDR", ihdr);
+}
+
+void putPalette(ByteSink& sink, const std::vector<RgbValue>& colours, bool markFirst) {
+    std::vector<std::uint8_t> plte;
+    for (const RgbValue key : colours) {
+        plte.insert(plte.end(), {redOf(key), greenOf(key), blueOf(key)});
+    }
+    putChunk(sink, "PLTE", plte);
+    if (markFirst) {
+        const std::array<std::uint8_t, 1> alpha{0};
+        putChunk(sink, "tRNS", alpha);
+    }
+}
+
+// One row's indices packed bitDepth bits each, the leftmost pixel in the high bits.
+void packRow(const std::uint8_t* px, int width, int bitDepth, ColourIndex& index,
+             std::uint8_t* out) {
+    RgbValue previous = kNoColour;
+    std::uint8_t value = 0;
+    for (int x = 0; x < width; ++x, px += 3) {
+        const RgbValue key = pixelValue(px);
+        if (key != previous) {
+            value = *index.indexOf(key);
+            previous = key;
+        }
+        const std::size_t bit = static_cast<std::size_t>(x) * bitDepth;
+        out[bit / 8] |= static_cast<std::uint8_t>(value << (8 - bitDepth - bit % 8));
+    }
+}
+
+// Every row as a filter byte and its packed indices. On flat colours the filters that predict
+// from neighbours only turn runs of one index into less regular bytes, so rows stay unfiltered
+// but for long rows that repeat the one above (bench/RESULTS.md).
+std::vector<std::uint8_t> indexRows(const Bitmap& picture, const std::vector<RgbValue>& colours,
+                                    int bitDepth) {
+    ColourIndex index;
+    for (const RgbValue key : colours) {
+        index.indexOf(key);
+    }
+    const std::size_t rowBytes = (static_cast<std::size_t>(picture.width()) * bitDepth + 7) / 8;
+    std::vector<std::uint8_t> rows((rowBytes + 1) * static_cast<std::size_t>(picture.height()));
+    std::vector<std::uint8_t> above(rowBytes), row(rowBytes);
+    std::uint8_t* out = rows.data();
+    for (int y = 0; y < picture.height(); ++y, out += rowBytes + 1) {
+        std::fill(row.begin(), row.end(), std::uint8_t{0});
+        packRow(picture.row(y), picture.width(), bitDepth, index, row.data());
+        if (y > 0 && rowBytes > kLongRowBytes && row == above) {
+            out[0] = kFilterUp;  // and zeros, as the buffer came
+        } else {
+            out[0] = kFilterNone;
+            std::copy(row.begin(), row.end(), out + 1);
+        }
+        std::swap(row, above);
+    }
+    return rows;
+}
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& rows) {
+    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(rows.size() <= kSmallPictureBytes ? kSmallPictureLevel
+                                                                      : kBigPictureLevel));
+    if (!compressor) {
+        throw EOutOfMemory();
+    }
+    std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
+    const std::size_t size = libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(),
+                                                      stream.data(), stream.size());
+    if (size == 0) {
+        throw EInvalidGraphic("PNG compression failed");
+    }
+    stream.resize(size);
+    return stream;
+}
+
+}  // namespace
+
+bool streamIndexedPng(const Bitmap& source, ByteSink& sink) {
+    if (source.empty()) {
+        throw EInvalidGraphic(messages::kInvalidImageDimensions);
+    }
+    Bitmap converted;
+    const Bitmap& picture = as24Bit(source, converted);
+    const std::optional<RgbValue> mark =
+        source.transparent() ? std::optional(source.transparentColor()) : std::nullopt;
+    const std::optional<std::vector<RgbValue>> colours = paletteOf(picture, mark);
+    if (!colours) {
+        return false;
+    }
+    const int bitDepth = bitDepthFor(colours->size());
+    const bool markUsed = mark && colours->front() == *mark;
+    const std::vector<std::uint8_t> stream = zlibStream(indexRows(picture, *colours, bitDepth));
+    putHeader(sink, picture, bitDepth);
+    putPalette(sink, *colours, markUsed);
+    for (std::size_t at = 0; at < stream.size(); at += kMaxIdatBytes) {
+        putChunk(sink, "IDAT",
+                 std::span(stream).subspan(at, std::min(kMaxIdatBytes, stream.size() - at)));
+    }
+    putChunk(sink, "IEND", {});
+    return true;
+}
+
+}  // namespace kamiro
