@@ -21,8 +21,9 @@ rlim_t addressSpaceInUse() {
     return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// For as long as it lives, the process may grow by a few megabytes only: enough for the window's
-// texts and events, far too little for a picture's pixel blocks.
+// For as long as it lives, the process may not grow: what the window's texts and events need comes
+// from memory it already holds, and a run reuses much of its blocks, so any headroom at all can
+// let a run through.
 class LittleMemoryLeft {
   public:
     explicit LittleMemoryLeft(rlim_t headroom) {
@@ -44,18 +45,18 @@ TEST_F(WindowTest, RunOutOfMemoryShowsTheSentenceAndTheNextRunWorks) {
     }
     TempFolder folder;
     const std::string path = folder.file("large.png");
-    writePngFile(makePicture(2000, 1500), path);
+    writePngFile(makePicture(4000, 3000), path);
     script.openAnswers.push_back(path);
     click("Button1");
     ASSERT_TRUE(enabled("Button2"));
 
     {
-        const LittleMemoryLeft limit(4 << 20);
+        const LittleMemoryLeft limit(0);  // a 12-megapixel run needs new blocks
         click("Button2");
     }
     ASSERT_EQ(script.errors.size(), 1u);
     EXPECT_EQ(script.errors[0].toStdString(), "Not enough memory to posterize " + path +
-                                                  " (2000 × 1500 pixels; about 30 MB are needed)");
+                                                  " (4000 × 3000 pixels; about 100 MB are needed)");
     // As after any failed run: the buttons are back, Save waits for a run that ends well.
     EXPECT_TRUE(enabled("Button1"));
     EXPECT_TRUE(enabled("Button2"));

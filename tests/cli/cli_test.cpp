@@ -257,7 +257,7 @@ TEST_F(Cli, SeveralPicturesGoOnPastAFailureAndAccountForEach) {
     auto r = cli({picture_, broken.string(), second});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "kamiro-cli: Cannot read \"" + broken.string() +
-                         "\": not a JPEG, BMP, GIF or WMF file (unknown signature)\n");
+                         "\": not a JPEG, PNG, BMP, GIF, WMF, HEIF, AVIF, WebP or TIFF file (unknown signature)\n");
     EXPECT_TRUE(fs::exists(dir_ / "photo-kamiro.png"));
     EXPECT_TRUE(fs::exists(dir_ / "second-kamiro.png"));
     EXPECT_NE(r.out.find("\n 2 written, 0 skipped, 1 failed.\n"), std::string::npos) << r.out;

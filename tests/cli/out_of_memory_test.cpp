@@ -1,6 +1,6 @@
 // kamiro-cli when memory runs out: a sentence that names the picture, its size and the memory a
-// run needs, exit status 1, and no result file. The child runs under an address-space limit that
-// leaves room to read the picture but not to posterize it.
+// run needs, exit status 1, and no result file. The child runs under address-space limits, some of
+// which leave room to read the picture but not to posterize it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -55,18 +55,32 @@ TEST(CliOutOfMemory, SaysHowMuchMemoryThePictureNeedsAndExitsWithOne) {
     fillRect(picture, {500, 400, 2500, 1600}, rgb(20, 60, 160));
     writePngFile(picture, (folder / "big.png").string());
 
-    // Reading takes the picture's 18 MB; posterizing it about three times as much again.
-    const long limit = startingSpaceMiB(folder) + 40;
-    const auto r = cliWithin(limit, folder, {"big.png"});
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(r.err,
-              "kamiro-cli: Not enough memory to posterize big.png (3000 × 2000 pixels; about 50 "
-              "MB are needed)\n")
-        << "limit " << limit << " MiB";
-    EXPECT_FALSE(fs::exists(folder / "big-kamiro.png"));
-
-    // With room enough, the same picture goes through.
-    EXPECT_EQ(cliWithin(limit + 200, folder, {"big.png"}).exitCode, 0);
+    // Limits from what the program needs to start upwards: too little to read the picture gives
+    // the reader's message, room to read but not to posterize gives the sentence, and enough
+    // gives the poster. How much each step takes varies with the machine's libraries, so every
+    // limit is tried rather than one guessed.
+    const std::string sentence =
+        "kamiro-cli: Not enough memory to posterize big.png (3000 × 2000 pixels; about 50 MB are "
+        "needed)\n";
+    const std::string unreadable = "kamiro-cli: Cannot read \"big.png\": not enough memory";
+    int sentences = 0;
+    bool wentThrough = false;
+    for (long limit = startingSpaceMiB(folder); limit < 2048 && !wentThrough; limit += 4) {
+        const auto r = cliWithin(limit, folder, {"big.png"});
+        wentThrough = r.exitCode == 0;
+        if (wentThrough) {
+            break;
+        }
+        EXPECT_EQ(r.exitCode, 1) << "limit " << limit << " MiB: " << r.err;
+        if (r.err == sentence) {
+            ++sentences;
+        } else {
+            EXPECT_EQ(r.err.rfind(unreadable, 0), 0u) << "limit " << limit << " MiB: " << r.err;
+        }
+        EXPECT_FALSE(fs::exists(folder / "big-kamiro.png")) << "limit " << limit << " MiB";
+    }
+    EXPECT_GT(sentences, 0) << "no limit let the picture be read but not posterized";
+    EXPECT_TRUE(wentThrough);
     fs::remove_all(folder);
 }
 
