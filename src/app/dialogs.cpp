@@ -92,4 +92,8 @@ void QtDialogs::showError(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QApplication::applicationName(), message);
 }
 
+void QtDialogs::showInformation(QWidget* parent, const QString& message) {
+    QMessageBox::information(parent, QApplication::applicationName(), message);
+}
+
 }  // namespace kamiro

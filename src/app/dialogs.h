@@ -40,6 +40,8 @@ class Dialogs {
     virtual bool confirm(QWidget* parent, const QString& question,
                          DefaultAnswer defaultAnswer = DefaultAnswer::Yes) = 0;
     virtual void showError(QWidget* parent, const QString& message) = 0;
+    // A note on work that went through, not a failure.
+    virtual void showInformation(QWidget* parent, const QString& message) = 0;
 };
 
 // The dialogs of the desktop.
@@ -56,6 +58,7 @@ class QtDialogs : public Dialogs {
     bool confirm(QWidget* parent, const QString& question,
                  DefaultAnswer defaultAnswer = DefaultAnswer::Yes) override;
     void showError(QWidget* parent, const QString& message) override;
+    void showInformation(QWidget* parent, const QString& message) override;
 };
 
 // "desc|*.a;*.b|desc2|*.c" as Qt's filter list: "desc (*.a *.b)", "desc2 (*.c)".

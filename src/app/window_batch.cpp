@@ -89,7 +89,7 @@ void MainWindow::runBatch() {
                                  QString::fromStdString(fileNamePart(plan[r.by].outputFile)));
     }
     if (!replacedText.isEmpty()) {
-        dialogs_->showError(this, QStringLiteral("These pictures' results were replaced by a later "
+        dialogs_->showInformation(this, QStringLiteral("These pictures' results were replaced by a later "
                                                  "picture's result of the same name:") +
                                       replacedText);
     }

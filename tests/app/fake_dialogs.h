@@ -33,6 +33,7 @@ struct DialogScript {
     std::vector<QString> questions;
     std::vector<DefaultAnswer> questionDefaults;
     std::vector<QString> errors;
+    std::vector<QString> notes;  // information boxes
 };
 
 class FakeDialogs : public Dialogs {
@@ -76,6 +77,9 @@ class FakeDialogs : public Dialogs {
         return next(s_.confirmAnswers, false);
     }
     void showError(QWidget*, const QString& message) override { s_.errors.push_back(message); }
+    void showInformation(QWidget*, const QString& message) override {
+        s_.notes.push_back(message);
+    }
 
   private:
     template <typename T>

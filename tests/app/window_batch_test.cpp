@@ -148,7 +148,8 @@ TEST_F(BatchTest, SameFolderGetsANewOutputSubfolderEachTime) {
     EXPECT_EQ(namesIn(second), std::set<std::string>{"photo.png"});  // the first was not entered
     EXPECT_EQ(script.folderPresets.at(2), source);  // the source folder is offered again
     EXPECT_TRUE(script.questions.empty());
-    EXPECT_EQ(script.errors.size(), 2u) << "each batch says that a result was replaced";
+    EXPECT_TRUE(script.errors.empty());
+    EXPECT_EQ(script.notes.size(), 2u) << "each batch says that a result was replaced";
 }
 
 // photo.bmp, photo.png and photo.BMP all become photo.png: the message at the end names the
@@ -168,8 +169,9 @@ TEST_F(BatchTest, ResultsReplacedByALaterPicturesAreNamedAtTheEnd) {
 
     runBatch(source, output);
 
-    ASSERT_EQ(script.errors.size(), 1u);
-    EXPECT_EQ(script.errors.front().toStdString(),
+    EXPECT_TRUE(script.errors.empty());
+    ASSERT_EQ(script.notes.size(), 1u);
+    EXPECT_EQ(script.notes.front().toStdString(),
               "These pictures' results were replaced by a later picture's result of the same "
               "name:\n" +
                   photos[0] + " by " + photos[1] + " (photo.png)\n" + photos[1] + " by " +
