@@ -9,6 +9,7 @@
 
 #include "io/picture_writer.h"
 #include "support/child_process.h"
+#include "support/sanitizer.h"
 
 namespace kamiro {
 namespace {
@@ -16,9 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(BmpUnderMemoryLimits, EveryRunEndsWithThePictureOrAMemoryMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address-space limit does not go with the sanitizer's shadow memory";
-#endif
+    if (kamiro::testing::kAddressSanitizer) {
+        GTEST_SKIP() << "an address-space limit does not go with the sanitizer's shadow memory";
+    }
     const fs::path dir =
         fs::temp_directory_path() / ("kamiro-bmp-limits-" + std::to_string(::getpid()));
     fs::create_directories(dir);

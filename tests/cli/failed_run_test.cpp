@@ -12,15 +12,7 @@
 #include "io/picture_writer.h"
 #include "platform/bitmap.h"
 #include "support/child_process.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAMIRO_TEST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KAMIRO_TEST_UNDER_ASAN 1
-#endif
+#include "support/sanitizer.h"
 
 namespace kamiro {
 namespace {
@@ -43,9 +35,9 @@ testing::ChildResult cliWithin(long kilobytes, const std::vector<std::string>& a
 }
 
 TEST(FailedRun, LeavesNoBatchFileAndKeepsTheResultItWouldHaveReplaced) {
-#ifdef KAMIRO_TEST_UNDER_ASAN
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-#endif
+    if (kamiro::testing::kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+    }
     const fs::path dir =
         fs::temp_directory_path() / ("kamiro-failed-run-" + std::to_string(::getpid()));
     fs::remove_all(dir);

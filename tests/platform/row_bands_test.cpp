@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/sanitizer.h"
+
 namespace kamiro {
 namespace {
 
@@ -67,9 +69,9 @@ TEST_F(RowBands, TheFirstFailingBandsExceptionPassesOnAfterAllBandsRan) {
 // still runs, on the calling thread, and the call returns. In a child process, so the limit
 // stays there; the alarm only stops a hang from blocking the test.
 TEST_F(RowBands, BandsWithoutAThreadRunOnTheCallingThread) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address-space limit does not go with the sanitizer's shadow memory";
-#endif
+    if (kamiro::testing::kAddressSanitizer) {
+        GTEST_SKIP() << "an address-space limit does not go with the sanitizer's shadow memory";
+    }
     constexpr int kBands = 64;  // more than any cache of thread stacks holds
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
