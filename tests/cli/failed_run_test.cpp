@@ -26,12 +26,11 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-// kamiro-cli with its address space limited to kilobytes, through the shell's ulimit.
+// kamiro-cli with its address space limited to kilobytes.
 testing::ChildResult cliWithin(long kilobytes, const std::vector<std::string>& args) {
-    std::vector<std::string> shellArgs = {
-        "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"", KAMIRO_CLI_PATH};
-    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-    return testing::runChild("/bin/sh", shellArgs);
+    testing::ChildOptions options;
+    options.addressSpaceLimit = kilobytes * 1024LL;
+    return testing::runChild(KAMIRO_CLI_PATH, args, options);
 }
 
 TEST(FailedRun, LeavesNoBatchFileAndKeepsTheResultItWouldHaveReplaced) {

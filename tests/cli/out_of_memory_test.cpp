@@ -20,13 +20,10 @@ namespace fs = std::filesystem;
 // kamiro-cli with args in folder, its address space limited to limitMiB.
 testing::ChildResult cliWithin(long limitMiB, const fs::path& folder,
                                const std::vector<std::string>& args) {
-    std::vector<std::string> shellArgs = {
-        "-c", "ulimit -v " + std::to_string(limitMiB * 1024) + " && exec \"$0\" \"$@\"",
-        KAMIRO_CLI_PATH};
-    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
     testing::ChildOptions options;
     options.workingDir = folder.string();
-    return testing::runChild("/bin/sh", shellArgs, options);
+    options.addressSpaceLimit = limitMiB * 1024LL * 1024LL;
+    return testing::runChild(KAMIRO_CLI_PATH, args, options);
 }
 
 // The least address space, in steps of 8 MiB, in which the program starts and answers: what its
