@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "io/encoders.h"
+#include "io/png_chunks.h"
 #include "platform/errors.h"
 
 namespace kamiro {
@@ -22,6 +23,7 @@ constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
 constexpr int kSmallPictureLevel = 12;
 constexpr int kBigPictureLevel = 10;
 constexpr std::size_t kSmallPictureBytes = std::size_t{256} << 10;
+constexpr int kIndexedColour = 3;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterUp = 2;
 // A row repeated whole (mosaic tiles) is matched more cheaply as zeros (Up) than at the distance of
@@ -93,49 +95,15 @@ int bitDepthFor(std::size_t colours) {
     return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
 }
 
-void putBe32(std::uint8_t* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-    }
-}
-
-// Length, type, data and the CRC of type and data.
-void putChunk(ByteSink& sink, const char (&type)[5], std::span<const std::uint8_t> data) {
-    std::array<std::uint8_t, 8> head{};
-    putBe32(head.data(), static_cast<std::uint32_t>(data.size()));
-    std::copy(type, type + 4, head.begin() + 4);
-    std::uint32_t crc = libdeflate_crc32(0, head.data() + 4, 4);
-    // libdeflate reads a null buffer as a request for the initial value, so empty data is skipped.
-    if (!data.empty()) {
-        crc = libdeflate_crc32(crc, data.data(), data.size());
-    }
-    std::array<std::uint8_t, 4> crcBytes{};
-    putBe32(crcBytes.data(), crc);
-    sink.write(head);
-    sink.write(data);
-    sink.write(crcBytes);
-}
-
-void putHeader(ByteSink& sink, const Bitmap& picture, int bitDepth) {
-    static constexpr std::array<std::uint8_t, 8> kSignature{137, 80, 78, 71, 13, 10, 26, 10};
-    sink.write(kSignature);
-    std::array<std::uint8_t, 13> ihdr{};
-    putBe32(ihdr.data(), static_cast<std::uint32_t>(picture.width()));
-    putBe32(ihdr.data() + 4, static_cast<std::uint32_t>(picture.height()));
-    ihdr[8] = static_cast<std::uint8_t>(bitDepth);
-    ihdr[9] = 3;  // indexed colour
-    putChunk(sink, "IHDR", ihdr);
-}
-
 void putPalette(ByteSink& sink, const std::vector<RgbValue>& colours, bool markFirst) {
     std::vector<std::uint8_t> plte;
     for (const RgbValue key : colours) {
         plte.insert(plte.end(), {redOf(key), greenOf(key), blueOf(key)});
     }
-    putChunk(sink, "PLTE", plte);
+    writePngChunk(sink, "PLTE", plte);
     if (markFirst) {
         const std::array<std::uint8_t, 1> alpha{0};
-        putChunk(sink, "tRNS", alpha);
+        writePngChunk(sink, "tRNS", alpha);
     }
 }
 
@@ -220,13 +188,14 @@ bool streamIndexedPng(const Bitmap& source, ByteSink& sink) {
     const int bitDepth = bitDepthFor(colours->size());
     const bool markUsed = mark && colours->front() == *mark;
     const std::vector<std::uint8_t> stream = zlibStream(indexRows(picture, *colours, bitDepth));
-    putHeader(sink, picture, bitDepth);
+    sink.write(kPngSignature);
+    writePngHeader(sink, picture.width(), picture.height(), bitDepth, kIndexedColour);
     putPalette(sink, *colours, markUsed);
     for (std::size_t at = 0; at < stream.size(); at += kMaxIdatBytes) {
-        putChunk(sink, "IDAT",
+        writePngChunk(sink, "IDAT",
                  std::span(stream).subspan(at, std::min(kMaxIdatBytes, stream.size() - at)));
     }
-    putChunk(sink, "IEND", {});
+    writePngChunk(sink, "IEND", {});
     return true;
 }
 

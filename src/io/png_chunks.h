@@ -1,0 +1,22 @@
+#pragma once
+// The framing both PNG writers share: the signature, chunks with their length and CRC, the header.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "io/byte_sink.h"
+
+namespace kamiro {
+
+inline constexpr std::array<std::uint8_t, 8> kPngSignature{137, 80, 78, 71, 13, 10, 26, 10};
+
+void putBe32(std::uint8_t* at, std::uint32_t v);
+
+// Length, type, data and the CRC of type and data.
+void writePngChunk(ByteSink& sink, const char (&type)[5], std::span<const std::uint8_t> data);
+
+// IHDR; compression, filter and interlace methods stay 0.
+void writePngHeader(ByteSink& sink, int width, int height, int bitDepth, int colourType);
+
+}  // namespace kamiro
