@@ -63,14 +63,11 @@ Bitmap freshResult(const Bitmap& loaded, const IndexedImage& reduced) {
 // The block the reduced picture is drawn into: the picture's own when the picture is the view
 // (the command line; its pixels are not looked at again once the reduction has read them), else
 // the result of the last run; either is used again when drawing covers it whole, which saves a
-// fresh block. The result keeps the picture's transparency mark when it took the picture's
-// memory (the view gets that memory back, and the mark is for its PNG file).
+// fresh block.
 void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIsView) {
     Bitmap& loaded = objects.loadedBitmap;
     Bitmap& result = objects.resultBitmap;
     const bool intoPicture = pictureIsView && result.empty();
-    const bool transparent = intoPicture && loaded.transparent();
-    const RgbValue mark = intoPicture ? loaded.transparentColor() : 0;
     const Bitmap& reusable = intoPicture ? loaded : result;
     const bool reuse = reusable.pixelFormat() == PixelFormat::pf24bit &&
                        reusable.width() == loaded.width() &&
@@ -86,7 +83,6 @@ void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIs
     reducer.draw(result, 0, 0);
     // Its frame is not looked at again before the next assignment replaces it.
     reducer.resetImage();
-    result.setTransparent(transparent, mark);
 }
 
 // The reduced (and maybe greyed) picture into result.
@@ -151,8 +147,7 @@ void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, cons
     // Nothing below reads the work bitmap: its memory goes before the view is worked on.
     work.clear();
     if (view.empty() && &view == &objects.loadedBitmap) {
-        // The memory the result took from the picture, still with the picture's transparency
-        // mark, which a view keeps for its PNG file.
+        // The memory the result took from the picture goes back to it.
         view = std::move(objects.resultBitmap);
     } else {
         drawBitmap(view, objects.resultBitmap, 0, 0);
