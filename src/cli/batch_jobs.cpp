@@ -33,8 +33,13 @@ class JobRunHost final : public RunHost {
         lastStatus_ = text;
         echoed_.push_back(text);
     }
-    void writeBatchPng(const Bitmap& view, const std::string&) override {
-        EncodedPicture file = encodePicture(view, format_);
+    void writeBatchPng(const Bitmap& view, const std::string& path) override {
+        streamBatchPng(view, path, {});
+    }
+    bool writesWhileFinishing() const override { return true; }
+    void streamBatchPng(const Bitmap& view, const std::string&,
+                        const FinishRowsThrough& finishRows) override {
+        EncodedPicture file = encodePicture(view, format_, finishRows);
         encoded_ = std::move(file.bytes);
         truecolourPng_ = !file.asAsked;
     }

@@ -18,7 +18,12 @@ void CliRunHost::showSavingStatus(const std::string& text, const std::string&) {
 }
 
 void CliRunHost::writeBatchPng(const Bitmap& view, const std::string& path) {
-    if (!writePictureFile(view, path, batchFormat_) && notes_ != nullptr) {
+    streamBatchPng(view, path, {});
+}
+
+void CliRunHost::streamBatchPng(const Bitmap& view, const std::string& path,
+                                const FinishRowsThrough& finishRows) {
+    if (!writePictureFile(view, path, batchFormat_, finishRows) && notes_ != nullptr) {
         noteTruecolourPng(*notes_, path);
     }
 }

@@ -25,6 +25,9 @@ class CliRunHost : public RunHost {
     void showStatus(const std::string& text) override { lastStatus_ = text; }
     void showSavingStatus(const std::string& text, const std::string& path) override;
     void writeBatchPng(const Bitmap& view, const std::string& path) override;
+    bool writesWhileFinishing() const override { return true; }
+    void streamBatchPng(const Bitmap& view, const std::string& path,
+                        const FinishRowsThrough& finishRows) override;
 
     const std::string& lastStatus() const { return lastStatus_; }
 

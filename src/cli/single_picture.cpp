@@ -67,19 +67,13 @@ Bitmap loadFromStandardInput() {
     return loadPictureFromMemory(bytes, png ? "standard input.png" : "standard input");
 }
 
-Bitmap posterizeInput(const std::string& picture, RunHost& host) {
-    if (picture != kStdStream) {
-        return posterizeFile(picture, host, nullptr);
-    }
-    return posterizePicture(loadFromStandardInput(), "standard input", host, nullptr);
-}
-
 // False when an indexed PNG was asked for and the truecolour one written.
-bool writeResult(const Bitmap& view, const std::string& target, SaveFormat format) {
+bool writeResult(const Bitmap& view, const std::string& target, SaveFormat format,
+                 const FinishRowsThrough& finishRows) {
     if (target != kStdStream) {
-        return writePictureFile(view, target, format);
+        return writePictureFile(view, target, format, finishRows);
     }
-    const EncodedPicture file = encodePicture(view, format);
+    const EncodedPicture file = encodePicture(view, format, finishRows);
     std::cout.write(reinterpret_cast<const char*>(file.bytes.data()),
                     static_cast<std::streamsize>(file.bytes.size()));
     std::cout.flush();
@@ -126,6 +120,30 @@ std::string resultPathFor(const CliOptions& options, const std::string& picture)
 
 namespace {
 
+// The run writes the result itself, to a file or standard output, while it finishes the view.
+class SinglePictureHost final : public CliRunHost {
+  public:
+    SinglePictureHost(RunSettings settings, SaveFormat format)
+        : CliRunHost(settings, nullptr), format_(format) {}
+    void streamBatchPng(const Bitmap& view, const std::string& target,
+                        const FinishRowsThrough& finishRows) override {
+        asAsked_ = writeResult(view, target, format_, finishRows);
+    }
+    bool asAsked() const { return asAsked_; }
+
+  private:
+    SaveFormat format_;
+    bool asAsked_ = true;
+};
+
+void posterizeInto(const std::string& picture, const std::string& target, RunHost& host) {
+    if (picture != kStdStream) {
+        posterizeFile(picture, host, &target);
+    } else {
+        posterizePicture(loadFromStandardInput(), "standard input", host, &target);
+    }
+}
+
 struct PictureTally {
     int written = 0;
     int failed = 0;
@@ -141,13 +159,12 @@ void posterizeOne(const CliOptions& options, const std::string& picture, std::os
     if (options.output && options.output->back() == '/') {
         createFolders(*options.output);
     }
-    CliRunHost host(runSettingsFrom(options), nullptr);
-    const Bitmap view = posterizeInput(picture, host);
-    const bool asAsked = writeResult(view, target, formatFor(options, target));
+    SinglePictureHost host(runSettingsFrom(options), formatFor(options, target));
+    posterizeInto(picture, target, host);
     if (options.quiet) {
         return;
     }
-    if (!asAsked) {
+    if (!host.asAsked()) {
         noteTruecolourPng(err, target == kStdStream ? "standard output" : target);
     }
     // Standard output may carry the picture itself.

@@ -50,7 +50,10 @@ const Bitmap& as24Bit(const Bitmap& picture, Bitmap& storage) {
     return storage;
 }
 
-void streamBmp(const Bitmap& source, ByteSink& sink) {
+void streamBmp(const Bitmap& source, ByteSink& sink, const FinishRowsThrough& finishRows) {
+    if (finishRows && source.height() > 0) {
+        finishRows(source.height() - 1);
+    }
     Bitmap converted;
     const Bitmap& picture = as24Bit(source, converted);
     const std::size_t stride = rowStride(picture.width(), PixelFormat::pf24bit);

@@ -4,11 +4,15 @@
 
 #include "io/byte_sink.h"
 #include "platform/bitmap.h"
+#include "platform/finish_rows.h"
 
 namespace kamiro {
 
-void streamBmp(const Bitmap& picture, ByteSink& sink);
-void streamPng(const Bitmap& picture, ByteSink& sink);
+// A picture still being finished is finished through finishRows before its rows are read: the PNG
+// asks for its rows one after the other as it compresses them, the BMP (bottom row first) for all
+// of them at once.
+void streamBmp(const Bitmap& picture, ByteSink& sink, const FinishRowsThrough& finishRows = {});
+void streamPng(const Bitmap& picture, ByteSink& sink, const FinishRowsThrough& finishRows = {});
 // The picture as an indexed PNG when it has at most 256 colours; false, with nothing written,
 // when it has more.
 bool streamIndexedPng(const Bitmap& picture, ByteSink& sink);

@@ -36,12 +36,30 @@ EncodedPng encodeIndexedPng(const Bitmap& picture) {
     return {sink.take(), indexed};
 }
 
-EncodedPicture encodePicture(const Bitmap& picture, SaveFormat format) {
+namespace {
+
+void finishWhole(const Bitmap& picture, const FinishRowsThrough& finishRows) {
+    if (finishRows && picture.height() > 0) {
+        finishRows(picture.height() - 1);
+    }
+}
+
+}  // namespace
+
+EncodedPicture encodePicture(const Bitmap& picture, SaveFormat format,
+                             const FinishRowsThrough& finishRows) {
     if (format == SaveFormat::IndexedPng) {
+        finishWhole(picture, finishRows);
         EncodedPng png = encodeIndexedPng(picture);
         return {std::move(png.bytes), png.indexed};
     }
-    return {format == SaveFormat::Bmp ? encodeBmp(picture) : encodePng(picture), true};
+    VectorSink sink;
+    if (format == SaveFormat::Bmp) {
+        streamBmp(picture, sink, finishRows);
+    } else {
+        streamPng(picture, sink, finishRows);
+    }
+    return {sink.take(), true};
 }
 
 void writeBmpFile(const Bitmap& picture, const std::string& path) {
@@ -58,15 +76,19 @@ bool writeIndexedPngFile(const Bitmap& picture, const std::string& path) {
     return indexed;
 }
 
-bool writePictureFile(const Bitmap& picture, const std::string& path, SaveFormat format) {
+bool writePictureFile(const Bitmap& picture, const std::string& path, SaveFormat format,
+                      const FinishRowsThrough& finishRows) {
     if (format == SaveFormat::IndexedPng) {
+        finishWhole(picture, finishRows);
         return writeIndexedPngFile(picture, path);
     }
-    if (format == SaveFormat::Bmp) {
-        writeBmpFile(picture, path);
-    } else {
-        writePngFile(picture, path);
-    }
+    writeFileAtomically(path, [&](ByteSink& sink) {
+        if (format == SaveFormat::Bmp) {
+            streamBmp(picture, sink, finishRows);
+        } else {
+            streamPng(picture, sink, finishRows);
+        }
+    });
     return true;
 }
 

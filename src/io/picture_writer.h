@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/finish_rows.h"
 
 namespace kamiro {
 
@@ -34,7 +35,10 @@ struct EncodedPicture {
     std::vector<std::uint8_t> bytes;
     bool asAsked = true;
 };
-EncodedPicture encodePicture(const Bitmap& picture, SaveFormat format);
+// A picture still being finished is finished through finishRows as the writer reads it (see
+// encoders.h); the indexed PNG, which counts the colours first, finishes it whole.
+EncodedPicture encodePicture(const Bitmap& picture, SaveFormat format,
+                             const FinishRowsThrough& finishRows = {});
 
 // Raise EFCreateError "Cannot create file <path>: <the system's reason>" when the file cannot be
 // created, written or put in place; an existing file at path is then left as it was and no
@@ -45,6 +49,7 @@ void writePngFile(const Bitmap& picture, const std::string& path);
 // True when the file came out indexed.
 bool writeIndexedPngFile(const Bitmap& picture, const std::string& path);
 // False only when an indexed PNG was asked for and the truecolour PNG written.
-bool writePictureFile(const Bitmap& picture, const std::string& path, SaveFormat format);
+bool writePictureFile(const Bitmap& picture, const std::string& path, SaveFormat format,
+                      const FinishRowsThrough& finishRows = {});
 
 }  // namespace kamiro

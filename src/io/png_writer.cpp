@@ -35,9 +35,12 @@ void filterRow(const std::uint8_t* bgr, int width, std::uint8_t* out) {
 
 }  // namespace
 
-void streamPng(const Bitmap& source, ByteSink& sink) {
+void streamPng(const Bitmap& source, ByteSink& sink, const FinishRowsThrough& finishRows) {
     if (source.empty()) {
         throw EInvalidGraphic(messages::kInvalidImageDimensions);
+    }
+    if (finishRows && source.pixelFormat() != PixelFormat::pf24bit) {
+        finishRows(source.height() - 1);  // converted whole before the first row is written
     }
     Bitmap converted;
     const Bitmap& picture = as24Bit(source, converted);
@@ -48,7 +51,12 @@ void streamPng(const Bitmap& source, ByteSink& sink) {
     }
     deflateRowsIntoChunks(
         picture.height(), 1 + 3 * static_cast<std::size_t>(picture.width()),
-        [&picture](int y, std::uint8_t* out) { filterRow(picture.row(y), picture.width(), out); },
+        [&picture, &finishRows](int y, std::uint8_t* out) {
+            if (finishRows) {
+                finishRows(y);
+            }
+            filterRow(picture.row(y), picture.width(), out);
+        },
         [&sink](std::span<const std::uint8_t> chunk) { writePngChunk(sink, "IDAT", chunk); });
     writePngChunk(sink, "IEND", {});
 }

@@ -10,26 +10,17 @@
 
 namespace kamiro {
 
-namespace {
+namespace pipeline_detail {
 
-using pipeline_detail::pixelAt;
-
-// The new neighbour value for every pair (centre, neighbour), built once per call so the pixel
-// loop is a table look-up.
-class PullTable {
-  public:
-    explicit PullTable(int strength) : values_(256 * 256) {
-        for (int p = 0; p < 256; ++p) {
-            for (int n = 0; n < 256; ++n) {
-                values_[static_cast<std::size_t>(p * 256 + n)] = pulledChannel(p, n, strength);
-            }
+PullTable::PullTable(int strength) : values_(256 * 256) {
+    for (int p = 0; p < 256; ++p) {
+        for (int n = 0; n < 256; ++n) {
+            values_[static_cast<std::size_t>(p * 256 + n)] = pulledChannel(p, n, strength);
         }
     }
-    std::uint8_t operator()(std::uint8_t p, std::uint8_t n) const { return values_[p * 256u + n]; }
+}
 
-  private:
-    std::vector<std::uint8_t> values_;
-};
+namespace {
 
 inline std::uint32_t valueOf(const std::uint8_t* pixel) {
     return pixel[0] | (static_cast<std::uint32_t>(pixel[1]) << 8) |
@@ -71,6 +62,8 @@ bool quietSpan(const std::uint8_t* row, const std::uint8_t* above, const std::ui
            std::memcmp(pixelAt(below, x), pixelAt(row, x), bytes) == 0;
 }
 
+}  // namespace
+
 void antialiasRow(std::uint8_t* row, std::uint8_t* above, std::uint8_t* below, int width,
                   const PullTable& table) {
     constexpr int kSpan = 32;
@@ -87,7 +80,7 @@ void antialiasRow(std::uint8_t* row, std::uint8_t* above, std::uint8_t* below, i
     }
 }
 
-}  // namespace
+}  // namespace pipeline_detail
 
 std::uint8_t pulledChannel(int p, int n, int strength) {
     // The exact value is (p·(s + 50) + 50·(n − p)) / (s + 50); its numerator is p·s + 50·n ≥ 0,
@@ -110,11 +103,11 @@ void antialias(Bitmap& view, int width, int height, int strength) {
     if (width <= 1 || height <= 0) {
         return;  // column 0 is never a centre
     }
-    const PullTable table(strength);
+    const pipeline_detail::PullTable table(strength);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* above = view.row(y >= 1 ? y - 1 : height - 1);
         std::uint8_t* below = view.row(y <= height - 2 ? y + 1 : 0);
-        antialiasRow(view.row(y), above, below, width, table);
+        pipeline_detail::antialiasRow(view.row(y), above, below, width, table);
     }
 }
 

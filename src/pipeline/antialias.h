@@ -3,6 +3,7 @@
 // its four direct neighbours part of the way towards its own colour.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/bitmap.h"
 
@@ -18,5 +19,24 @@ std::uint8_t pulledChannel(int p, int n, int strength);
 // A picture with fewer than height rows raises "Scan line index out of range" before any change;
 // a negative strength is refused.
 void antialias(Bitmap& view, int width, int height, int strength);
+
+namespace pipeline_detail {
+
+// The new neighbour value for every pair (centre, neighbour), built once per picture so the
+// pixel loop is a table look-up.
+class PullTable {
+  public:
+    explicit PullTable(int strength);
+    std::uint8_t operator()(std::uint8_t p, std::uint8_t n) const { return values_[p * 256u + n]; }
+
+  private:
+    std::vector<std::uint8_t> values_;
+};
+
+// The centres 1 .. width - 1 of one row, with the rows above and below it (as they wrap).
+void antialiasRow(std::uint8_t* row, std::uint8_t* above, std::uint8_t* below, int width,
+                  const PullTable& table);
+
+}  // namespace pipeline_detail
 
 }  // namespace kamiro

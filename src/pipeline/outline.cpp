@@ -10,10 +10,7 @@
 
 namespace kamiro {
 
-namespace {
-
-using pipeline_detail::pixelAt;
-using pipeline_detail::samePixel;
+namespace pipeline_detail {
 
 // The rule of comparing the source with copies of itself shifted one pixel right (column 0 then
 // meets the white of a fresh bitmap) and one pixel up (the bottom row, which that copy does not
@@ -27,10 +24,16 @@ void outlineRow(std::uint8_t* target, const std::uint8_t* source, const std::uin
         const bool edge =
             !samePixel(pixel, left) || (below && !samePixel(pixel, pixelAt(below, x)));
         if (edge) {
-            pipeline_detail::copyPixel(pixelAt(target, x), outline);
+            copyPixel(pixelAt(target, x), outline);
         }
     }
 }
+
+}  // namespace pipeline_detail
+
+namespace {
+
+using pipeline_detail::outlineRow;
 
 // Marks drawn onto the source itself must not feed the comparisons. Each row is compared as it
 // was, from a copy taken just before its marks; the row below is still untouched, as rows go

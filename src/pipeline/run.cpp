@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <bit>
+#include <optional>
 
 #include "antialias.h"
 #include "isolated_pixels.h"
@@ -10,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/tick.h"
 #include "solid_background.h"
+#include "view_finisher.h"
 
 namespace kamiro {
 
@@ -97,17 +99,44 @@ void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     }
 }
 
+// What the passes leave for the finishing steps when those draw the background and outlines.
+struct PassesDone {
+    int removedPixels = 0;
+    std::optional<RgbValue> background;
+    int tileSize = 1;
+};
+
+// The solid background and mosaic as the finishing steps will lay them: result is tiled as the
+// picture behind the background; the background itself is left to them.
+void leaveBackgroundForLater(Bitmap& result, RunHost& host, PassesDone& done) {
+    if (RunSettings s = host.settings(); s.solidBackground) {
+        done.background = visibleBackground(s.backgroundColor, s.outlineColor);
+        if (*done.background != s.backgroundColor) {
+            host.setBackgroundColor(*done.background);
+        }
+    }
+    if (const RunSettings s = host.settings(); s.mosaic) {
+        mosaicTiles(result, s.tileSize);
+        done.tileSize = s.tileSize;
+    }
+}
+
 // The passes on result. The picture in which the outlines are found is result itself until the
 // solid background fills result; from then on work holds it (and result the fill), until a
-// mosaic without the background makes the two the same again. Returns the removed pixels.
-int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::string& name,
-                   int pictureWidth, int pictureHeight) {
+// mosaic without the background makes the two the same again. With forLater set, the background
+// and outlines are left to the finishing steps.
+PassesDone runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::string& name,
+                          int pictureWidth, int pictureHeight, bool forLater) {
     Bitmap& result = objects.resultBitmap;
-    int removed = 0;
+    PassesDone done;
     if (host.settings().removeIsolatedPixels) {
         host.showStatus(" " + name + ": Removing loose pixels...");
-        removed = removeIsolatedPixels(result, result.width(), result.height(),
-                                       [&host] { host.letPendingWorkRun(); });
+        done.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
+                                                  [&host] { host.letPendingWorkRun(); });
+    }
+    if (forLater) {
+        leaveBackgroundForLater(result, host, done);
+        return done;
     }
     bool workIsResult = true;
     if (RunSettings s = host.settings(); s.solidBackground) {
@@ -132,7 +161,7 @@ int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::
         host.showStatus(" " + name + ": Generating outline...");
         drawOutline(result, workIsResult ? result : work, s.outlineColor);
     }
-    return removed;
+    return done;
 }
 
 // The picture's transparency mark, taken before the run moves or changes its bitmaps.
@@ -171,6 +200,35 @@ void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, cons
     }
 }
 
+// The finishing steps of a run whose host writes the file while the view is finished: the
+// result becomes the view, and the background, outlines, softening and frame are done row by
+// row as the writer reads the rows.
+void finishWhileWriting(RunObjects& objects, Bitmap& view, RunHost& host, const std::string& name,
+                        const std::string& outputFile, PictureMark picture,
+                        const PassesDone& passes) {
+    view = std::move(objects.resultBitmap);
+    const RunSettings s = host.settings();
+    FinishingSteps steps;
+    steps.background = passes.background;
+    steps.tileSize = passes.tileSize;
+    if (!s.noOutline) {
+        host.showStatus(" " + name + ": Generating outline...");
+        steps.outlineSource = &view;
+        steps.outlineColor = s.outlineColor;
+        steps.frame = true;
+    }
+    if (s.antialias) {
+        host.showStatus(" " + name + ": Antialiasing...");
+        steps.antialiasStrength = kAntialiasStrength;
+    }
+    ViewFinisher finisher(view, steps);
+    view.setTransparent(picture.marked && (s.noOutline || picture.color != s.outlineColor),
+                        picture.color);
+    host.showSavingStatus(" Saving " + fileNamePart(outputFile) + " ...", outputFile);
+    host.streamBatchPng(view, outputFile, [&finisher](int row) { finisher.finishThrough(row); });
+    finisher.finishThrough(view.height() - 1);
+}
+
 }  // namespace
 
 RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
@@ -183,20 +241,30 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
     const PictureMark picture{objects.loadedBitmap.transparent(),
                               objects.loadedBitmap.transparentColor()};
     Bitmap work;
+    bool whileWriting = false;
+    PassesDone passes;
     std::uint32_t startTick = 0;
     try {
         startTick = tickCount();
         const int pictureWidth = objects.loadedBitmap.width();
         const int pictureHeight = objects.loadedBitmap.height();
         reduce(objects, host, &view == &objects.loadedBitmap);
-        report.removedPixels =
-            runPixelPasses(objects, work, host, name, pictureWidth, pictureHeight);
+        // The result took over the picture's memory, which is the view's.
+        whileWriting = outputFile != nullptr && host.writesWhileFinishing() &&
+                       &view == &objects.loadedBitmap && view.empty();
+        passes = runPixelPasses(objects, work, host, name, pictureWidth, pictureHeight,
+                                whileWriting);
+        report.removedPixels = passes.removedPixels;
         host.letPendingWorkRun();
     } catch (...) {
         finish(objects, view, work, host, name, nullptr, picture);
         throw;
     }
-    finish(objects, view, work, host, name, outputFile, picture);
+    if (whileWriting) {
+        finishWhileWriting(objects, view, host, name, *outputFile, picture, passes);
+    } else {
+        finish(objects, view, work, host, name, outputFile, picture);
+    }
     // Modulo 2^32 and read as signed, like the wrapping system tick it stands for.
     report.milliseconds = static_cast<std::int32_t>(tickCount() - startTick);
     host.showStatus(" " + name + ": Processing time: " + std::to_string(report.milliseconds) +

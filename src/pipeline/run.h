@@ -16,6 +16,7 @@
 #include "colour/indexed_image.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
+#include "platform/finish_rows.h"
 
 namespace kamiro {
 
@@ -54,6 +55,16 @@ class RunHost {
     virtual void repaintView() {}
     // In a batch: writes the finished view as the PNG file at path.
     virtual void writeBatchPng(const Bitmap& view, const std::string& path) = 0;
+    // True for a host that neither shows nor looks at the view before it is written (the command
+    // line): the run then hands it streamBatchPng(view, path, finishRows) while the last steps
+    // (outlines, softening, frame) are still to be done, and the writer finishes the rows as it
+    // reads them, so the two overlap.
+    virtual bool writesWhileFinishing() const { return false; }
+    virtual void streamBatchPng(const Bitmap& view, const std::string& path,
+                                const FinishRowsThrough& finishRows) {
+        finishRows(view.height() - 1);
+        writeBatchPng(view, path);
+    }
 };
 
 // A host with fixed settings, for the command line and tests.
@@ -99,7 +110,9 @@ struct RunReport {
 // view, its softening and frame), then passes on without the final status text; the batch's PNG
 // file is written only after a run that went through, so a failed run never leaves a file. An
 // exception in a finishing step skips the steps after it. A missing reducer image is refused at
-// once.
+// once. With a host that writes while finishing, the loaded bitmap as the view and an output
+// file, the outlines are drawn by the writer as it goes, and the status texts, the file and the
+// view come out the same.
 RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
                     const std::string& currentFile, const std::string* outputFile = nullptr);
 

@@ -17,4 +17,7 @@ namespace kamiro {
 Rect fillBackground(Bitmap& bitmap, int width, int height, RgbValue& backgroundColor,
                     RgbValue outlineColor);
 
+// The background colour that fillBackground paints and keeps.
+RgbValue visibleBackground(RgbValue backgroundColor, RgbValue outlineColor);
+
 }  // namespace kamiro

@@ -456,6 +456,93 @@ TEST_F(PosterizeRun, ThePictureAsItsOwnViewEndsAsASeparateViewWould) {
     }
 }
 
+// A host that writes while the run finishes the view, as the command line does: each row is
+// taken as soon as the writer has asked for it to be final.
+class WritingWhileFinishingHost : public RecordingHost {
+  public:
+    bool writesWhileFinishing() const override { return true; }
+    void streamBatchPng(const Bitmap& view, const std::string& path,
+                        const FinishRowsThrough& finishRows) override {
+        events.push_back("write " + path);
+        written.clear();
+        for (int y = 0; y < view.height(); ++y) {
+            finishRows(y);
+            written.push_back(test::toGrid(view)[static_cast<std::size_t>(y)]);
+        }
+    }
+};
+
+// The file written while the view is finished holds what the finished view holds, and the run
+// says the same texts, for every step the finishing does row by row: background (also under
+// mosaic tiles whose first pixel lies in the last row or column), outlines, softening, frame.
+TEST_F(PosterizeRun, WritingWhileFinishingGivesTheFileAndViewOfARunThatFinishesFirst) {
+    const auto withSettings = [](auto change) {
+        RunSettings s;
+        change(s);
+        return s;
+    };
+    const std::vector<RunSettings> table = {
+        RunSettings{},
+        withSettings([](RunSettings& s) { s.antialias = true; }),
+        withSettings([](RunSettings& s) { s.solidBackground = true; }),
+        withSettings([](RunSettings& s) {
+            s.solidBackground = true;
+            s.backgroundColor = kBlack;  // turns into its complement
+            s.antialias = true;
+        }),
+        withSettings([](RunSettings& s) {
+            s.solidBackground = true;
+            s.mosaic = true;
+            s.tileSize = 3;  // 16 = 5 * 3 + 1: tiles that start in the last row and column
+            s.antialias = true;
+        }),
+        withSettings([](RunSettings& s) {
+            s.solidBackground = true;
+            s.mosaic = true;
+            s.tileSize = 4;
+            s.noOutline = true;
+        }),
+        withSettings([](RunSettings& s) {
+            s.mosaic = true;
+            s.tileSize = 5;
+            s.outlineColor = Sky;
+        }),
+        withSettings([](RunSettings& s) {
+            s.noOutline = true;
+            s.antialias = true;
+        }),
+        withSettings([](RunSettings& s) {
+            s.colors = 256;
+            s.greyscaleChecked = true;
+            s.mosaic = true;
+            s.antialias = true;
+            s.solidBackground = true;
+        }),
+    };
+    const std::string output = "/out/cat-kamiro.png";
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "settings " << k);
+        host = RecordingHost();
+        host.current = table[k];
+        open(gradient());
+        run(&output);
+
+        WritingWhileFinishingHost writer;
+        writer.current = table[k];
+        RunObjects own;
+        own.reducerImage = std::make_unique<IndexedImage>();
+        own.loadedBitmap = test::toBitmap(gradient());
+        const RunReport report = posterize(own, own.loadedBitmap, writer, kCurrentFile, &output);
+        EXPECT_EQ(writer.written, host.written);
+        EXPECT_EQ(test::toGrid(own.loadedBitmap), viewGrid());
+        std::erase(host.events, "repaint");  // the writing host does not show the view
+        writer.events.back() = host.events.back() = "final";
+        EXPECT_EQ(writer.events, host.events);
+        EXPECT_EQ(writer.current.backgroundColor, host.current.backgroundColor);
+        EXPECT_EQ(report.removedPixels, run(&output).removedPixels);
+    }
+}
+
 TEST_F(PosterizeRun, RefusesARunWithoutReducerImage) {
     open(columns({R, Bl}, 2));
     objects.reducerImage.reset();

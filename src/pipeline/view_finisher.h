@@ -1,0 +1,65 @@
+#pragma once
+// The run's last steps on the view: the solid background, outlines, softening and the frame, done row by row from the
+// top, so that a writer can take each row as soon as it is final while the rows below are still
+// being worked on. The rows come out as the whole steps give them one after the other.
+
+#include <optional>
+#include <vector>
+
+#include "antialias.h"
+#include "platform/bitmap.h"
+#include "platform/color.h"
+
+namespace kamiro {
+
+struct FinishingSteps {
+    // The solid background, laid over the view before the outlines, which are then found in the
+    // view as it was: fillBackground, followed by mosaicTiles of tileSize when the view holds
+    // mosaic tiles (1: none). Needs the view itself as the outline source, or none.
+    std::optional<RgbValue> background;
+    int tileSize = 1;
+    // The picture the outlines are found in, of the view's size (the view itself is allowed);
+    // null for none.
+    const Bitmap* outlineSource = nullptr;
+    RgbValue outlineColor = kBlack;
+    int antialiasStrength = -1;  // negative: no softening
+    bool frame = false;          // a one-pixel frame of the outline colour round the edge
+};
+
+class ViewFinisher {
+  public:
+    // Refuses what drawOutline and antialias refuse, and a background over a separate outline
+    // source, before any change.
+    ViewFinisher(Bitmap& view, const FinishingSteps& steps);
+
+    // Rows 0 .. lastRow of the view as the background, drawOutline, antialias and frameRect in
+    // turn leave them.
+    // Called with growing lastRow; the view is whole once the last row is asked for.
+    void finishThrough(int lastRow);
+
+  private:
+    bool softens() const { return table_.has_value(); }
+    void finishWhole();
+    void makeFinal(int row);
+    void softenThrough(int centreRow);
+    void drawThrough(int row);
+    void drawRow(int row);
+    void drawLastRowFirst();
+    void fillRow(int row);
+    void frameRow(int row);
+
+    Bitmap& view_;
+    FinishingSteps steps_;
+    int width_;
+    int height_;
+    bool rowByRow_;
+    std::optional<pipeline_detail::PullTable> table_;
+    int finalRows_ = 0;
+    int drawnRows_ = 0;  // rows with their background and outlines
+    int softenedRows_ = 0;
+    bool lastRowDrawn_ = false;
+    std::vector<std::uint8_t> rowAsItWas_;
+    std::vector<std::uint8_t> lastRowAsItWas_;
+};
+
+}  // namespace kamiro

@@ -1,0 +1,152 @@
+#include "pipeline/view_finisher.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pipeline/antialias.h"
+#include "pipeline/mosaic.h"
+#include "pipeline/outline.h"
+#include "pipeline/solid_background.h"
+#include "pixel_grid.h"
+#include "platform/draw.h"
+#include "platform/errors.h"
+
+namespace kamiro {
+namespace {
+
+using test::Grid;
+
+constexpr RgbValue kOutline = 0x202020;
+constexpr RgbValue kBackground = 0xFFC080;
+
+// A few colours in patches, so that outlines, ties and quiet spans all occur.
+Grid patches(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    const RgbValue colours[] = {0x0000FF, 0x00FF00, 0xFF0000, kOutline, kBackground};
+    Grid grid(static_cast<std::size_t>(height), std::vector<RgbValue>(static_cast<std::size_t>(width)));
+    for (auto& row : grid) {
+        for (auto& pixel : row) {
+            pixel = random() % 3 == 0 ? colours[random() % 5] : colours[0];
+        }
+    }
+    return grid;
+}
+
+struct Steps {
+    bool background;
+    int tileSize;
+    bool outline;
+    bool softening;
+    bool frame;
+};
+
+// The steps one after the other on the whole picture, as a run that finishes before writing.
+Grid finishedWhole(const Grid& picture, const Steps& steps) {
+    Bitmap view = test::toBitmap(picture);
+    const int width = view.width();
+    const int height = view.height();
+    if (steps.tileSize > 1) {
+        mosaicTiles(view, steps.tileSize);
+    }
+    const Bitmap source = view.clone();
+    if (steps.background) {
+        view = test::toBitmap(picture);
+        RgbValue background = kBackground;
+        fillBackground(view, width, height, background, kOutline);
+        if (steps.tileSize > 1) {
+            mosaicTiles(view, steps.tileSize);
+        }
+    }
+    if (steps.outline) {
+        drawOutline(view, source, kOutline);
+    }
+    if (steps.softening) {
+        antialias(view, width, height, 30);
+    }
+    if (steps.frame) {
+        frameRect(view, {0, 0, width, height}, kOutline);
+    }
+    return test::toGrid(view);
+}
+
+TEST(ViewFinisher, EveryRowAskedForIsAlreadyWhatTheWholeStepsMakeOfIt) {
+    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 4}, {2, 2}, {3, 3}, {5, 4}, {4, 7}, {13, 6}, {16, 17}};
+    for (const auto& size : sizes) {
+        for (int k = 0; k < 48; ++k) {
+            const Steps steps{k % 2 == 1, 1 + (k / 2) % 3 * 2, (k / 6) % 2 == 1, (k / 12) % 2 == 1,
+                              (k / 24) % 2 == 1};
+            SCOPED_TRACE(testing::Message()
+                         << size[0] << "x" << size[1] << " background " << steps.background
+                         << " tiles " << steps.tileSize << " outline " << steps.outline
+                         << " softening " << steps.softening << " frame " << steps.frame);
+            const Grid picture = patches(size[0], size[1], static_cast<unsigned>(k));
+            const Grid expected = finishedWhole(picture, steps);
+
+            Bitmap view = test::toBitmap(picture);
+            if (steps.tileSize > 1) {
+                mosaicTiles(view, steps.tileSize);
+            }
+            FinishingSteps finishing;
+            finishing.background = steps.background ? std::optional(kBackground) : std::nullopt;
+            finishing.tileSize = steps.tileSize;
+            finishing.outlineSource = steps.outline ? &view : nullptr;
+            finishing.outlineColor = kOutline;
+            finishing.antialiasStrength = steps.softening ? 30 : -1;
+            finishing.frame = steps.frame;
+            ViewFinisher finisher(view, finishing);
+            for (int y = 0; y < size[1]; ++y) {
+                finisher.finishThrough(y);
+                EXPECT_EQ(test::toGrid(view)[static_cast<std::size_t>(y)],
+                          expected[static_cast<std::size_t>(y)])
+                    << "row " << y;
+            }
+            EXPECT_EQ(test::toGrid(view), expected);
+        }
+    }
+}
+
+// Marks from a separate source, and a writer that asks for the last row at once (the BMP's bottom
+// row comes first).
+TEST(ViewFinisher, OutlinesFromAnotherPictureAndAllRowsAtOnce) {
+    const Grid picture = patches(9, 7, 3);
+    const Grid source = patches(9, 7, 4);
+    Bitmap expected = test::toBitmap(picture);
+    drawOutline(expected, test::toBitmap(source), kOutline);
+    antialias(expected, 9, 7, 30);
+    frameRect(expected, {0, 0, 9, 7}, kOutline);
+
+    Bitmap view = test::toBitmap(picture);
+    const Bitmap sourceBitmap = test::toBitmap(source);
+    FinishingSteps steps;
+    steps.outlineSource = &sourceBitmap;
+    steps.outlineColor = kOutline;
+    steps.antialiasStrength = 30;
+    steps.frame = true;
+    ViewFinisher finisher(view, steps);
+    finisher.finishThrough(6);
+    finisher.finishThrough(2);  // nothing left to do
+    EXPECT_EQ(test::toGrid(view), test::toGrid(expected));
+}
+
+TEST(ViewFinisher, RefusesWhatTheStepsRefuseBeforeAnyChange) {
+    Bitmap view = test::toBitmap(patches(4, 4, 1));
+    const Grid before = test::toGrid(view);
+    const Bitmap smaller = test::toBitmap(patches(3, 4, 1));
+    FinishingSteps outlines;
+    outlines.outlineSource = &smaller;
+    EXPECT_THROW(ViewFinisher(view, outlines), EInvalidGraphicOperation);
+    const Bitmap sameSize = test::toBitmap(patches(4, 4, 2));
+    FinishingSteps backgroundOverAnother;
+    backgroundOverAnother.background = kBackground;
+    backgroundOverAnother.outlineSource = &sameSize;
+    EXPECT_THROW(ViewFinisher(view, backgroundOverAnother), EInvalidGraphicOperation);
+    Bitmap narrow(4, 4, PixelFormat::pf8bit);
+    FinishingSteps softening;
+    softening.antialiasStrength = 30;
+    EXPECT_THROW(ViewFinisher(narrow, softening), Error);
+    EXPECT_EQ(test::toGrid(view), before);
+}
+
+}  // namespace
+}  // namespace kamiro
