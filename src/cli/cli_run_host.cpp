@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "colour/palette_ahead.h"
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
 #include "platform/plain_message.h"
@@ -29,9 +30,12 @@ void CliRunHost::streamBatchPng(const Bitmap& view, const std::string& path,
 }
 
 Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
-                        const std::string* outputFile) {
+                        const std::string* outputFile, std::optional<LogicalPalette> paletteAhead) {
     RunObjects objects;
     objects.reducerImage = std::make_unique<IndexedImage>();
+    if (paletteAhead) {
+        objects.reducerImage->offerQuantizedPalette(std::move(*paletteAhead));
+    }
     objects.loadedBitmap = std::move(picture);
     // The view starts as the picture itself, as after Open, and keeps the picture's transparency
     // mark for the PNG file. Nothing here needs the picture once the run has drawn its result
@@ -46,8 +50,21 @@ Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
     return std::move(objects.loadedBitmap);
 }
 
+Bitmap posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load, const std::string& name,
+                        RunHost& host, const std::string* outputFile) {
+    std::optional<PaletteAhead> ahead;
+    if (const int size = quantizedPaletteSize(host.settings().colors); size > 0) {
+        ahead.emplace(size);
+    }
+    Bitmap picture = load(ahead ? &*ahead : nullptr);
+    std::optional<LogicalPalette> palette = ahead ? ahead->paletteFor(picture) : std::nullopt;
+    ahead.reset();  // its thread ends before the run starts its own
+    return posterizePicture(std::move(picture), name, host, outputFile, std::move(palette));
+}
+
 Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile) {
-    return posterizePicture(loadPicture(path), path, host, outputFile);
+    return posterizeLoading([&path](RowWatcher* watcher) { return loadPicture(path, watcher); },
+                            path, host, outputFile);
 }
 
 void noteTruecolourPng(std::ostream& err, const std::string& file) {

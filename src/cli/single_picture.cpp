@@ -59,12 +59,12 @@ std::vector<std::uint8_t> readStandardInput() {
 }
 
 // A picture from standard input has no name to choose its reader by, so its first bytes do.
-Bitmap loadFromStandardInput() {
+Bitmap loadFromStandardInput(RowWatcher* watcher) {
     const std::vector<std::uint8_t> bytes = readStandardInput();
     static constexpr std::uint8_t kPngSignature[] = {137, 80, 78, 71, 13, 10, 26, 10};
     const bool png =
         bytes.size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, bytes.begin());
-    return loadPictureFromMemory(bytes, png ? "standard input.png" : "standard input");
+    return loadPictureFromMemory(bytes, png ? "standard input.png" : "standard input", watcher);
 }
 
 // False when an indexed PNG was asked for and the truecolour one written.
@@ -140,7 +140,7 @@ void posterizeInto(const std::string& picture, const std::string& target, RunHos
     if (picture != kStdStream) {
         posterizeFile(picture, host, &target);
     } else {
-        posterizePicture(loadFromStandardInput(), "standard input", host, &target);
+        posterizeLoading(loadFromStandardInput, "standard input", host, &target);
     }
 }
 

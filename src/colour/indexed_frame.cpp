@@ -91,8 +91,9 @@ void IndexedFrame::assign(Bitmap& source) {
         heldBitmap_ = std::make_unique<Bitmap>(source.clone());
     } else {
         const IndexedImage& image = *owner_;
+        const LogicalPalette* ahead = image.quantizedAhead_ ? &*image.quantizedAhead_ : nullptr;
         heldBitmap_ = std::make_unique<Bitmap>(reduceBitmap(
-            source, image.reductionMode_, image.ditherMode_, image.reductionBits_, nullptr));
+            source, image.reductionMode_, image.ditherMode_, image.reductionBits_, nullptr, ahead));
     }
     const std::size_t size = static_cast<std::size_t>(width_) * height_;
     if (indexData_.size() != size) {

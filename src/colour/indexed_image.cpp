@@ -44,6 +44,10 @@ void IndexedImage::warning(int severity, const std::string& message) {
 }
 
 void IndexedImage::assign(Bitmap& source) {
+    struct ForgetOffer {
+        std::optional<LogicalPalette>& offer;
+        ~ForgetOffer() { offer.reset(); }
+    } forget{quantizedAhead_};
     resetImage();
     // The frame under assignment is not yet among the frames, so growing the logical size for it
     // checks nothing; a failure frees it and leaves the image without frames.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "colour/indexed_frame.h"
 #include "colour/reduction_mode.h"
 #include "platform/bitmap.h"
+#include "platform/palette.h"
 
 namespace kamiro {
 
@@ -46,6 +48,10 @@ class IndexedImage {
     // Resets the image, then reduces source into one frame. The source may be converted in
     // place to 24 bits, as the reduction does. On an exception the image is left without frames.
     void assign(Bitmap& source);
+    // The quantizer's palette of the picture the next assign gets, made while the picture was
+    // read (see PaletteAhead); that assign uses it instead of quantizing again when it quantizes
+    // to as many colours, and forgets it either way.
+    void offerQuantizedPalette(LogicalPalette palette) { quantizedAhead_ = std::move(palette); }
     // Paints the image with its top-left corner at (x, y) onto a 24-bit bitmap, at its own size.
     // Nothing happens for an image without frames, or when called again while drawing.
     void draw(Bitmap& target, int x, int y);
@@ -78,6 +84,7 @@ class IndexedImage {
     std::uint16_t logicalWidth_ = 0;
     std::uint16_t logicalHeight_ = 0;
     bool inDraw_ = false;
+    std::optional<LogicalPalette> quantizedAhead_;
     WarningHandler warningHandler_;
 };
 

@@ -123,36 +123,36 @@ void ColorQuantizer::addColor(std::uint8_t red, std::uint8_t green, std::uint8_t
 }
 
 void ColorQuantizer::addPicture(DibReader& reader) {
-    // A leaf at level 5 or above is reached by every colour with the same upper five bits per
-    // channel for as long as the tree keeps its shape: such colour cells remember their leaf,
-    // stamped with the shape they were found in, and skip the walk.
+    for (int y = 0; y < reader.height(); ++y) {
+        addRow(reader.row(y), reader.width());
+    }
+}
+
+void ColorQuantizer::addRow(const std::uint8_t* p, int width) {
     constexpr int kCellBits = 5;
-    std::vector<std::uint32_t> cellShape(std::size_t{1} << (3 * kCellBits), 0);
-    std::vector<std::int32_t> cellLeaf(cellShape.size(), kNone);
-    const int height = reader.height();
-    const int width = reader.width();
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* p = reader.row(y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            const std::uint8_t red = p[2], green = p[1], blue = p[0];
-            const std::size_t cell =
-                static_cast<std::size_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
-            if (cellShape[cell] == shape_) {
-                addToLeaf(cellLeaf[cell], red, green, blue);
-                continue;
-            }
-            const std::uint32_t shapeBefore = shape_;
-            const auto [leaf, level] = insertColor(red, green, blue);
-            while (leafTotal_ > maxLeaves_ && mergeDeepest()) {
-            }
-            if (shape_ == shapeBefore && level <= kCellBits) {
-                cellShape[cell] = shape_;
-                cellLeaf[cell] = leaf;
-            }
-            if (shape_ == 0) {  // the stamp wrapped round: forget every cell
-                std::fill(cellShape.begin(), cellShape.end(), 0);
-                shape_ = 1;
-            }
+    if (cellShape_.empty()) {
+        cellShape_.assign(std::size_t{1} << (3 * kCellBits), 0);
+        cellLeaf_.assign(cellShape_.size(), kNone);
+    }
+    for (int x = 0; x < width; ++x, p += 3) {
+        const std::uint8_t red = p[2], green = p[1], blue = p[0];
+        const std::size_t cell =
+            static_cast<std::size_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
+        if (cellShape_[cell] == shape_) {
+            addToLeaf(cellLeaf_[cell], red, green, blue);
+            continue;
+        }
+        const std::uint32_t shapeBefore = shape_;
+        const auto [leaf, level] = insertColor(red, green, blue);
+        while (leafTotal_ > maxLeaves_ && mergeDeepest()) {
+        }
+        if (shape_ == shapeBefore && level <= kCellBits) {
+            cellShape_[cell] = shape_;
+            cellLeaf_[cell] = leaf;
+        }
+        if (shape_ == 0) {  // the stamp wrapped round: forget every cell
+            std::fill(cellShape_.begin(), cellShape_.end(), 0);
+            shape_ = 1;
         }
     }
 }

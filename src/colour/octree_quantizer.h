@@ -21,6 +21,9 @@ class ColorQuantizer {
 
     // Adds every pixel of a 24-bit picture, top row first, left to right, merging as it goes.
     void addPicture(DibReader& reader);
+    // The same for one row of width pixels stored blue, green, red: adding a picture's rows from
+    // the top gives what addPicture gives.
+    void addRow(const std::uint8_t* bgr, int width);
     // Adds one colour and merges until the leaves fit again.
     void addColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     // Writes one slot per leaf from slot 0 in depth-first order, children by index; other slots
@@ -63,6 +66,11 @@ class ColorQuantizer {
     int depthBits_;
     // Counts every change of the tree's shape (a node made or merged away).
     std::uint32_t shape_ = 1;
+    // A leaf at level 5 or above is reached by every colour with the same upper five bits per
+    // channel for as long as the tree keeps its shape: such colour cells remember their leaf,
+    // stamped with the shape they were found in, and skip the walk. Made at the first row.
+    std::vector<std::uint32_t> cellShape_;
+    std::vector<std::int32_t> cellLeaf_;
 };
 
 }  // namespace kamiro

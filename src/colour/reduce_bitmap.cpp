@@ -17,8 +17,8 @@ namespace kamiro {
 namespace {
 
 std::optional<LogicalPalette> paletteOfMode(ReductionMode mode, DibReader& reader, Bitmap& source,
-                                            int reductionBits,
-                                            const LogicalPalette* customPalette) {
+                                            int reductionBits, const LogicalPalette* customPalette,
+                                            const LogicalPalette* quantizedAhead) {
     switch (mode) {
         case ReduceSystemColors:
             return systemPalette();
@@ -36,6 +36,9 @@ std::optional<LogicalPalette> paletteOfMode(ReductionMode mode, DibReader& reade
             // The quantizer takes 1 to 256 colours; other bit counts make no palette.
             if (reductionBits < 0 || reductionBits > 8) {
                 return std::nullopt;
+            }
+            if (quantizedAhead != nullptr && quantizedAhead->entryCount() == 1 << reductionBits) {
+                return *quantizedAhead;
             }
             return quantizedPalette(reader, 1 << reductionBits, 8, false);
         case ReduceQuantizeSystem:
@@ -84,13 +87,14 @@ void mapWithLookup(ColorLookup& lookup, DibReader& reader, DibWriter& writer, Di
 // Steps 3 to 11 of a reduction in modes 1 and up; everything made here is released on the way
 // out, and the writer hands its picture to result before that.
 void reduceInto(Bitmap& result, Bitmap& source, ReductionMode mode, DitherMode ditherMode,
-                int reductionBits, const LogicalPalette* customPalette) {
+                int reductionBits, const LogicalPalette* customPalette,
+                const LogicalPalette* quantizedAhead) {
     DibReader reader(source, PixelFormat::pf24bit);
     if (mode > ReduceCustomPalette) {
         return;
     }
     const std::optional<LogicalPalette> palette =
-        paletteOfMode(mode, reader, source, reductionBits, customPalette);
+        paletteOfMode(mode, reader, source, reductionBits, customPalette, quantizedAhead);
     const LogicalPalette* paletteOrNone = palette ? &*palette : nullptr;
     const std::unique_ptr<ColorLookup> lookup = lookupOfMode(mode, paletteOrNone);
     if (lookup->paletteSize() == 0) {
@@ -123,6 +127,25 @@ void mapRows(DibReader& reader, DibWriter& writer, DitherEngine& engine, int hei
     }
 }
 
+namespace {
+
+void copyTable(const ColorQuantizer& quantizer, int count, int first,
+               std::vector<PaletteEntry>& entries) {
+    ColorTable table{};
+    quantizer.colorTable(table);
+    for (int k = 0; k < count && k < static_cast<int>(table.size()); ++k) {
+        entries[first + k] = {table[k].red, table[k].green, table[k].blue, 0};
+    }
+}
+
+}  // namespace
+
+LogicalPalette paletteOfQuantizer(const ColorQuantizer& quantizer, int count) {
+    std::vector<PaletteEntry> entries(static_cast<std::size_t>(count));
+    copyTable(quantizer, count, 0, entries);
+    return LogicalPalette(std::move(entries));
+}
+
 LogicalPalette quantizedPalette(DibReader& reader, int count, int depth, bool withSystemColors) {
     std::vector<PaletteEntry> entries(withSystemColors ? 256 : static_cast<std::size_t>(count));
     int first = 0;
@@ -133,15 +156,9 @@ LogicalPalette quantizedPalette(DibReader& reader, int count, int depth, bool wi
         count = 236;
         first = 10;
     }
-    ColorTable table{};
-    {
-        ColorQuantizer quantizer(count, depth);
-        quantizer.addPicture(reader);
-        quantizer.colorTable(table);
-    }
-    for (int k = 0; k < count && k < static_cast<int>(table.size()); ++k) {
-        entries[first + k] = {table[k].red, table[k].green, table[k].blue, 0};
-    }
+    ColorQuantizer quantizer(count, depth);
+    quantizer.addPicture(reader);
+    copyTable(quantizer, count, first, entries);
     return LogicalPalette(std::move(entries));
 }
 
@@ -151,14 +168,14 @@ LogicalPalette quantizedBitmapPalette(Bitmap& bitmap, int count, int depth, bool
 }
 
 Bitmap reduceBitmap(Bitmap& source, ReductionMode mode, DitherMode ditherMode, int reductionBits,
-                    const LogicalPalette* customPalette) {
+                    const LogicalPalette* customPalette, const LogicalPalette* quantizedAhead) {
     Bitmap result;
     if (mode == ReduceNone) {
         result.assign(source);
         result.setPixelFormat(PixelFormat::pf24bit);
         return result;
     }
-    reduceInto(result, source, mode, ditherMode, reductionBits, customPalette);
+    reduceInto(result, source, mode, ditherMode, reductionBits, customPalette, quantizedAhead);
     return result;
 }
 

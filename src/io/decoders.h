@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/bitmap.h"
+#include "platform/row_watcher.h"
 
 namespace kamiro {
 
@@ -22,7 +23,9 @@ void checkPictureSize(std::uint64_t width, std::uint64_t height);
 using Bytes = std::span<const std::uint8_t>;
 
 Bitmap decodePng(Bytes file);
-Bitmap decodeJpeg(Bytes file);
+// A watcher, when given, is told of each row as it is decoded (files that are turned upright
+// after decoding are not watched).
+Bitmap decodeJpeg(Bytes file, RowWatcher* watcher = nullptr);
 Bitmap decodeBmp(Bytes file);
 Bitmap decodeGif(Bytes file);
 Bitmap decodeWmf(Bytes file);

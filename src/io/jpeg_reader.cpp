@@ -174,7 +174,33 @@ bool endsWithEndMarker(Bytes file) {
     return file.size() >= 2 && file[file.size() - 2] == 0xFF && file.back() == JPEG_EOI;
 }
 
-Bitmap decode(Bytes file, bool endMarkerAdded) {
+// Tells the watcher, on every way out, that the decoder is done with the picture.
+class WatchedPicture {
+  public:
+    WatchedPicture(RowWatcher* watcher, const Bitmap& picture)
+        : watcher_(watcher), picture_(picture) {}
+    ~WatchedPicture() {
+        if (watcher_ != nullptr) {
+            watcher_->pictureEnds(picture_, complete_);
+        }
+    }
+    WatchedPicture(const WatchedPicture&) = delete;
+    WatchedPicture& operator=(const WatchedPicture&) = delete;
+
+    void rowsReady(int endRow) {
+        if (watcher_ != nullptr) {
+            watcher_->rowsReady(picture_, endRow);
+        }
+    }
+    void completed() { complete_ = true; }
+
+  private:
+    RowWatcher* watcher_;
+    const Bitmap& picture_;
+    bool complete_ = false;
+};
+
+Bitmap decode(Bytes file, bool endMarkerAdded, RowWatcher* watcher) {
     Decompressor d;
     d.err.endMarkerAdded = endMarkerAdded;
     if (!create(&d)) {
@@ -193,6 +219,8 @@ Bitmap decode(Bytes file, bool endMarkerAdded) {
     Bitmap picture = Bitmap::unfilled(static_cast<int>(d.cinfo.output_width),
                                       static_cast<int>(d.cinfo.output_height));
     std::vector<std::uint8_t> cmykRow(cmyk ? 4 * static_cast<std::size_t>(picture.width()) : 0);
+    // Declared after the picture, so the watcher lets go of its rows before they are freed.
+    WatchedPicture watched(orientation == 1 ? watcher : nullptr, picture);
     for (int y = 0; y < picture.height(); ++y) {
         std::uint8_t* target = cmyk ? cmykRow.data() : picture.row(y);
         if (!readRow(&d, target)) {
@@ -202,10 +230,12 @@ Bitmap decode(Bytes file, bool endMarkerAdded) {
             cmykToBgr(cmykRow.data(), picture.width(), d.cinfo.saw_Adobe_marker != 0,
                       picture.row(y));
         }
+        watched.rowsReady(y + 1);
     }
     if (endMarkerAdded && !allScansRead(d.cinfo)) {
         throw DecodeError("the file ends too early");
     }
+    watched.completed();
     // The rest of the file (trailing markers) does not change the picture; it is not read.
     return orientUpright(picture, orientation);
 }
@@ -216,9 +246,9 @@ Bitmap decode(Bytes file, bool endMarkerAdded) {
 // picture data are complete; the decoder then runs out while it reads ahead. Such a file is read
 // again from a copy with the marker put back: missing rows still fail, since the decoder then
 // meets the marker while it needs data.
-Bitmap decodeJpeg(Bytes file) {
+Bitmap decodeJpeg(Bytes file, RowWatcher* watcher) {
     try {
-        return decode(file, false);
+        return decode(file, false, watcher);
     } catch (const RanOut&) {
         if (endsWithEndMarker(file)) {
             throw;
@@ -229,7 +259,7 @@ Bitmap decodeJpeg(Bytes file) {
         mended.push_back(0xFF);
     }
     mended.push_back(JPEG_EOI);
-    return decode(mended, true);
+    return decode(mended, true, watcher);
 }
 
 }  // namespace kamiro

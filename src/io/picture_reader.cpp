@@ -47,6 +47,10 @@ bool isTiff(Bytes bytes) {
            startsWith(bytes, {'I', 'I', 43, 0}) || startsWith(bytes, {'M', 'M', 0, 43});
 }
 
+bool isJpeg(Bytes bytes) {
+    return startsWith(bytes, {0xFF, 0xD8, 0xFF});
+}
+
 using Decoder = Bitmap (*)(Bytes);
 
 // The decoder the first bytes call for, or none.
@@ -54,8 +58,8 @@ Decoder decoderByContent(Bytes bytes) {
     if (isPng(bytes)) {
         return decodePng;
     }
-    if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) {
-        return decodeJpeg;
+    if (isJpeg(bytes)) {
+        return [](Bytes file) { return decodeJpeg(file); };
     }
     if (startsWith(bytes, {'B', 'M'})) {
         return decodeBmp;
@@ -83,7 +87,10 @@ Decoder decoderByContent(Bytes bytes) {
 
 // The reader is chosen by content, so that a picture with a wrong or missing extension still
 // opens. A name ending in PNG whose content is no known picture gets the PNG reader's reason.
-Bitmap decodeByContent(Bytes bytes, const std::string& name) {
+Bitmap decodeByContent(Bytes bytes, const std::string& name, RowWatcher* watcher) {
+    if (watcher != nullptr && isJpeg(bytes)) {
+        return decodeJpeg(bytes, watcher);
+    }
     if (const Decoder decoder = decoderByContent(bytes)) {
         return decoder(bytes);
     }
@@ -179,9 +186,10 @@ void checkPictureSize(std::uint64_t width, std::uint64_t height) {
     }
 }
 
-Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name) {
+Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name,
+                             RowWatcher* watcher) {
     try {
-        return decodeByContent(bytes, name);
+        return decodeByContent(bytes, name, watcher);
     } catch (const DecodeError& e) {
         throw loadError(name, e.what());
     } catch (const std::bad_alloc&) {
@@ -191,9 +199,9 @@ Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::str
     }
 }
 
-Bitmap loadPicture(const std::string& path) {
+Bitmap loadPicture(const std::string& path, RowWatcher* watcher) {
     const std::vector<std::uint8_t> bytes = readRegularFile(path);
-    return loadPictureFromMemory(bytes, path);
+    return loadPictureFromMemory(bytes, path, watcher);
 }
 
 }  // namespace kamiro

@@ -11,6 +11,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "platform/row_watcher.h"
 
 namespace kamiro {
 
@@ -36,9 +37,12 @@ void setUpPictureReading();
 // marked transparent. Never an empty picture: a path that is not a regular file, a file no
 // decoder can read, a damaged or cut file and a picture over the limits above all raise
 // LoadError, whose what() is "Cannot read "<path>": <reason>".
-Bitmap loadPicture(const std::string& path);
+// A watcher, when given, is told of the rows as the decoder finishes them, where the decoder can
+// say (JPEG files that need no turning); see row_watcher.h.
+Bitmap loadPicture(const std::string& path, RowWatcher* watcher = nullptr);
 
 // The same from bytes in memory; name plays the part it plays for a path.
-Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name);
+Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name,
+                             RowWatcher* watcher = nullptr);
 
 }  // namespace kamiro

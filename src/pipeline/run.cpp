@@ -231,6 +231,14 @@ void finishWhileWriting(RunObjects& objects, Bitmap& view, RunHost& host, const 
 
 }  // namespace
 
+int quantizedPaletteSize(int colors) {
+    if (colors == 4 || colors == 2 || colors <= 0) {
+        return 0;
+    }
+    const int bits = std::bit_width(static_cast<unsigned>(colors)) - 1;
+    return bits >= 3 && bits <= 8 ? 1 << bits : 0;
+}
+
 RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
                     const std::string& currentFile, const std::string* outputFile) {
     if (!objects.reducerImage) {

@@ -83,6 +83,10 @@ class FixedRunHost : public RunHost {
     std::string lastStatus_;
 };
 
+// The size of the palette the run's quantizer makes for a colour count; 0 when the run does not
+// quantize (2 and 4 colours use fixed palettes; other counts fail in the run).
+int quantizedPaletteSize(int colors);
+
 // The objects that live from one Open to the next.
 struct RunObjects {
     std::unique_ptr<IndexedImage> reducerImage;

@@ -227,6 +227,55 @@ TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
               "Cannot read \"cut.jpg\": the file ends too early");
 }
 
+// What a decoder tells a watcher, in order.
+class RecordingWatcher : public RowWatcher {
+  public:
+    void rowsReady(const Bitmap& picture, int endRow) override {
+        if (pictures.empty() || pictures.back() != picture.row(0)) {
+            pictures.push_back(picture.row(0));
+            lastRows.push_back(0);
+        }
+        EXPECT_GT(endRow, lastRows.back()) << "rows come in order";
+        lastRows.back() = endRow;
+    }
+    void pictureEnds(const Bitmap&, bool complete) override { ends.push_back(complete); }
+
+    std::vector<const std::uint8_t*> pictures;
+    std::vector<int> lastRows;
+    std::vector<bool> ends;
+};
+
+// The watcher sees every row of the picture that comes back, then its end; a picture that is
+// turned upright afterwards is not watched, and a damaged one ends incomplete.
+TEST(JpegReader, TellsAWatcherOfEachRowOfThePictureItReturns) {
+    if (!Fixtures::get().ready()) {
+        GTEST_SKIP() << "no fixtures";
+    }
+    for (const char* name : {"baseline.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg",
+                             "orientation1.jpg"}) {
+        SCOPED_TRACE(name);
+        RecordingWatcher watcher;
+        const Bitmap picture =
+            loadPictureFromMemory(test::readBytes(Fixtures::get().path(name)), name, &watcher);
+        ASSERT_EQ(watcher.pictures.size(), 1u);
+        EXPECT_EQ(watcher.pictures.front(), picture.row(0));
+        EXPECT_EQ(watcher.lastRows.front(), picture.height());
+        EXPECT_EQ(watcher.ends, std::vector<bool>{true});
+    }
+    RecordingWatcher turned;
+    loadPictureFromMemory(test::readBytes(Fixtures::get().path("orientation6.jpg")), "6.jpg",
+                          &turned);
+    EXPECT_TRUE(turned.pictures.empty());
+
+    // Cut in its rows: read once, then again with its end mended; both end incomplete.
+    const auto baseline = test::readBytes(Fixtures::get().path("baseline.jpg"));
+    const std::vector<std::uint8_t> cut(baseline.begin(), baseline.end() - 60);
+    RecordingWatcher damaged;
+    EXPECT_THROW(loadPictureFromMemory(cut, "cut.jpg", &damaged), LoadError);
+    EXPECT_EQ(damaged.ends, (std::vector<bool>{false, false}));
+    EXPECT_EQ(damaged.ends.size(), damaged.pictures.size());
+}
+
 // A file of several pages gives its first; the pages after it are never read, so a file cut in
 // them still reads.
 TEST(TiffReader, ReadsTheFirstPageOnly) {
