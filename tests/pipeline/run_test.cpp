@@ -552,3 +552,18 @@ TEST_F(PosterizeRun, RefusesARunWithoutReducerImage) {
 
 }  // namespace
 }  // namespace kamiro
+
+namespace kamiro {
+namespace {
+
+// The palette a reader may quantize ahead of the run is the size the run's quantizer makes.
+TEST(QuantizedPaletteSize, MatchesTheRunsColourChoice) {
+    const std::pair<int, int> table[] = {{2, 0},   {4, 0},     {3, 0},    {0, 0},    {-8, 0},
+                                         {8, 8},   {32, 32},   {48, 32},  {256, 256}, {512, 0}};
+    for (const auto& [colors, size] : table) {
+        EXPECT_EQ(quantizedPaletteSize(colors), size) << colors;
+    }
+}
+
+}  // namespace
+}  // namespace kamiro
