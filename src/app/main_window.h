@@ -87,7 +87,7 @@ class MainWindow : public QWidget, private RunHost {
     // The batch's Open of CurrentFile: read it, show it, make the run objects, run it.
     void loadCurrentPicture();
     // Reads path with all the window keeps of it, leaving the window untouched.
-    OpenedPicture readPicture(const std::string& path) const;
+    OpenedPicture readPicture(const std::string& path);
     // Makes a read picture the current one; only here the previous picture's objects go.
     void showOpenedPicture(OpenedPicture&& opened);
     void runInteractively();

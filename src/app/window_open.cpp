@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "io/file_names.h"
+#include "colour/palette_ahead.h"
 #include "io/picture_reader.h"
 #include "main_window.h"
 #include "picture_view.h"
@@ -30,12 +31,20 @@ struct OpenedPicture {
     Bitmap thumbnail;
 };
 
-OpenedPicture MainWindow::readPicture(const std::string& path) const {
+// The picture is quantized to the colours chosen now while it is read, on the other core; the
+// first run takes that palette when the choice is still the same.
+OpenedPicture MainWindow::readPicture(const std::string& path) {
     OpenedPicture opened;
-    opened.view = loadPicture(path);
+    PictureAndPalette read =
+        readQuantizing([&path](RowWatcher* watcher) { return loadPicture(path, watcher); },
+                       quantizedPaletteSize(settings().colors));
+    opened.view = std::move(read.picture);
     opened.view.setPixelFormat(PixelFormat::pf24bit);
     opened.objects = std::make_unique<RunObjects>();
     opened.objects->reducerImage = std::make_unique<IndexedImage>();
+    if (read.palette) {
+        opened.objects->reducerImage->offerQuantizedPalette(std::move(*read.palette));
+    }
     opened.objects->loadedBitmap.assign(opened.view);
     opened.thumbnail =
         scaledThumbnail(opened.view, c_.image2->size(), c_.image2->devicePixelRatioF());

@@ -52,14 +52,9 @@ Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
 
 Bitmap posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load, const std::string& name,
                         RunHost& host, const std::string* outputFile) {
-    std::optional<PaletteAhead> ahead;
-    if (const int size = quantizedPaletteSize(host.settings().colors); size > 0) {
-        ahead.emplace(size);
-    }
-    Bitmap picture = load(ahead ? &*ahead : nullptr);
-    std::optional<LogicalPalette> palette = ahead ? ahead->paletteFor(picture) : std::nullopt;
-    ahead.reset();  // its thread ends before the run starts its own
-    return posterizePicture(std::move(picture), name, host, outputFile, std::move(palette));
+    PictureAndPalette read = readQuantizing(load, quantizedPaletteSize(host.settings().colors));
+    return posterizePicture(std::move(read.picture), name, host, outputFile,
+                            std::move(read.palette));
 }
 
 Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile) {

@@ -119,4 +119,14 @@ void PaletteAhead::work() {
     }
 }
 
+PictureAndPalette readQuantizing(const std::function<Bitmap(RowWatcher*)>& load, int count) {
+    if (count <= 0) {
+        return {load(nullptr), std::nullopt};
+    }
+    PaletteAhead ahead(count);
+    PictureAndPalette read{load(&ahead), std::nullopt};
+    read.palette = ahead.paletteFor(read.picture);
+    return read;
+}
+
 }  // namespace kamiro

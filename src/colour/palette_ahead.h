@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,5 +54,14 @@ class PaletteAhead final : public RowWatcher {
     bool stop_ = false;
     std::thread thread_;
 };
+
+// A picture read by load (which passes the watcher it is given to its decoder) while its rows go
+// into a quantizer of count colours as they come (count 0: none), and the palette when it holds
+// for the picture read.
+struct PictureAndPalette {
+    Bitmap picture;
+    std::optional<LogicalPalette> palette;
+};
+PictureAndPalette readQuantizing(const std::function<Bitmap(RowWatcher*)>& load, int count);
 
 }  // namespace kamiro

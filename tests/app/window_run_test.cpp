@@ -1,6 +1,7 @@
 // The run from the window: the same result as the command line's run, the settings read from
 // the controls, Save enabled, and the buttons held while the run lets events through.
 
+#include <QImage>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -94,6 +95,29 @@ TEST_F(RunTest, ViewEqualsTheCommandLineRunForTheSameSettings) {
         EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(path, c.settings)));
         EXPECT_TRUE(
             window->statusText().startsWith(QStringLiteral(" poster.png: Processing time: ")));
+    }
+}
+
+// A JPEG is quantized while Open reads it; the first run takes that palette only while the colour
+// choice is the one Open saw, and either way the view is that of a run that quantizes itself.
+TEST_F(RunTest, AJpegQuantizedWhileOpenReadsItGivesTheViewOfARunThatQuantizes) {
+    const std::string jpeg = folder.file("photo.jpg");
+    QImage photo(96, 64, QImage::Format_RGB888);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x) {
+            photo.setPixel(x, y, qRgb(x * 255 / 96, y * 4, (x * y) % 251));
+        }
+    }
+    ASSERT_TRUE(photo.save(QString::fromStdString(jpeg), "JPG", 90));
+    const std::pair<const char*, int> choices[] = {{"RadioButton3", 32}, {"RadioButton1", 8}};
+    for (const auto& [button, colours] : choices) {
+        SCOPED_TRACE(colours);
+        script.openAnswers.push_back(jpeg);
+        click("Button1");  // read at the colours chosen before: 32
+        click(button);
+        click("Button2");
+        EXPECT_TRUE(script.errors.empty());
+        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(jpeg, with(colours))));
     }
 }
 
