@@ -1,7 +1,8 @@
 // Each stage of a posterize run on the shared 24-megapixel picture, in megapixels per second:
 // JPEG decoding (of bench/work/photo24.jpg, or the file named by KAMIRO_BENCH_JPEG), the
 // quantizer, the nearest-colour mapping, drawing indices to colours, greyscale, the pixel passes
-// (isolated pixels in both forms, outline, solid background, mosaic, antialias),
+// (isolated pixels swept by rows, by column segments and in order, outline, solid background,
+// mosaic, antialias),
 // PNG encoding and the whole run with default settings, as the command line and as the window
 // runs it.
 
@@ -126,6 +127,18 @@ void BM_IsolatedPixels(benchmark::State& state) {
     countMegapixels(state);
 }
 
+// As the window runs it: a call after each column, so the vertical pass goes by column segments.
+void BM_IsolatedPixelsColumns(benchmark::State& state) {
+    Bitmap bitmap(kWidth, kHeight);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bitmap.assign(posterized());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, [] {}));
+    }
+    countMegapixels(state);
+}
+
 void BM_IsolatedPixelsInOrder(benchmark::State& state) {
     Bitmap bitmap(kWidth, kHeight);
     for (auto _ : state) {
@@ -216,6 +229,7 @@ BENCHMARK(BM_ReduceToIndices32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawIndices)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Greyscale)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IsolatedPixelsColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixelsInOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Outline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SolidBackground)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <bit>
+#include <functional>
 
 #include "antialias.h"
 #include "isolated_pixels.h"
@@ -97,6 +98,15 @@ void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     }
 }
 
+// The call after each column of the vertical isolated-pixel pass, for a host that lets pending
+// work run there; none otherwise, which lets the pass sweep the rows instead.
+std::function<void()> afterEachColumn(RunHost& host) {
+    if (!host.letsPendingWorkRun()) {
+        return {};
+    }
+    return [&host] { host.letPendingWorkRun(); };
+}
+
 // The passes on result. The picture in which the outlines are found is result itself until the
 // solid background fills result; from then on work holds it (and result the fill), until a
 // mosaic without the background makes the two the same again. Returns the removed pixels.
@@ -107,7 +117,7 @@ int runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::
     if (host.settings().removeIsolatedPixels) {
         host.showStatus(" " + name + ": Removing loose pixels...");
         removed = removeIsolatedPixels(result, result.width(), result.height(),
-                                       [&host] { host.letPendingWorkRun(); });
+                                       afterEachColumn(host));
     }
     bool workIsResult = true;
     if (RunSettings s = host.settings(); s.solidBackground) {
