@@ -116,39 +116,37 @@ void BM_Greyscale(benchmark::State& state) {
     countMegapixels(state);
 }
 
-void BM_IsolatedPixels(benchmark::State& state) {
+// One form of the isolated-pixel removal on a fresh copy of the posterized picture each time.
+template <class Remove>
+void isolatedPixels(benchmark::State& state, Remove remove) {
     Bitmap bitmap(kWidth, kHeight);
     for (auto _ : state) {
         state.PauseTiming();
         bitmap.assign(posterized());
         state.ResumeTiming();
-        benchmark::DoNotOptimize(kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, {}));
+        benchmark::DoNotOptimize(remove(bitmap));
     }
     countMegapixels(state);
+}
+
+// As the command line runs it: both passes swept down the rows.
+void BM_IsolatedPixels(benchmark::State& state) {
+    isolatedPixels(state, [](Bitmap& bitmap) {
+        return kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, {});
+    });
 }
 
 // As the window runs it: a call after each column, so the vertical pass goes by column segments.
 void BM_IsolatedPixelsColumns(benchmark::State& state) {
-    Bitmap bitmap(kWidth, kHeight);
-    for (auto _ : state) {
-        state.PauseTiming();
-        bitmap.assign(posterized());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, [] {}));
-    }
-    countMegapixels(state);
+    isolatedPixels(state, [](Bitmap& bitmap) {
+        return kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, [] {});
+    });
 }
 
 void BM_IsolatedPixelsInOrder(benchmark::State& state) {
-    Bitmap bitmap(kWidth, kHeight);
-    for (auto _ : state) {
-        state.PauseTiming();
-        bitmap.assign(posterized());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            kamiro::removeIsolatedPixelsInOrder(bitmap, kWidth, kHeight, {}));
-    }
-    countMegapixels(state);
+    isolatedPixels(state, [](Bitmap& bitmap) {
+        return kamiro::removeIsolatedPixelsInOrder(bitmap, kWidth, kHeight, {});
+    });
 }
 
 void BM_Outline(benchmark::State& state) {
