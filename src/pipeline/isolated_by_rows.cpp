@@ -117,7 +117,7 @@ void spanDown(const std::uint8_t* above, std::uint8_t* row, const std::uint8_t* 
         const std::uint32_t under = read(pixelAt(below, x));
         const std::uint32_t replace = static_cast<std::uint32_t>(value != prev) &
                                       static_cast<std::uint32_t>(under == prev);
-        left = value ^ ((left ^ value) & (0u - replace));
+        left = value ^ ((left ^ value) & (0u - replace));  // replace ? left : value
         storePacked(pixelAt(row, x), left);
         const auto i = static_cast<std::size_t>(x - offset);
         const std::uint32_t aboveUnsettled = unsettled[i];

@@ -2,8 +2,8 @@
 // Checks shared by the pixel passes before their row loops, so the loops themselves can walk raw
 // row pointers without a per-pixel range check.
 
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -41,6 +41,7 @@ inline std::uint32_t packedPixelWide(const std::uint8_t* pixel) {
     return value & 0xFFFFFFu;
 }
 
+// A packed value back into the pixel's three bytes.
 inline void storePacked(std::uint8_t* pixel, std::uint32_t value) {
     if constexpr (std::endian::native == std::endian::little) {
         const auto low = static_cast<std::uint16_t>(value);
