@@ -1,7 +1,8 @@
 // Each stage of a posterize run on the shared 24-megapixel picture, in megapixels per second:
 // JPEG decoding (of bench/work/photo24.jpg, or the file named by KAMIRO_BENCH_JPEG), the
 // quantizer, the nearest-colour mapping, drawing indices to colours, greyscale, the pixel passes
-// (isolated pixels in both forms, outline, solid background, mosaic, antialias),
+// (isolated pixels swept by rows, by column segments and in order, outline, solid background,
+// mosaic, antialias),
 // PNG encoding and the whole run with default settings, as the command line and as the window
 // runs it.
 
@@ -115,27 +116,37 @@ void BM_Greyscale(benchmark::State& state) {
     countMegapixels(state);
 }
 
-void BM_IsolatedPixels(benchmark::State& state) {
+// One form of the isolated-pixel removal on a fresh copy of the posterized picture each time.
+template <class Remove>
+void isolatedPixels(benchmark::State& state, Remove remove) {
     Bitmap bitmap(kWidth, kHeight);
     for (auto _ : state) {
         state.PauseTiming();
         bitmap.assign(posterized());
         state.ResumeTiming();
-        benchmark::DoNotOptimize(kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, {}));
+        benchmark::DoNotOptimize(remove(bitmap));
     }
     countMegapixels(state);
 }
 
+// As the command line runs it: both passes swept down the rows.
+void BM_IsolatedPixels(benchmark::State& state) {
+    isolatedPixels(state, [](Bitmap& bitmap) {
+        return kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, {});
+    });
+}
+
+// As the window runs it: a call after each column, so the vertical pass goes by column segments.
+void BM_IsolatedPixelsColumns(benchmark::State& state) {
+    isolatedPixels(state, [](Bitmap& bitmap) {
+        return kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, [] {});
+    });
+}
+
 void BM_IsolatedPixelsInOrder(benchmark::State& state) {
-    Bitmap bitmap(kWidth, kHeight);
-    for (auto _ : state) {
-        state.PauseTiming();
-        bitmap.assign(posterized());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            kamiro::removeIsolatedPixelsInOrder(bitmap, kWidth, kHeight, {}));
-    }
-    countMegapixels(state);
+    isolatedPixels(state, [](Bitmap& bitmap) {
+        return kamiro::removeIsolatedPixelsInOrder(bitmap, kWidth, kHeight, {});
+    });
 }
 
 void BM_Outline(benchmark::State& state) {
@@ -216,6 +227,7 @@ BENCHMARK(BM_ReduceToIndices32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawIndices)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Greyscale)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IsolatedPixelsColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixelsInOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Outline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SolidBackground)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -73,6 +73,7 @@ class MainWindow : public QWidget, private RunHost {
     void setBackgroundColor(RgbValue color) override;
     void showStatus(const std::string& text) override;
     void letPendingWorkRun() override;
+    bool letsPendingWorkRun() const override { return true; }
     void repaintView() override;
     void writeBatchPng(const Bitmap& view, const std::string& path) override;
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "horizontal_isolated.h"
+#include "isolated_by_rows.h"
 #include "pixel_area.h"
 #include "platform/row_bands.h"
 #include "vertical_isolated.h"
@@ -11,29 +13,11 @@ namespace kamiro {
 
 namespace {
 
-using pipeline_detail::copyPixel;
+using pipeline_detail::horizontalSpan;
 using pipeline_detail::pixelAt;
 
 // Pixels are compared, and the previous colour carried, as packed numbers.
 using pipeline_detail::packedPixel;
-
-int horizontalRow(std::uint8_t* row, int width, std::uint32_t& previous) {
-    int removed = 0;
-    std::uint32_t prev = previous;
-    for (int x = 1; x < width; ++x) {
-        std::uint8_t* pixel = pixelAt(row, x);
-        const std::uint32_t value = packedPixel(pixel);
-        if (value != prev && x <= width - 2 && packedPixel(pixelAt(row, x + 1)) == prev) {
-            copyPixel(pixel, pixelAt(row, x - 1));
-            prev = packedPixel(pixel);
-            ++removed;
-        } else {
-            prev = value;
-        }
-    }
-    previous = prev;
-    return removed;
-}
 
 // Rows 1 and down, the previous colour carried from each row into the next. A row ends by
 // remembering its last pixel, which the pass never replaces; so every row but the first starts
@@ -48,7 +32,7 @@ int horizontalPass(Bitmap& bitmap, int width, int height, std::uint32_t& previou
         int count = 0;
         for (int y = begin + 1; y < end + 1; ++y) {
             std::uint32_t carried = y == 1 ? first : packedPixel(pixelAt(bitmap.row(y - 1), width - 1));
-            count += horizontalRow(bitmap.row(y), width, carried);
+            count += horizontalSpan(bitmap.row(y), 1, width, width, carried);
         }
         removed += count;
     });
@@ -77,6 +61,9 @@ int removeWith(VerticalPass verticalPass, Bitmap& bitmap, int width, int height,
 
 int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
                          const std::function<void()>& afterColumn) {
+    if (!afterColumn) {
+        return pipeline_detail::removeIsolatedPixelsByRows(bitmap, width, height);
+    }
     return removeWith(pipeline_detail::verticalPassParallel, bitmap, width, height, afterColumn);
 }
 

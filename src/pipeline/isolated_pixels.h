@@ -13,8 +13,9 @@ namespace kamiro {
 // before it; it starts as black and runs on through both passes, across rows and columns alike.
 // afterColumn is called after each column of the vertical pass (also when it has no row to
 // visit): the window lets pending events run there.
-// The vertical pass works column segments on several threads (see vertical_isolated.h); the
-// window's callbacks stay on the calling thread, one per column.
+// With afterColumn, the vertical pass works column segments on several threads (see
+// vertical_isolated.h); the window's callbacks stay on the calling thread, one per column.
+// Without, both passes are swept down the rows at once in column strips (see isolated_by_rows.h).
 int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
                          const std::function<void()>& afterColumn = {});
 

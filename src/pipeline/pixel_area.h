@@ -2,8 +2,10 @@
 // Checks shared by the pixel passes before their row loops, so the loops themselves can walk raw
 // row pointers without a per-pixel range check.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/bitmap.h"
 #include "platform/color.h"
@@ -26,6 +28,29 @@ inline const std::uint8_t* pixelAt(const std::uint8_t* row, int x) {
 inline std::uint32_t packedPixel(const std::uint8_t* pixel) {
     return pixel[0] | (static_cast<std::uint32_t>(pixel[1]) << 8) |
            (static_cast<std::uint32_t>(pixel[2]) << 16);
+}
+
+// The same read as one four-byte load: reads the byte after the pixel too, so only where that
+// byte lies inside the bitmap and no other thread writes it.
+inline std::uint32_t packedPixelWide(const std::uint8_t* pixel) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return packedPixel(pixel);
+    }
+    std::uint32_t value;
+    std::memcpy(&value, pixel, sizeof value);
+    return value & 0xFFFFFFu;
+}
+
+// A packed value back into the pixel's three bytes.
+inline void storePacked(std::uint8_t* pixel, std::uint32_t value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto low = static_cast<std::uint16_t>(value);
+        std::memcpy(pixel, &low, sizeof low);
+    } else {
+        pixel[0] = static_cast<std::uint8_t>(value);
+        pixel[1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    pixel[2] = static_cast<std::uint8_t>(value >> 16);
 }
 
 inline bool samePixel(const std::uint8_t* a, const std::uint8_t* b) {

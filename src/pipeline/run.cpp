@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <bit>
+#include <functional>
 #include <optional>
 
 #include "antialias.h"
@@ -99,6 +100,15 @@ void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     }
 }
 
+// The call after each column of the vertical isolated-pixel pass, for a host that lets pending
+// work run there; none otherwise, which lets the pass sweep the rows instead.
+std::function<void()> afterEachColumn(RunHost& host) {
+    if (!host.letsPendingWorkRun()) {
+        return {};
+    }
+    return [&host] { host.letPendingWorkRun(); };
+}
+
 // What the passes leave for the finishing steps when those draw the background and outlines.
 struct PassesDone {
     int removedPixels = 0;
@@ -132,7 +142,7 @@ PassesDone runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, cons
     if (host.settings().removeIsolatedPixels) {
         host.showStatus(" " + name + ": Removing loose pixels...");
         done.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
-                                                  [&host] { host.letPendingWorkRun(); });
+                                                  afterEachColumn(host));
     }
     if (forLater) {
         leaveBackgroundForLater(result, host, done);

@@ -51,6 +51,9 @@ class RunHost {
     // Where the window lets pending events run (after each column of the vertical isolated-pixel
     // pass and once before the finishing steps); nothing for the command line.
     virtual void letPendingWorkRun() {}
+    // Whether letPendingWorkRun lets anything run; hosts that override it say so here. Without,
+    // the run takes the forms of its passes that have no points to stop at.
+    virtual bool letsPendingWorkRun() const { return false; }
     // In a batch: the view is about to be written (the window repaints it here).
     virtual void repaintView() {}
     // In a batch: writes the finished view as the PNG file at path.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "isolated_fixup.h"
 #include "pixel_area.h"
 #include "platform/row_bands.h"
 
@@ -14,17 +15,6 @@ namespace {
 
 // Segments narrower than this are not worth a thread.
 constexpr int kMinSegmentColumns = 16;
-
-inline void storePacked(std::uint8_t* pixel, std::uint32_t value) {
-    pixel[0] = static_cast<std::uint8_t>(value);
-    pixel[1] = static_cast<std::uint8_t>(value >> 8);
-    pixel[2] = static_cast<std::uint8_t>(value >> 16);
-}
-
-struct Replacement {
-    int row;
-    std::uint32_t original;
-};
 
 // One column, rows 0 .. height-2 (the last row is only looked at). A pixel that differs from the
 // previous colour while the pixel below it has that colour takes its left neighbour's colour,
@@ -97,59 +87,6 @@ void speculate(Bitmap& bitmap, int height, Segment& segment) {
         segment.columnsDone.notify_all();
         throw;
     }
-}
-
-// Column x once column x-1 is final: redoes the rows from the first where the carried colour or
-// the left neighbour differs from what the helper saw, for as long as the result differs from
-// the helper's. Returns the rows whose colour changed; adds the change in count to removed.
-std::vector<int> fixColumn(Bitmap& bitmap, int x, int height, std::uint32_t carried,
-                           std::uint32_t carrySeen, const std::vector<int>& leftChanged,
-                           const std::vector<Replacement>& replaced, int& removed) {
-    std::vector<int> changed;
-    const auto at = [&bitmap, x](int y) { return pixelAt(bitmap.row(y), x); };
-    const auto replacementAt = [&replaced](int y) {
-        const auto it = std::lower_bound(replaced.begin(), replaced.end(), y,
-                                         [](const Replacement& r, int row) { return r.row < row; });
-        return it != replaced.end() && it->row == y ? &*it : nullptr;
-    };
-    std::size_t nextLeft = 0;
-    int y = 0;
-    std::uint32_t prev = carried;
-    if (carried == carrySeen) {
-        if (leftChanged.empty()) {
-            return changed;
-        }
-        y = leftChanged.front();
-        prev = y == 0 ? carried : packedPixel(at(y - 1));
-    }
-    while (y <= height - 2) {
-        const std::uint32_t seen = packedPixel(at(y));
-        const Replacement* wasReplaced = replacementAt(y);
-        const std::uint32_t value = wasReplaced != nullptr ? wasReplaced->original : seen;
-        const Replacement* belowReplaced = replacementAt(y + 1);
-        const std::uint32_t below =
-            belowReplaced != nullptr ? belowReplaced->original : packedPixel(at(y + 1));
-        const bool replace = value != prev && below == prev;
-        const std::uint32_t result = replace ? packedPixel(at(y) - 3) : value;
-        removed += static_cast<int>(replace) - static_cast<int>(wasReplaced != nullptr);
-        if (result != seen) {
-            storePacked(at(y), result);
-            changed.push_back(y);
-        }
-        prev = result;
-        while (nextLeft < leftChanged.size() && leftChanged[nextLeft] <= y) {
-            ++nextLeft;
-        }
-        if (result != seen) {
-            ++y;  // the next row compares with a colour the helper did not carry
-        } else if (nextLeft < leftChanged.size()) {
-            y = leftChanged[nextLeft];
-            prev = packedPixel(at(y - 1));
-        } else {
-            break;
-        }
-    }
-    return changed;
 }
 
 // Makes a helper's segment what the columns in order give, starting from the true carried colour.

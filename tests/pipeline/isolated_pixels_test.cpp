@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "pixel_grid.h"
@@ -129,17 +130,25 @@ TEST(RemoveIsolatedPixels, ColumnZeroNeverChanges) {
     }
 }
 
+// Without a call after each column the removal sweeps the rows; with one it goes by columns.
+const std::function<void()> kNoCall;
+const std::function<void()> kCallDoingNothing = [] {};
+
 TEST(RemoveIsolatedPixels, WorksOnlyInsideTheGivenSize) {
     // Same picture, but the pass is told it is 3 wide: column 3 is neither read nor written.
-    Bitmap bitmap = toBitmap({{A, A, A, A}, {A, B, A, B}, {A, A, A, A}});
-    EXPECT_EQ(removeIsolatedPixels(bitmap, 3, 3), 1);
-    EXPECT_EQ(toGrid(bitmap), (Grid{{A, A, A, A}, {A, A, A, B}, {A, A, A, A}}));
+    for (const auto* afterColumn : {&kNoCall, &kCallDoingNothing}) {
+        Bitmap bitmap = toBitmap({{A, A, A, A}, {A, B, A, B}, {A, A, A, A}});
+        EXPECT_EQ(removeIsolatedPixels(bitmap, 3, 3, *afterColumn), 1);
+        EXPECT_EQ(toGrid(bitmap), (Grid{{A, A, A, A}, {A, A, A, B}, {A, A, A, A}}));
+    }
 }
 
 TEST(RemoveIsolatedPixels, RefusesASizeLargerThanTheBitmap) {
-    Bitmap bitmap = toBitmap(test::filledGrid(3, 3, A));
-    EXPECT_THROW(removeIsolatedPixels(bitmap, 3, 4), EInvalidGraphicOperation);
-    EXPECT_THROW(removeIsolatedPixels(bitmap, 4, 3), EInvalidGraphicOperation);
+    for (const auto* afterColumn : {&kNoCall, &kCallDoingNothing}) {
+        Bitmap bitmap = toBitmap(test::filledGrid(3, 3, A));
+        EXPECT_THROW(removeIsolatedPixels(bitmap, 3, 4, *afterColumn), EInvalidGraphicOperation);
+        EXPECT_THROW(removeIsolatedPixels(bitmap, 4, 3, *afterColumn), EInvalidGraphicOperation);
+    }
 }
 
 }  // namespace

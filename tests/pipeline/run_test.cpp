@@ -50,6 +50,7 @@ class RecordingHost : public RunHost {
             onPending();
         }
     }
+    bool letsPendingWorkRun() const override { return pendingWork; }
     void repaintView() override { events.push_back("repaint"); }
     void writeBatchPng(const Bitmap& view, const std::string& path) override {
         events.push_back("write " + path);
@@ -58,6 +59,7 @@ class RecordingHost : public RunHost {
 
     RunSettings current;
     std::vector<std::string> events;
+    bool pendingWork = true;  // false: as the command line, which lets nothing run
     int pendingPoints = 0;
     Grid written;
     std::function<void(const std::string&, RunSettings&)> onStatus;
@@ -300,6 +302,28 @@ TEST_F(PosterizeRun, StatusTextsOfABatchRunInOrder) {
     EXPECT_EQ(host.written, viewGrid()) << "the batch writes the finished view";
     // After each of the vertical pass's 4 columns and once before the finishing steps.
     EXPECT_EQ(host.pendingPoints, 5);
+}
+
+// A host that lets no pending work run gets the removal that sweeps the rows: the same picture
+// and count, and only the point before the finishing steps.
+TEST_F(PosterizeRun, AHostThatLetsNothingRunGetsTheSameRemoval) {
+    const Grid picture{{R, R, Gn, R, R, Bl},
+                       {R, Bl, R, R, Gn, Bl},
+                       {Gn, R, Bl, Bl, R, Bl},
+                       {R, R, Gn, R, Bl, R},
+                       {Bl, R, R, Gn, R, R}};
+    open(picture);
+    const RunReport columnByColumn = run();
+    const Grid expected = viewGrid();
+    EXPECT_EQ(host.pendingPoints, 6);
+    host.pendingWork = false;
+    host.pendingPoints = 0;
+    open(picture);
+    const RunReport swept = run();
+    EXPECT_EQ(viewGrid(), expected);
+    EXPECT_EQ(swept.removedPixels, columnByColumn.removedPixels);
+    EXPECT_GT(swept.removedPixels, 0);
+    EXPECT_EQ(host.pendingPoints, 1);
 }
 
 TEST_F(PosterizeRun, WithoutRemovalOrOutlinesOnlyTheFinalTextIsShown) {
