@@ -94,6 +94,14 @@ class PosterizeRun : public testing::Test {
     RecordingHost host;
 };
 
+// The default settings with a change.
+template <typename Change>
+RunSettings withSettings(Change change) {
+    RunSettings s;
+    change(s);
+    return s;
+}
+
 Grid columns(const std::vector<RgbValue>& row, int height) {
     return Grid(height, row);
 }
@@ -427,11 +435,6 @@ TEST_F(PosterizeRun, EmptyPictureWithMosaicFailsAfterTheFinishingSteps) {
 // the picture's own memory; the view must be the same as with a view of its own, also for a
 // picture of 32 bits (drawn into a block of its own) and with a transparency mark.
 TEST_F(PosterizeRun, ThePictureAsItsOwnViewEndsAsASeparateViewWould) {
-    const auto withSettings = [](auto change) {
-        RunSettings s;
-        change(s);
-        return s;
-    };
     const std::vector<RunSettings> table = {
         RunSettings{},
         withSettings([](RunSettings& s) { s.removeIsolatedPixels = false; }),
@@ -500,11 +503,6 @@ class WritingWhileFinishingHost : public RecordingHost {
 // says the same texts, for every step the finishing does row by row: background (also under
 // mosaic tiles whose first pixel lies in the last row or column), outlines, softening, frame.
 TEST_F(PosterizeRun, WritingWhileFinishingGivesTheFileAndViewOfARunThatFinishesFirst) {
-    const auto withSettings = [](auto change) {
-        RunSettings s;
-        change(s);
-        return s;
-    };
     const std::vector<RunSettings> table = {
         RunSettings{},
         withSettings([](RunSettings& s) { s.antialias = true; }),
