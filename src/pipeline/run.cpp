@@ -40,6 +40,17 @@ void setColourChoice(IndexedImage& image, int colors) {
     }
 }
 
+// The first size colours of the reduced frame: the quantizer's palette it was mapped to.
+LogicalPalette paletteOfReduction(const IndexedImage& reducer, int size) {
+    const ColorMap& colours = reducer.frames().front()->localColors();
+    std::vector<PaletteEntry> entries(static_cast<std::size_t>(size));
+    for (int i = 0; i < size && i < colours.entryCount(); ++i) {
+        const std::uint8_t* rgb = colours.entry(i);
+        entries[static_cast<std::size_t>(i)] = {rgb[0], rgb[1], rgb[2], 0};
+    }
+    return LogicalPalette(std::move(entries));
+}
+
 void turnGrey(Bitmap& picture) {
     IndexedImage grey;
     grey.setReductionMode(ReduceGrayScale);
@@ -91,8 +102,19 @@ void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIs
 // The reduced (and maybe greyed) picture into result.
 void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     IndexedImage& reducer = *objects.reducerImage;
-    setColourChoice(reducer, host.settings().colors);
+    const int colors = host.settings().colors;
+    setColourChoice(reducer, colors);
+    const int size = quantizedPaletteSize(colors);
+    auto& palettes = objects.quantizedPalettes;
+    const bool known = palettes.contains(size);
+    if (known) {
+        reducer.offerQuantizedPalette(palettes.at(size));
+    }
     reducer.assign(objects.loadedBitmap);
+    // A picture the run draws over is not run again.
+    if (size > 0 && !known && !pictureIsView && !reducer.empty()) {
+        palettes.emplace(size, paletteOfReduction(reducer, size));
+    }
     reduceIntoResult(objects, reducer, pictureIsView);
     const RunSettings settings = host.settings();
     if (settings.greyscaleEnabled && settings.greyscaleChecked) {

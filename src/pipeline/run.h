@@ -10,6 +10,7 @@
 // releasing the run objects once the run has returned or thrown.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "platform/finish_rows.h"
+#include "platform/palette.h"
 
 namespace kamiro {
 
@@ -95,6 +97,9 @@ struct RunObjects {
     std::unique_ptr<IndexedImage> reducerImage;
     Bitmap loadedBitmap;
     Bitmap resultBitmap;
+    // The palettes the quantizer made of loadedBitmap, by size: while the picture stays as
+    // loaded (the window), a later run to as many colours takes its palette from here.
+    std::map<int, LogicalPalette> quantizedPalettes;
 };
 
 struct RunReport {

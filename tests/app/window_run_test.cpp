@@ -166,6 +166,21 @@ TEST_F(RunTest, RepeatedRunsStartFromTheUnprocessedPicture) {
     ASSERT_NE(window->runObjects(), nullptr);  // kept for further runs
 }
 
+// Runs to a colour count met before take the palette the picture was quantized to then; each
+// view is still that of a run that quantizes afresh.
+TEST_F(RunTest, RunsBackToAColourCountMetBeforeGiveAFreshRunsView) {
+    const std::pair<const char*, int> choices[] = {
+        {"RadioButton3", 32}, {"RadioButton1", 8}, {"RadioButton3", 32}, {"RadioButton1", 8}};
+    for (const auto& [button, colours] : choices) {
+        SCOPED_TRACE(colours);
+        click(button);
+        click("Button2");
+        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(path, with(colours))));
+    }
+    ASSERT_NE(window->runObjects(), nullptr);
+    EXPECT_EQ(window->runObjects()->quantizedPalettes.size(), 2u);
+}
+
 TEST_F(RunTest, SaveIsEnabledAfterTheRunAndTheRunCannotBeEnteredAgain) {
     ASSERT_FALSE(enabled("Button3"));
     std::vector<bool> heldStates;
