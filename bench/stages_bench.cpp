@@ -21,6 +21,7 @@
 #include "io/picture_writer.h"
 #include "photo_picture.h"
 #include "pipeline/antialias.h"
+#include "pipeline/greyscale.h"
 #include "pipeline/isolated_pixels.h"
 #include "pipeline/mosaic.h"
 #include "pipeline/outline.h"
@@ -105,13 +106,22 @@ void BM_DrawIndices(benchmark::State& state) {
     countMegapixels(state);
 }
 
-void BM_Greyscale(benchmark::State& state) {
+// The old way through the indexed image, beside the run's own pass.
+void BM_GreyscaleByReduction(benchmark::State& state) {
     Bitmap work = posterized().clone();
     for (auto _ : state) {
         kamiro::IndexedImage grey;
         grey.setReductionMode(kamiro::ReduceGrayScale);
         grey.assign(work);
         grey.draw(work, 0, 0);
+    }
+    countMegapixels(state);
+}
+
+void BM_Greyscale(benchmark::State& state) {
+    Bitmap work = posterized().clone();
+    for (auto _ : state) {
+        kamiro::turnGrey(work);
     }
     countMegapixels(state);
 }
@@ -225,6 +235,7 @@ BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Quantize32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReduceToIndices32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawIndices)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GreyscaleByReduction)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Greyscale)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixelsColumns)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "antialias.h"
+#include "greyscale.h"
 #include "isolated_pixels.h"
 #include "mosaic.h"
 #include "outline.h"
@@ -51,12 +52,6 @@ LogicalPalette paletteOfReduction(const IndexedImage& reducer, int size) {
     return LogicalPalette(std::move(entries));
 }
 
-void turnGrey(Bitmap& picture) {
-    IndexedImage grey;
-    grey.setReductionMode(ReduceGrayScale);
-    grey.assign(picture);
-    grey.draw(picture, 0, 0);
-}
 
 // Whether drawing the reduced image writes every pixel of a bitmap of the picture's size.
 bool coversPicture(const Bitmap& loaded, const IndexedImage& reduced) {
