@@ -9,6 +9,7 @@
 #include "color_lookup.h"
 #include "dib.h"
 #include "dither_engine.h"
+#include "mapping_groundwork.h"
 #include "octree_quantizer.h"
 #include "palettes.h"
 
@@ -63,12 +64,22 @@ std::unique_ptr<ColorLookup> lookupOfMode(ReductionMode mode, const LogicalPalet
     }
 }
 
+// The palettes the quantizer finds take a while, on one thread: the groundwork of the mapping
+// is laid beside them. Other palettes are there at once.
+bool quantizes(ReductionMode mode) {
+    return mode == ReduceQuantize || mode == ReduceQuantizeSystem;
+}
+
 // The walk of mapRows, in its parallel forms where the lookup is one the driver knows: the
 // cached lookup through cells resolved in walk order, the fixed palettes by plain arithmetic.
 void mapWithLookup(ColorLookup& lookup, DibReader& reader, DibWriter& writer, DitherEngine& engine,
-                   const Bitmap& source) {
+                   const Bitmap& source, const MappingGroundwork& groundwork) {
     if (auto* fast = dynamic_cast<FastColorLookup*>(&lookup)) {
-        resolveCellsInWalkOrder(*fast, source);
+        if (groundwork.firstColours.empty()) {
+            resolveCellsInWalkOrder(*fast, source);
+        } else {
+            resolveCells(*fast, groundwork.firstColours);
+        }
         mapResolvedRows(*fast, source, writer);
     } else if (dynamic_cast<MonochromeLookup*>(&lookup) != nullptr) {
         mapRowsInBands<MonochromeLookup>(source, writer);
@@ -89,8 +100,16 @@ void reduceInto(Bitmap& result, Bitmap& source, ReductionMode mode, DitherMode d
     if (mode > ReduceCustomPalette) {
         return;
     }
-    const std::optional<LogicalPalette> palette =
-        paletteOfMode(mode, reader, source, reductionBits, customPalette);
+    std::optional<LogicalPalette> palette;
+    const auto findPalette = [&] {
+        palette = paletteOfMode(mode, reader, source, reductionBits, customPalette);
+    };
+    MappingGroundwork groundwork;
+    if (quantizes(mode) && ditherMode == DitherNearest) {
+        groundwork = layGroundworkBeside(source, findPalette);
+    } else {
+        findPalette();
+    }
     const LogicalPalette* paletteOrNone = palette ? &*palette : nullptr;
     const std::unique_ptr<ColorLookup> lookup = lookupOfMode(mode, paletteOrNone);
     if (lookup->paletteSize() == 0) {
@@ -103,7 +122,8 @@ void reduceInto(Bitmap& result, Bitmap& source, ReductionMode mode, DitherMode d
     }
     DitherEngine engine(source.width(), *lookup);
     DibWriter writer(result, PixelFormat::pf8bit, source.width(), source.height(), paletteOrNone);
-    mapWithLookup(*lookup, reader, writer, engine, source);
+    writer.provideBlock(std::move(groundwork.indexBlock));
+    mapWithLookup(*lookup, reader, writer, engine, source, groundwork);
     writer.commit();
 }
 

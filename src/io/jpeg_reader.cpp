@@ -15,6 +15,7 @@
 
 #include "io/decoders.h"
 #include "io/exif_orientation.h"
+#include "platform/page_warmer.h"
 
 namespace kamiro {
 
@@ -192,6 +193,9 @@ Bitmap decode(Bytes file, bool endMarkerAdded) {
     // Every row is decoded into place, and a failure discards the picture: no fill first.
     Bitmap picture = Bitmap::unfilled(static_cast<int>(d.cinfo.output_width),
                                       static_cast<int>(d.cinfo.output_height));
+    // The first write into each fresh page costs a fault and its zeroing: done ahead of the
+    // decoder on the other core. Stopped before the picture goes, also when decoding fails.
+    PageWarmer warmer(picture);
     std::vector<std::uint8_t> cmykRow(cmyk ? 4 * static_cast<std::size_t>(picture.width()) : 0);
     for (int y = 0; y < picture.height(); ++y) {
         std::uint8_t* target = cmyk ? cmykRow.data() : picture.row(y);
@@ -203,6 +207,7 @@ Bitmap decode(Bytes file, bool endMarkerAdded) {
                       picture.row(y));
         }
     }
+    warmer.finish();
     if (endMarkerAdded && !allScansRead(d.cinfo)) {
         throw DecodeError("the file ends too early");
     }

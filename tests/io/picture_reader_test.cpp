@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "io_test_support.h"
+#include "platform/row_bands.h"
 
 namespace kamiro {
 namespace {
@@ -227,6 +228,31 @@ TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
               "Cannot read \"cut.jpg\": the file ends too early");
 }
 
+// Pictures of over 4 MB have their pages faulted in by a helper thread while they are decoded.
+// The pixels are those decoded without it, and a file cut short fails as it does without it:
+// the helper is stopped before the half-read picture goes.
+TEST(JpegReader, LargePictureReadsAlikeWithAndWithoutThePageHelper) {
+    if (!Fixtures::get().ready()) {
+        GTEST_SKIP() << "no fixtures";
+    }
+    struct Workers {
+        ~Workers() { setRowBandWorkers(0); }
+    } restore;
+    const auto bytes = test::readBytes(Fixtures::get().path("large.jpg"));
+    const std::vector<std::uint8_t> cut(bytes.begin(),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+    setRowBandWorkers(1);
+    const Bitmap alone = loadPictureFromMemory(bytes, "large.jpg");
+    EXPECT_EQ(test::loadErrorOf(cut, "cut.jpg"), "Cannot read \"cut.jpg\": the file ends too early");
+    setRowBandWorkers(2);
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_TRUE(test::samePixels(loadPictureFromMemory(bytes, "large.jpg"), alone)) << run;
+        EXPECT_EQ(test::loadErrorOf(cut, "cut.jpg"),
+                  "Cannot read \"cut.jpg\": the file ends too early")
+            << run;
+    }
+}
+
 // A file of several pages gives its first; the pages after it are never read, so a file cut in
 // them still reads.
 TEST(TiffReader, ReadsTheFirstPageOnly) {
@@ -321,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, ReadsFixture,
                                            "cmyk.jpg", "orientation1.jpg", "orientation2.jpg",
                                            "orientation3.jpg", "orientation4.jpg",
                                            "orientation5.jpg", "orientation6.jpg",
-                                           "orientation7.jpg", "orientation8.jpg"),
+                                           "orientation7.jpg", "orientation8.jpg",
+                                           "large.jpg"),
                          testNameOf);
 
 INSTANTIATE_TEST_SUITE_P(Bmp, ReadsFixture,
