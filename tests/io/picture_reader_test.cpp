@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "io/picture_writer.h"
 #include "io_test_support.h"
 #include "platform/row_bands.h"
 
@@ -231,25 +232,29 @@ TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
 // Pictures of over 4 MB have their pages faulted in by a helper thread while they are decoded.
 // The pixels are those decoded without it, and a file cut short fails as it does without it:
 // the helper is stopped before the half-read picture goes.
-TEST(JpegReader, LargePictureReadsAlikeWithAndWithoutThePageHelper) {
+TEST(LargePicture, ReadsAlikeWithAndWithoutThePageHelper) {
     if (!Fixtures::get().ready()) {
         GTEST_SKIP() << "no fixtures";
     }
     struct Workers {
         ~Workers() { setRowBandWorkers(0); }
     } restore;
-    const auto bytes = test::readBytes(Fixtures::get().path("large.jpg"));
-    const std::vector<std::uint8_t> cut(bytes.begin(),
-                                        bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
     setRowBandWorkers(1);
-    const Bitmap alone = loadPictureFromMemory(bytes, "large.jpg");
-    EXPECT_EQ(test::loadErrorOf(cut, "cut.jpg"), "Cannot read \"cut.jpg\": the file ends too early");
-    setRowBandWorkers(2);
-    for (int run = 0; run < 3; ++run) {
-        EXPECT_TRUE(test::samePixels(loadPictureFromMemory(bytes, "large.jpg"), alone)) << run;
-        EXPECT_EQ(test::loadErrorOf(cut, "cut.jpg"),
-                  "Cannot read \"cut.jpg\": the file ends too early")
-            << run;
+    const auto jpeg = test::readBytes(Fixtures::get().path("large.jpg"));
+    const auto png = encodePng(loadPictureFromMemory(jpeg, "large.jpg"));
+    for (const auto& [bytes, name] : {std::pair{jpeg, "large.jpg"}, std::pair{png, "large.png"}}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> cut(
+            bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+        setRowBandWorkers(1);
+        const Bitmap alone = loadPictureFromMemory(bytes, name);
+        const std::string cutAlone = test::loadErrorOf(cut, name);
+        EXPECT_NE(cutAlone.find("the file ends too early"), std::string::npos) << cutAlone;
+        setRowBandWorkers(2);
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_TRUE(test::samePixels(loadPictureFromMemory(bytes, name), alone)) << run;
+            EXPECT_EQ(test::loadErrorOf(cut, name), cutAlone) << run;
+        }
     }
 }
 
