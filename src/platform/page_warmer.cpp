@@ -1,6 +1,5 @@
 #include "page_warmer.h"
 
-#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -15,8 +14,7 @@ namespace kamiro {
 
 namespace {
 
-// One large page per step: the helper notices a stop soon, and the writer it runs ahead of
-// finds whole large pages ready.
+// One large page per step: the helper notices a stop soon.
 constexpr std::size_t kStep = std::size_t{2} << 20;
 
 #if defined(MADV_POPULATE_WRITE)
@@ -43,11 +41,15 @@ bool populate(std::uint8_t* begin, std::size_t bytes) {
 #endif
 }
 
+// From the block's end towards its start: a writer going the other way meets the helper once
+// instead of racing it for the same pages, each zeroing a page that one of them then drops.
 void warm(const std::stop_token& stop, std::uint8_t* block, std::size_t bytes) {
-    for (std::size_t done = 0; done < bytes && !stop.stop_requested(); done += kStep) {
-        if (!populate(block + done, std::min(kStep, bytes - done))) {
+    for (std::size_t end = bytes; end > 0 && !stop.stop_requested();) {
+        const std::size_t begin = (end - 1) / kStep * kStep;  // steps on the large pages
+        if (!populate(block + begin, end - begin)) {
             return;
         }
+        end = begin;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// "Fault these pages in on the other core": a helper thread asks the system, front to back, for
-// the pages of a fresh block to be mapped and zeroed before the caller's first writes reach them.
+// "Fault these pages in on the other core": a helper thread asks the system, from the end back,
+// for the pages of a fresh block to be mapped and zeroed before the caller's first writes, which
+// go from the start on, reach them.
 // The block's contents are never read or written, only its pages; the caller loses nothing but
 // the time when the helper is late, cannot start, or the system cannot do it.
 
