@@ -42,8 +42,8 @@ OpenedPicture MainWindow::readPicture(const std::string& path) {
     opened.view.setPixelFormat(PixelFormat::pf24bit);
     opened.objects = std::make_unique<RunObjects>();
     opened.objects->reducerImage = std::make_unique<IndexedImage>();
-    if (read.palette) {
-        opened.objects->reducerImage->offerQuantizedPalette(std::move(*read.palette));
+    if (read.learned) {
+        opened.objects->reducerImage->offerQuantizedAhead(std::move(*read.learned));
     }
     opened.objects->loadedBitmap.assign(opened.view);
     opened.thumbnail =

@@ -30,11 +30,11 @@ void CliRunHost::streamBatchPng(const Bitmap& view, const std::string& path,
 }
 
 Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
-                        const std::string* outputFile, std::optional<LogicalPalette> paletteAhead) {
+                        const std::string* outputFile, std::optional<QuantizedAhead> learned) {
     RunObjects objects;
     objects.reducerImage = std::make_unique<IndexedImage>();
-    if (paletteAhead) {
-        objects.reducerImage->offerQuantizedPalette(std::move(*paletteAhead));
+    if (learned) {
+        objects.reducerImage->offerQuantizedAhead(std::move(*learned));
     }
     objects.loadedBitmap = std::move(picture);
     // The view starts as the picture itself, as after Open, and keeps the picture's transparency
@@ -54,7 +54,7 @@ Bitmap posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load, const st
                         RunHost& host, const std::string* outputFile) {
     PictureAndPalette read = readQuantizing(load, quantizedPaletteSize(host.settings().colors));
     return posterizePicture(std::move(read.picture), name, host, outputFile,
-                            std::move(read.palette));
+                            std::move(read.learned));
 }
 
 Bitmap posterizeFile(const std::string& path, RunHost& host, const std::string* outputFile) {

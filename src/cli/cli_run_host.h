@@ -11,7 +11,7 @@
 
 #include "io/picture_writer.h"
 #include "pipeline/run.h"
-#include "platform/palette.h"
+#include "colour/quantized_ahead.h"
 #include "platform/row_watcher.h"
 
 namespace kamiro::cli {
@@ -45,10 +45,10 @@ class CliRunHost : public RunHost {
 
 // Runs a loaded picture as Posterize does after Open; the finished view comes back. name is
 // the picture's file for the status texts. In a batch (outputFile given) the run writes it there.
-// A palette the quantizer made of this picture while it was read spares the run quantizing it.
+// What a quantizer learned of this picture while it was read spares the run quantizing it.
 Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
                         const std::string* outputFile,
-                        std::optional<LogicalPalette> paletteAhead = std::nullopt);
+                        std::optional<QuantizedAhead> learned = std::nullopt);
 // The same for the picture load reads (passing on the watcher it is given): when the run will
 // quantize, the rows go into the quantizer as the decoder finishes them.
 Bitmap posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load, const std::string& name,

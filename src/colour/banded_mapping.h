@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "colour/color_lookup.h"
 #include "colour/dib.h"
@@ -15,8 +16,24 @@
 
 namespace kamiro {
 
-// Fills the cells of lookup exactly as the serpentine walk over source (24-bit) would; afterwards
-// every cell the picture reaches holds its index.
+// A cell the walk never reaches.
+inline constexpr std::uint32_t kUnseenCell = 0xFFFFFFFF;
+
+// Into cells (FastColorLookup::kCellCount entries, all kUnseenCell), the first colour 0x00BBGGRR
+// of each cell in the serpentine walk over source (24-bit): even rows left to right, odd rows
+// right to left. Over `bands` row bands in parallel; one band runs on the calling thread and
+// allocates nothing.
+void findFirstColoursInWalkOrder(const Bitmap& source, std::span<std::uint32_t> cells, int bands);
+
+// The same for one row of width pixels, walked left to right when forward (the even rows):
+// rows given in walk order, from the top, leave in cells what the whole walk leaves.
+void findFirstColoursOfRow(const std::uint8_t* row, int width, bool forward, std::uint32_t* cells);
+
+// Fills the cells of lookup from the first colours of the walk, exactly as the walk would;
+// afterwards every cell the picture reaches holds its index.
+void resolveCells(FastColorLookup& lookup, std::span<const std::uint32_t> firstColours);
+
+// Both, over as many bands as the machine's cores.
 void resolveCellsInWalkOrder(FastColorLookup& lookup, const Bitmap& source);
 
 // Rows of 8-bit indices for source (24-bit) into writer, with the lookup's cells already resolved

@@ -73,7 +73,7 @@ void DibWriter::buildDib() {
                 slot[2] = e.red;
             }
         }
-        pending_ = Bitmap(width_, height_, format_);
+        pending_ = provided_.empty() ? Bitmap(width_, height_, format_) : std::move(provided_);
     } catch (const std::bad_alloc&) {
         releaseDib();
         throw EOutOfMemory(messages::kFailedToAllocateDib);
@@ -83,6 +83,12 @@ void DibWriter::buildDib() {
     }
     stride_ = pending_.stride();
     built_ = true;
+}
+
+void DibWriter::provideBlock(Bitmap block) {
+    if (block.width() == width_ && block.height() == height_ && block.pixelFormat() == format_) {
+        provided_ = std::move(block);
+    }
 }
 
 void DibWriter::releaseDib() noexcept {

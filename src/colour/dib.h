@@ -56,6 +56,10 @@ class DibWriter final : public Dib {
     std::uint8_t* row(int r) override;
     // Hands the picture to the bitmap now (replacing its content) and releases the blocks.
     void commit() noexcept;
+    // A block of the writer's size and format for the first row() call to take instead of a
+    // fresh filled one, for a caller that writes every pixel: its bytes are kept as they are.
+    // A block of another size or format is dropped.
+    void provideBlock(Bitmap block);
 
     // The built device-independent bitmap; empty until the first row() call.
     std::span<const std::uint8_t> headerBlock() const { return header_; }
@@ -70,6 +74,7 @@ class DibWriter final : public Dib {
     // The pixel block lives in the bitmap that will be handed over, rows in reverse (bottom-up)
     // order until the commit turns them round: one allocation for the whole picture.
     Bitmap pending_;
+    Bitmap provided_;
     bool built_ = false;
     std::size_t stride_ = 0;
     const LogicalPalette* palette_;

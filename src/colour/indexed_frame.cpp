@@ -35,6 +35,7 @@ std::uint16_t checkedDimension(int value) {
 void IndexedFrame::reset() {
     localColors_.reset();
     indexData_ = {};
+    indicesPending_ = false;
     setFrameBounds(left_, top_, width_, 0);
     setFrameBounds(left_, top_, 0, 0);
     heldBitmap_.reset();
@@ -43,15 +44,21 @@ void IndexedFrame::reset() {
 void IndexedFrame::setFrameBounds(std::uint16_t left, std::uint16_t top, std::uint16_t width,
                                   std::uint16_t height) {
     const bool resized = width != width_ || height != height_;
+    if (resized) {
+        heldBitmap_.reset();
+        indicesPending_ = false;
+        indexData_ = {};
+        indexData_.resize(static_cast<std::size_t>(width) * height);
+    }
+    place(left, top, width, height);
+}
+
+void IndexedFrame::place(std::uint16_t left, std::uint16_t top, std::uint16_t width,
+                         std::uint16_t height) {
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
-    if (resized) {
-        heldBitmap_.reset();
-        indexData_ = {};
-        indexData_.resize(static_cast<std::size_t>(width) * height);
-    }
     IndexedImage& image = *owner_;
     bool warned = false;
     const int right = left + width;
@@ -83,37 +90,44 @@ void IndexedFrame::assign(Bitmap& source) {
     // Frame and image sizes are 16-bit: a larger source is refused rather than cut short.
     const std::uint16_t width = checkedDimension(source.width());
     const std::uint16_t height = checkedDimension(source.height());
-    setFrameBounds(left_, top_, width, height_);
-    setFrameBounds(left_, top_, width, height);
+    place(left_, top_, width, height_);
+    place(left_, top_, width, height);
 
     const int bits = bitsPerPixel(source.pixelFormat());
     if (bits <= 8) {
         heldBitmap_ = std::make_unique<Bitmap>(source.clone());
     } else {
         const IndexedImage& image = *owner_;
-        const LogicalPalette* ahead = image.quantizedAhead_ ? &*image.quantizedAhead_ : nullptr;
+        const QuantizedAhead* ahead = image.quantizedAhead_ ? &*image.quantizedAhead_ : nullptr;
         heldBitmap_ = std::make_unique<Bitmap>(reduceBitmap(
             source, image.reductionMode_, image.ditherMode_, image.reductionBits_, nullptr, ahead));
     }
-    const std::size_t size = static_cast<std::size_t>(width_) * height_;
-    if (indexData_.size() != size) {
-        indexData_.assign(size, 0);
-    }
     const int heldBits = bitsPerPixel(heldBitmap_->pixelFormat());
     if (heldBits <= 8) {
-        readIndexed(heldBits);
+        // The whole table of the bitmap: for the reduction's result, the palette then black up
+        // to 256, every entry kept in place.
+        localColors_.loadFromColorTable(heldBitmap_->colorTable(), 1 << heldBits);
+        indicesPending_ = true;
     } else {
+        indexData_.assign(static_cast<std::size_t>(width_) * height_, 0);
         readTrueColour();
     }
 }
 
-void IndexedFrame::readIndexed(int bits) {
-    DibReader reader(*heldBitmap_, heldBitmap_->pixelFormat());
-    // The whole table of the bitmap: for the reduction's result, the palette then black up to
-    // 256, every entry kept in place.
-    localColors_.loadFromColorTable(heldBitmap_->colorTable(), 1 << bits);
+const std::vector<std::uint8_t>& IndexedFrame::indexData() const {
+    if (indicesPending_) {
+        readIndices();
+        indicesPending_ = false;
+    }
+    return indexData_;
+}
+
+void IndexedFrame::readIndices() const {
+    const Bitmap& held = *heldBitmap_;
+    const int bits = bitsPerPixel(held.pixelFormat());
+    indexData_.assign(static_cast<std::size_t>(width_) * height_, 0);
     for (int r = 0; r < height_; ++r) {
-        const std::uint8_t* row = reader.row(r);
+        const std::uint8_t* row = held.row(r);
         std::uint8_t* out = indexData_.data() + static_cast<std::size_t>(r) * width_;
         if (bits == 8) {
             std::memcpy(out, row, width_);

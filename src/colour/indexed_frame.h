@@ -30,13 +30,16 @@ class IndexedFrame {
     void setFrameBounds(std::uint16_t left, std::uint16_t top, std::uint16_t width,
                         std::uint16_t height);
 
-    bool empty() const { return indexData_.empty() || width_ == 0 || height_ == 0; }
+    bool empty() const {
+        return (indexData_.empty() && !indicesPending_) || width_ == 0 || height_ == 0;
+    }
     std::uint16_t left() const { return left_; }
     std::uint16_t top() const { return top_; }
     std::uint16_t width() const { return width_; }
     std::uint16_t height() const { return height_; }
-    // Rows from the top, width() bytes each, no padding.
-    const std::vector<std::uint8_t>& indexData() const { return indexData_; }
+    // Rows from the top, width() bytes each, no padding. Of an indexed held bitmap they are read
+    // on the first call: drawing uses the bitmap, and a run never asks for them.
+    const std::vector<std::uint8_t>& indexData() const;
     const ColorMap& localColors() const { return localColors_; }
     ColorMap& localColors() { return localColors_; }
     // The bitmap the reduction returned (or the copied indexed source); none for an empty frame
@@ -51,12 +54,16 @@ class IndexedFrame {
 
   private:
     void reset();
-    void readIndexed(int bits);
+    // Frame place and size, and the owner's logical size grown to hold them.
+    void place(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height);
+    void readIndices() const;
     void readTrueColour();
 
     IndexedImage* owner_;
     std::unique_ptr<Bitmap> heldBitmap_;
-    std::vector<std::uint8_t> indexData_;
+    // Filled from the held bitmap when first asked for while indicesPending_.
+    mutable std::vector<std::uint8_t> indexData_;
+    mutable bool indicesPending_ = false;
     ColorMap localColors_;
     std::uint16_t left_ = 0;
     std::uint16_t top_ = 0;

@@ -45,7 +45,7 @@ void IndexedImage::warning(int severity, const std::string& message) {
 
 void IndexedImage::assign(Bitmap& source) {
     struct ForgetOffer {
-        std::optional<LogicalPalette>& offer;
+        std::optional<QuantizedAhead>& offer;
         ~ForgetOffer() { offer.reset(); }
     } forget{quantizedAhead_};
     resetImage();

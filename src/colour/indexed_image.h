@@ -20,6 +20,7 @@
 
 #include "colour/color_map.h"
 #include "colour/indexed_frame.h"
+#include "colour/quantized_ahead.h"
 #include "colour/reduction_mode.h"
 #include "platform/bitmap.h"
 #include "platform/palette.h"
@@ -48,10 +49,10 @@ class IndexedImage {
     // Resets the image, then reduces source into one frame. The source may be converted in
     // place to 24 bits, as the reduction does. On an exception the image is left without frames.
     void assign(Bitmap& source);
-    // The quantizer's palette of the picture the next assign gets, made while the picture was
-    // read (see PaletteAhead); that assign uses it instead of quantizing again when it quantizes
-    // to as many colours, and forgets it either way.
-    void offerQuantizedPalette(LogicalPalette palette) { quantizedAhead_ = std::move(palette); }
+    // What was learned beforehand of the picture the next assign gets (see PaletteAhead): that
+    // assign takes the palette instead of quantizing again when it quantizes to as many colours,
+    // and forgets the offer either way.
+    void offerQuantizedAhead(QuantizedAhead ahead) { quantizedAhead_ = std::move(ahead); }
     // Paints the image with its top-left corner at (x, y) onto a 24-bit bitmap, at its own size.
     // Nothing happens for an image without frames, or when called again while drawing.
     void draw(Bitmap& target, int x, int y);
@@ -84,7 +85,7 @@ class IndexedImage {
     std::uint16_t logicalWidth_ = 0;
     std::uint16_t logicalHeight_ = 0;
     bool inDraw_ = false;
-    std::optional<LogicalPalette> quantizedAhead_;
+    std::optional<QuantizedAhead> quantizedAhead_;
     WarningHandler warningHandler_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "banded_mapping.h"
+#include "color_lookup.h"
 #include "reduce_bitmap.h"
 
 namespace kamiro {
@@ -58,6 +60,7 @@ void PaletteAhead::startOver(const Bitmap& picture) {
     filed_ = 0;
     complete_ = false;
     quantizer_ = std::make_unique<ColorQuantizer>(count_, kDepthBits);
+    firstColours_.assign(FastColorLookup::kCellCount, kUnseenCell);
 }
 
 void PaletteAhead::pictureEnds(const Bitmap&, bool complete) {
@@ -77,14 +80,14 @@ void PaletteAhead::waitUntilIdle(std::unique_lock<std::mutex>& guard) {
     changed_.wait(guard, [this] { return !busy_; });
 }
 
-std::optional<LogicalPalette> PaletteAhead::paletteFor(const Bitmap& picture) {
+std::optional<QuantizedAhead> PaletteAhead::learnedOf(const Bitmap& picture) {
     std::lock_guard guard(lock_);
     if (!complete_ || failed_ || picture.empty() ||
         picture.pixelFormat() != PixelFormat::pf24bit || picture.row(0) != firstRow_ ||
         picture.width() != width_ || picture.height() != height_) {
         return std::nullopt;
     }
-    return paletteOfQuantizer(*quantizer_, count_);
+    return QuantizedAhead{paletteOfQuantizer(*quantizer_, count_), firstColours_};
 }
 
 void PaletteAhead::work() {
@@ -104,7 +107,9 @@ void PaletteAhead::work() {
         bool ok = true;
         try {
             for (int y = from; y < to; ++y) {
-                quantizer_->addRow(first + static_cast<std::size_t>(y) * stride_, width_);
+                const std::uint8_t* row = first + static_cast<std::size_t>(y) * stride_;
+                quantizer_->addRow(row, width_);
+                findFirstColoursOfRow(row, width_, y % 2 == 0, firstColours_.data());
             }
         } catch (...) {
             ok = false;
@@ -125,7 +130,7 @@ PictureAndPalette readQuantizing(const std::function<Bitmap(RowWatcher*)>& load,
     }
     PaletteAhead ahead(count);
     PictureAndPalette read{load(&ahead), std::nullopt};
-    read.palette = ahead.paletteFor(read.picture);
+    read.learned = ahead.learnedOf(read.picture);
     return read;
 }
 

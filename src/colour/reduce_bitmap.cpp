@@ -9,6 +9,7 @@
 #include "color_lookup.h"
 #include "dib.h"
 #include "dither_engine.h"
+#include "mapping_groundwork.h"
 #include "octree_quantizer.h"
 #include "palettes.h"
 
@@ -17,8 +18,7 @@ namespace kamiro {
 namespace {
 
 std::optional<LogicalPalette> paletteOfMode(ReductionMode mode, DibReader& reader, Bitmap& source,
-                                            int reductionBits, const LogicalPalette* customPalette,
-                                            const LogicalPalette* quantizedAhead) {
+                                            int reductionBits, const LogicalPalette* customPalette) {
     switch (mode) {
         case ReduceSystemColors:
             return systemPalette();
@@ -36,9 +36,6 @@ std::optional<LogicalPalette> paletteOfMode(ReductionMode mode, DibReader& reade
             // The quantizer takes 1 to 256 colours; other bit counts make no palette.
             if (reductionBits < 0 || reductionBits > 8) {
                 return std::nullopt;
-            }
-            if (quantizedAhead != nullptr && quantizedAhead->entryCount() == 1 << reductionBits) {
-                return *quantizedAhead;
             }
             return quantizedPalette(reader, 1 << reductionBits, 8, false);
         case ReduceQuantizeSystem:
@@ -66,12 +63,22 @@ std::unique_ptr<ColorLookup> lookupOfMode(ReductionMode mode, const LogicalPalet
     }
 }
 
+// The palettes the quantizer finds take a while, on one thread: the groundwork of the mapping
+// is laid beside them. Other palettes are there at once.
+bool quantizes(ReductionMode mode) {
+    return mode == ReduceQuantize || mode == ReduceQuantizeSystem;
+}
+
 // The walk of mapRows, in its parallel forms where the lookup is one the driver knows: the
 // cached lookup through cells resolved in walk order, the fixed palettes by plain arithmetic.
 void mapWithLookup(ColorLookup& lookup, DibReader& reader, DibWriter& writer, DitherEngine& engine,
-                   const Bitmap& source) {
+                   const Bitmap& source, const MappingGroundwork& groundwork) {
     if (auto* fast = dynamic_cast<FastColorLookup*>(&lookup)) {
-        resolveCellsInWalkOrder(*fast, source);
+        if (groundwork.firstColours.empty()) {
+            resolveCellsInWalkOrder(*fast, source);
+        } else {
+            resolveCells(*fast, groundwork.firstColours);
+        }
         mapResolvedRows(*fast, source, writer);
     } else if (dynamic_cast<MonochromeLookup*>(&lookup) != nullptr) {
         mapRowsInBands<MonochromeLookup>(source, writer);
@@ -86,15 +93,37 @@ void mapWithLookup(ColorLookup& lookup, DibReader& reader, DibWriter& writer, Di
 
 // Steps 3 to 11 of a reduction in modes 1 and up; everything made here is released on the way
 // out, and the writer hands its picture to result before that.
+// The palette learned beforehand, when the reduction quantizes to as many colours.
+const LogicalPalette* knownPalette(ReductionMode mode, int reductionBits,
+                                   const QuantizedAhead* ahead) {
+    const bool fits = ahead != nullptr && mode == ReduceQuantize && reductionBits >= 0 &&
+                      reductionBits <= 8 && ahead->palette.entryCount() == 1 << reductionBits;
+    return fits ? &ahead->palette : nullptr;
+}
+
 void reduceInto(Bitmap& result, Bitmap& source, ReductionMode mode, DitherMode ditherMode,
                 int reductionBits, const LogicalPalette* customPalette,
-                const LogicalPalette* quantizedAhead) {
+                const QuantizedAhead* ahead) {
     DibReader reader(source, PixelFormat::pf24bit);
     if (mode > ReduceCustomPalette) {
         return;
     }
-    const std::optional<LogicalPalette> palette =
-        paletteOfMode(mode, reader, source, reductionBits, customPalette, quantizedAhead);
+    std::optional<LogicalPalette> palette;
+    const auto findPalette = [&] {
+        palette = paletteOfMode(mode, reader, source, reductionBits, customPalette);
+    };
+    MappingGroundwork groundwork;
+    if (const LogicalPalette* known = knownPalette(mode, reductionBits, ahead)) {
+        // Nothing to quantize: the cells are resolved from the first colours found beforehand,
+        // or found in bands, and the mapping writes every index of a block never filled.
+        palette = *known;
+        groundwork.firstColours = ahead->firstColours;
+        groundwork.indexBlock = Bitmap::unfilled(source.width(), source.height(), PixelFormat::pf8bit);
+    } else if (quantizes(mode) && ditherMode == DitherNearest) {
+        groundwork = layGroundworkBeside(source, findPalette);
+    } else {
+        findPalette();
+    }
     const LogicalPalette* paletteOrNone = palette ? &*palette : nullptr;
     const std::unique_ptr<ColorLookup> lookup = lookupOfMode(mode, paletteOrNone);
     if (lookup->paletteSize() == 0) {
@@ -107,7 +136,8 @@ void reduceInto(Bitmap& result, Bitmap& source, ReductionMode mode, DitherMode d
     }
     DitherEngine engine(source.width(), *lookup);
     DibWriter writer(result, PixelFormat::pf8bit, source.width(), source.height(), paletteOrNone);
-    mapWithLookup(*lookup, reader, writer, engine, source);
+    writer.provideBlock(std::move(groundwork.indexBlock));
+    mapWithLookup(*lookup, reader, writer, engine, source, groundwork);
     writer.commit();
 }
 
@@ -168,14 +198,14 @@ LogicalPalette quantizedBitmapPalette(Bitmap& bitmap, int count, int depth, bool
 }
 
 Bitmap reduceBitmap(Bitmap& source, ReductionMode mode, DitherMode ditherMode, int reductionBits,
-                    const LogicalPalette* customPalette, const LogicalPalette* quantizedAhead) {
+                    const LogicalPalette* customPalette, const QuantizedAhead* ahead) {
     Bitmap result;
     if (mode == ReduceNone) {
         result.assign(source);
         result.setPixelFormat(PixelFormat::pf24bit);
         return result;
     }
-    reduceInto(result, source, mode, ditherMode, reductionBits, customPalette, quantizedAhead);
+    reduceInto(result, source, mode, ditherMode, reductionBits, customPalette, ahead);
     return result;
 }
 

@@ -40,7 +40,8 @@ Bitmap orientUpright(Bitmap& picture, int orientation) {
     const int w = picture.width();
     const int h = picture.height();
     const bool swap = orientation >= 5;
-    Bitmap out(swap ? h : w, swap ? w : h);
+    // Every pixel is copied over: no fill first.
+    Bitmap out = Bitmap::unfilled(swap ? h : w, swap ? w : h);
     const int ow = out.width();
     const int oh = out.height();
     // Where source pixel (x, y) goes in the upright picture.

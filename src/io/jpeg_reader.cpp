@@ -15,6 +15,7 @@
 
 #include "io/decoders.h"
 #include "io/exif_orientation.h"
+#include "platform/page_warmer.h"
 
 namespace kamiro {
 
@@ -218,6 +219,9 @@ Bitmap decode(Bytes file, bool endMarkerAdded, RowWatcher* watcher) {
     // Every row is decoded into place, and a failure discards the picture: no fill first.
     Bitmap picture = Bitmap::unfilled(static_cast<int>(d.cinfo.output_width),
                                       static_cast<int>(d.cinfo.output_height));
+    // The first write into each fresh page costs a fault and its zeroing: done ahead of the
+    // decoder on the other core. Stopped before the picture goes, also when decoding fails.
+    PageWarmer warmer(picture);
     std::vector<std::uint8_t> cmykRow(cmyk ? 4 * static_cast<std::size_t>(picture.width()) : 0);
     // Declared after the picture, so the watcher lets go of its rows before they are freed.
     WatchedPicture watched(orientation == 1 ? watcher : nullptr, picture);
@@ -232,6 +236,7 @@ Bitmap decode(Bytes file, bool endMarkerAdded, RowWatcher* watcher) {
         }
         watched.rowsReady(y + 1);
     }
+    warmer.finish();
     if (endMarkerAdded && !allScansRead(d.cinfo)) {
         throw DecodeError("the file ends too early");
     }

@@ -14,6 +14,7 @@
 #include "io/alpha_over_white.h"
 #include "io/decoders.h"
 #include "io/picture_reader.h"
+#include "platform/page_warmer.h"
 
 namespace kamiro {
 
@@ -245,11 +246,14 @@ Bitmap decodePng(Bytes file) {
     if (!prepareOutput(s.png, s.info, h.hasTrns, &rowBytes)) {
         throw DecodeError(source.message);
     }
-    Bitmap picture(static_cast<int>(h.width), static_cast<int>(h.height),
-                   alpha ? PixelFormat::pf32bit : PixelFormat::pf24bit);
+    // libpng writes every pixel of every row (of every pass), and a failure discards the
+    // picture: no fill first. The pages are faulted in ahead of it on the other core.
+    Bitmap picture = Bitmap::unfilled(static_cast<int>(h.width), static_cast<int>(h.height),
+                                      alpha ? PixelFormat::pf32bit : PixelFormat::pf24bit);
     if (rowBytes != picture.rowBytes()) {
         throw DecodeError("unexpected pixel layout after conversion");
     }
+    PageWarmer warmer(picture);
     std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height()));
     for (int y = 0; y < picture.height(); ++y) {
         rows[static_cast<std::size_t>(y)] = picture.row(y);
@@ -257,6 +261,7 @@ Bitmap decodePng(Bytes file) {
     if (!readPixels(s.png, rows.data())) {
         throw DecodeError(source.message);
     }
+    warmer.finish();
     if (composite) {
         compositeOverWhite(picture);
     }

@@ -103,7 +103,7 @@ void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     auto& palettes = objects.quantizedPalettes;
     const bool known = palettes.contains(size);
     if (known) {
-        reducer.offerQuantizedPalette(palettes.at(size));
+        reducer.offerQuantizedAhead({palettes.at(size), {}});
     }
     reducer.assign(objects.loadedBitmap);
     // A picture the run draws over is not run again.

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "colour/banded_mapping.h"
 #include "colour/color_lookup.h"
 #include "colour/dib.h"
 #include "colour/dither_engine.h"
+#include "colour/mapping_groundwork.h"
 #include "colour/palettes.h"
 #include "colour/reduce_bitmap.h"
 #include "pictures.h"
@@ -83,6 +86,34 @@ TEST_F(BandedMapping, FirstColourOfACellFollowsTheSerpentineAcrossBands) {
         const Bitmap actual = reduceBitmap(source, ReduceWindowsGray, DitherNearest, 8);
         expectSameIndices(expected, actual, "workers " + std::to_string(workers));
         EXPECT_EQ(actual.row(200)[0], 1) << "160 came first, right to left";
+    }
+}
+
+// The first colours of the walk's cells are the same over any number of bands (band starts on
+// odd rows included), and the same when laid beside the palette search, on a helper thread or
+// after the search; a search that fails passes its exception on.
+TEST_F(BandedMapping, FirstColoursOfTheWalkDoNotDependOnBandsOrHelper) {
+    Bitmap source = noisyPicture(173, 301, 7);
+    std::vector<std::uint32_t> inOneBand(FastColorLookup::kCellCount, kUnseenCell);
+    findFirstColoursInWalkOrder(source, inOneBand, 1);
+    for (const int bands : {2, 3, 4, 7}) {
+        std::vector<std::uint32_t> inBands(FastColorLookup::kCellCount, kUnseenCell);
+        findFirstColoursInWalkOrder(source, inBands, bands);
+        EXPECT_TRUE(inBands == inOneBand) << bands << " bands";
+    }
+    for (const int workers : {1, 2}) {
+        setRowBandWorkers(workers);
+        bool searched = false;
+        const MappingGroundwork groundwork =
+            layGroundworkBeside(source, [&searched] { searched = true; });
+        EXPECT_TRUE(searched);
+        EXPECT_TRUE(groundwork.firstColours == inOneBand) << "workers " << workers;
+        EXPECT_EQ(groundwork.indexBlock.width(), source.width());
+        EXPECT_EQ(groundwork.indexBlock.height(), source.height());
+        EXPECT_EQ(groundwork.indexBlock.pixelFormat(), PixelFormat::pf8bit);
+        EXPECT_THROW(
+            layGroundworkBeside(source, [] { throw std::runtime_error("no palette"); }),
+            std::runtime_error);
     }
 }
 

@@ -239,6 +239,12 @@ def jpegs():
         data = jpeg_bytes(blocks(64, 32), exif=exif.tobytes())
         upright = ImageOps.exif_transpose(Image.open(io.BytesIO(data))).convert("RGB")
         save("orientation%d.jpg" % orientation, data, upright.width, upright.height, upright.tobytes(), 3)
+    # Large enough (over 4 MB of pixels) for the reader to fault its pages in on a helper thread.
+    ramp = Image.linear_gradient("L").resize((1536, 1024))
+    big = Image.merge("RGB", (ramp, ramp.transpose(Image.Transpose.ROTATE_180),
+                              ramp.transpose(Image.Transpose.TRANSPOSE).resize((1536, 1024))))
+    data = jpeg_bytes(big)
+    save("large.jpg", data, 1536, 1024, decoded(data).tobytes(), 3)
 
 
 # ---- BMP -------------------------------------------------------------------------------------

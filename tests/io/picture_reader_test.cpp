@@ -13,7 +13,9 @@
 #include <memory>
 #include <sstream>
 
+#include "io/picture_writer.h"
 #include "io_test_support.h"
+#include "platform/row_bands.h"
 
 namespace kamiro {
 namespace {
@@ -276,6 +278,35 @@ TEST(JpegReader, TellsAWatcherOfEachRowOfThePictureItReturns) {
     EXPECT_EQ(damaged.ends.size(), damaged.pictures.size());
 }
 
+// Pictures of over 4 MB have their pages faulted in by a helper thread while they are decoded.
+// The pixels are those decoded without it, and a file cut short fails as it does without it:
+// the helper is stopped before the half-read picture goes.
+TEST(LargePicture, ReadsAlikeWithAndWithoutThePageHelper) {
+    if (!Fixtures::get().ready()) {
+        GTEST_SKIP() << "no fixtures";
+    }
+    struct Workers {
+        ~Workers() { setRowBandWorkers(0); }
+    } restore;
+    setRowBandWorkers(1);
+    const auto jpeg = test::readBytes(Fixtures::get().path("large.jpg"));
+    const auto png = encodePng(loadPictureFromMemory(jpeg, "large.jpg"));
+    for (const auto& [bytes, name] : {std::pair{jpeg, "large.jpg"}, std::pair{png, "large.png"}}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> cut(
+            bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+        setRowBandWorkers(1);
+        const Bitmap alone = loadPictureFromMemory(bytes, name);
+        const std::string cutAlone = test::loadErrorOf(cut, name);
+        EXPECT_NE(cutAlone.find("the file ends too early"), std::string::npos) << cutAlone;
+        setRowBandWorkers(2);
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_TRUE(test::samePixels(loadPictureFromMemory(bytes, name), alone)) << run;
+            EXPECT_EQ(test::loadErrorOf(cut, name), cutAlone) << run;
+        }
+    }
+}
+
 // A file of several pages gives its first; the pages after it are never read, so a file cut in
 // them still reads.
 TEST(TiffReader, ReadsTheFirstPageOnly) {
@@ -370,7 +401,8 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, ReadsFixture,
                                            "cmyk.jpg", "orientation1.jpg", "orientation2.jpg",
                                            "orientation3.jpg", "orientation4.jpg",
                                            "orientation5.jpg", "orientation6.jpg",
-                                           "orientation7.jpg", "orientation8.jpg"),
+                                           "orientation7.jpg", "orientation8.jpg",
+                                           "large.jpg"),
                          testNameOf);
 
 INSTANTIATE_TEST_SUITE_P(Bmp, ReadsFixture,
