@@ -5,6 +5,7 @@
 
 #include "banded_mapping.h"
 #include "color_lookup.h"
+#include "platform/row_bands.h"
 #include "reduce_bitmap.h"
 
 namespace kamiro {
@@ -125,7 +126,8 @@ void PaletteAhead::work() {
 }
 
 PictureAndPalette readQuantizing(const std::function<Bitmap(RowWatcher*)>& load, int count) {
-    if (count <= 0) {
+    // Pictures run side by side keep their passes on one thread each: no thread beside either.
+    if (count <= 0 || rowBandWorkers() < 2) {
         return {load(nullptr), std::nullopt};
     }
     PaletteAhead ahead(count);

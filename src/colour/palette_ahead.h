@@ -61,8 +61,8 @@ class PaletteAhead final : public RowWatcher {
 };
 
 // A picture read by load (which passes the watcher it is given to its decoder) while its rows go
-// into a quantizer of count colours as they come (count 0: none), and what was learned when it
-// holds for the picture read.
+// into a quantizer of count colours as they come (count 0, or passes kept to one thread: none),
+// and what was learned when it holds for the picture read.
 struct PictureAndPalette {
     Bitmap picture;
     std::optional<QuantizedAhead> learned;
