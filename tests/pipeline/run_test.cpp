@@ -102,6 +102,17 @@ RunSettings withSettings(Change change) {
     return s;
 }
 
+// 256 colours, greys, mosaic, softening and the solid background at once.
+RunSettings everyOption() {
+    return withSettings([](RunSettings& s) {
+        s.colors = 256;
+        s.greyscaleChecked = true;
+        s.mosaic = true;
+        s.antialias = true;
+        s.solidBackground = true;
+    });
+}
+
 Grid columns(const std::vector<RgbValue>& row, int height) {
     return Grid(height, row);
 }
@@ -447,13 +458,7 @@ TEST_F(PosterizeRun, ThePictureAsItsOwnViewEndsAsASeparateViewWould) {
             s.mosaic = true;
             s.tileSize = 3;
         }),
-        withSettings([](RunSettings& s) {
-            s.colors = 256;
-            s.greyscaleChecked = true;
-            s.mosaic = true;
-            s.antialias = true;
-            s.solidBackground = true;
-        }),
+        everyOption(),
         withSettings([](RunSettings& s) {
             s.removeIsolatedPixels = false;
             s.noOutline = true;
@@ -533,13 +538,7 @@ TEST_F(PosterizeRun, WritingWhileFinishingGivesTheFileAndViewOfARunThatFinishesF
             s.noOutline = true;
             s.antialias = true;
         }),
-        withSettings([](RunSettings& s) {
-            s.colors = 256;
-            s.greyscaleChecked = true;
-            s.mosaic = true;
-            s.antialias = true;
-            s.solidBackground = true;
-        }),
+        everyOption(),
     };
     const std::string output = "/out/cat-kamiro.png";
     for (std::size_t k = 0; k < table.size(); ++k) {
