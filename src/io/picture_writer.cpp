@@ -38,28 +38,33 @@ EncodedPng encodeIndexedPng(const Bitmap& picture) {
 
 namespace {
 
-void finishWhole(const Bitmap& picture, const FinishRowsThrough& finishRows) {
-    if (finishRows && picture.height() > 0) {
-        finishRows(picture.height() - 1);
+// The file in the format asked for; false when an indexed PNG was asked for and the truecolour
+// one written. The indexed PNG counts the colours first, so its picture is finished whole.
+bool streamPicture(const Bitmap& picture, ByteSink& sink, SaveFormat format,
+                   const FinishRowsThrough& finishRows) {
+    switch (format) {
+        case SaveFormat::IndexedPng:
+            if (finishRows && picture.height() > 0) {
+                finishRows(picture.height() - 1);
+            }
+            return streamSmallestPng(picture, sink);
+        case SaveFormat::Bmp:
+            streamBmp(picture, sink, finishRows);
+            return true;
+        case SaveFormat::Png:
+            break;
     }
+    streamPng(picture, sink, finishRows);
+    return true;
 }
 
 }  // namespace
 
 EncodedPicture encodePicture(const Bitmap& picture, SaveFormat format,
                              const FinishRowsThrough& finishRows) {
-    if (format == SaveFormat::IndexedPng) {
-        finishWhole(picture, finishRows);
-        EncodedPng png = encodeIndexedPng(picture);
-        return {std::move(png.bytes), png.indexed};
-    }
     VectorSink sink;
-    if (format == SaveFormat::Bmp) {
-        streamBmp(picture, sink, finishRows);
-    } else {
-        streamPng(picture, sink, finishRows);
-    }
-    return {sink.take(), true};
+    const bool asAsked = streamPicture(picture, sink, format, finishRows);
+    return {sink.take(), asAsked};
 }
 
 void writeBmpFile(const Bitmap& picture, const std::string& path) {
@@ -78,18 +83,10 @@ bool writeIndexedPngFile(const Bitmap& picture, const std::string& path) {
 
 bool writePictureFile(const Bitmap& picture, const std::string& path, SaveFormat format,
                       const FinishRowsThrough& finishRows) {
-    if (format == SaveFormat::IndexedPng) {
-        finishWhole(picture, finishRows);
-        return writeIndexedPngFile(picture, path);
-    }
-    writeFileAtomically(path, [&](ByteSink& sink) {
-        if (format == SaveFormat::Bmp) {
-            streamBmp(picture, sink, finishRows);
-        } else {
-            streamPng(picture, sink, finishRows);
-        }
-    });
-    return true;
+    bool asAsked = true;
+    writeFileAtomically(
+        path, [&](ByteSink& sink) { asAsked = streamPicture(picture, sink, format, finishRows); });
+    return asAsked;
 }
 
 }  // namespace kamiro

@@ -195,7 +195,17 @@ PassesDone runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, cons
 struct PictureMark {
     bool marked;
     RgbValue color;
+
+    // The view carries the picture's mark to its PNG file, but not a mark of the outline colour:
+    // every outline and the frame would turn transparent.
+    void markView(Bitmap& view, const RunSettings& s) const {
+        view.setTransparent(marked && (s.noOutline || color != s.outlineColor), color);
+    }
 };
+
+std::string savingText(const std::string& outputFile) {
+    return " Saving " + fileNamePart(outputFile) + " ...";
+}
 
 // The steps that run whether or not the body failed; outputFile is set only when it went through.
 void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, const std::string& name,
@@ -216,13 +226,10 @@ void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, cons
     if (!s.noOutline) {
         frameRect(view, {0, 0, view.width(), view.height()}, s.outlineColor);
     }
-    // The view carries the picture's mark to its PNG file, but not a mark of the outline colour:
-    // every outline and the frame would turn transparent.
-    view.setTransparent(picture.marked && (s.noOutline || picture.color != s.outlineColor),
-                        picture.color);
+    picture.markView(view, s);
     if (outputFile != nullptr) {
         host.repaintView();
-        host.showSavingStatus(" Saving " + fileNamePart(*outputFile) + " ...", *outputFile);
+        host.showSavingStatus(savingText(*outputFile), *outputFile);
         host.writeBatchPng(view, *outputFile);
     }
 }
@@ -249,9 +256,8 @@ void finishWhileWriting(RunObjects& objects, Bitmap& view, RunHost& host, const 
         steps.antialiasStrength = kAntialiasStrength;
     }
     ViewFinisher finisher(view, steps);
-    view.setTransparent(picture.marked && (s.noOutline || picture.color != s.outlineColor),
-                        picture.color);
-    host.showSavingStatus(" Saving " + fileNamePart(outputFile) + " ...", outputFile);
+    picture.markView(view, s);
+    host.showSavingStatus(savingText(outputFile), outputFile);
     host.streamBatchPng(view, outputFile, [&finisher](int row) { finisher.finishThrough(row); });
     finisher.finishThrough(view.height() - 1);
 }

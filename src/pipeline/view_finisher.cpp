@@ -9,21 +9,6 @@
 
 namespace kamiro {
 
-using pipeline_detail::copyPixel;
-using pipeline_detail::pixelAt;
-
-namespace {
-
-void paint(std::uint8_t* row, int from, int to, RgbValue color) {
-    std::uint8_t bytes[3];
-    storePixel(bytes, color);
-    for (int x = from; x < to; ++x) {
-        copyPixel(pixelAt(row, x), bytes);
-    }
-}
-
-}  // namespace
-
 ViewFinisher::ViewFinisher(Bitmap& view, const FinishingSteps& steps)
     : view_(view), steps_(steps), width_(view.width()), height_(view.height()) {
     if (steps_.background && steps_.outlineSource != nullptr && steps_.outlineSource != &view) {
@@ -164,18 +149,17 @@ void ViewFinisher::fillRow(int row) {
         return;
     }
     const int keptFrom = (width_ - 1) % tile == 0 ? width_ - 1 : width_;
-    paint(view_.row(row), 0, keptFrom, *steps_.background);
+    fillRect(view_, {0, row, keptFrom, row + 1}, *steps_.background);
 }
 
 void ViewFinisher::frameRow(int row) {
-    const bool edgeRow = row == 0 || row == height_ - 1;
-    std::uint8_t* pixels = view_.row(row);
-    if (edgeRow) {
-        paint(pixels, 0, width_, steps_.outlineColor);
+    const Rect line{0, row, width_, row + 1};
+    if (row == 0 || row == height_ - 1) {
+        fillRect(view_, line, steps_.outlineColor);
         return;
     }
-    paint(pixels, 0, 1, steps_.outlineColor);
-    paint(pixels, width_ - 1, width_, steps_.outlineColor);
+    fillRect(view_, {0, row, 1, row + 1}, steps_.outlineColor);
+    fillRect(view_, {width_ - 1, row, width_, row + 1}, steps_.outlineColor);
 }
 
 }  // namespace kamiro
