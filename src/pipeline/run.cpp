@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "antialias.h"
@@ -129,6 +130,7 @@ std::function<void()> afterEachColumn(RunHost& host) {
 // What the passes leave for the finishing steps when those draw the background and outlines.
 struct PassesDone {
     int removedPixels = 0;
+    bool isolatedLater = false;  // the isolated-pixel removal is left to the finishing steps
     std::optional<RgbValue> background;
     int tileSize = 1;
 };
@@ -158,8 +160,12 @@ PassesDone runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, cons
     PassesDone done;
     if (host.settings().removeIsolatedPixels) {
         host.showStatus(" " + name + ": Removing loose pixels...");
-        done.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
-                                                  afterEachColumn(host));
+        // Mosaic tiles take their colour from pixels the removal may change.
+        done.isolatedLater = forLater && !host.settings().mosaic;
+        if (!done.isolatedLater) {
+            done.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
+                                                      afterEachColumn(host));
+        }
     }
     if (forLater) {
         leaveBackgroundForLater(result, host, done);
@@ -236,13 +242,23 @@ void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, cons
 
 // The finishing steps of a run whose host writes the file while the view is finished: the
 // result becomes the view, and the background, outlines, softening and frame are done row by
-// row as the writer reads the rows.
-void finishWhileWriting(RunObjects& objects, Bitmap& view, RunHost& host, const std::string& name,
-                        const std::string& outputFile, PictureMark picture,
-                        const PassesDone& passes) {
+// row as the writer reads the rows; so is the isolated-pixel removal when it was left to them.
+// Returns the pixels that removal replaced.
+int finishWhileWriting(RunObjects& objects, Bitmap& view, RunHost& host, const std::string& name,
+                       const std::string& outputFile, PictureMark picture,
+                       const PassesDone& passes) {
     view = std::move(objects.resultBitmap);
     const RunSettings s = host.settings();
+    std::unique_ptr<IsolatedRowStream> isolated;
+    int removed = 0;
+    if (passes.isolatedLater) {
+        isolated = IsolatedRowStream::start(view, view.width(), view.height());
+        if (!isolated) {
+            removed = removeIsolatedPixels(view, view.width(), view.height(), {});
+        }
+    }
     FinishingSteps steps;
+    steps.isolated = isolated.get();
     steps.background = passes.background;
     steps.tileSize = passes.tileSize;
     if (!s.noOutline) {
@@ -260,6 +276,7 @@ void finishWhileWriting(RunObjects& objects, Bitmap& view, RunHost& host, const 
     host.showSavingStatus(savingText(outputFile), outputFile);
     host.streamBatchPng(view, outputFile, [&finisher](int row) { finisher.finishThrough(row); });
     finisher.finishThrough(view.height() - 1);
+    return isolated ? removed + isolated->removed() : removed;
 }
 
 }  // namespace
@@ -302,7 +319,8 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
         throw;
     }
     if (whileWriting) {
-        finishWhileWriting(objects, view, host, name, *outputFile, picture, passes);
+        report.removedPixels +=
+            finishWhileWriting(objects, view, host, name, *outputFile, picture, passes);
     } else {
         finish(objects, view, work, host, name, outputFile, picture);
     }

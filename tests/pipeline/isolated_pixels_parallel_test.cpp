@@ -5,13 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <random>
 #include <string>
 #include <thread>
 
-#include "colour/indexed_image.h"
-#include "io/picture_reader.h"
+#include "isolated_pictures.h"
 #include "pipeline/isolated_pixels.h"
 #include "pixel_grid.h"
 #include "platform/row_bands.h"
@@ -19,43 +16,9 @@
 namespace kamiro {
 namespace {
 
+using test::fewColours;
+using test::reducedSample;
 using test::toGrid;
-
-// Colours from a small set in short runs, down the columns as along the rows: many isolated
-// pixels, many ties between a pixel, the carried colour and the pixel below.
-Bitmap fewColours(int width, int height, int colours, unsigned seed) {
-    std::mt19937 random(seed);
-    const RgbValue palette[] = {kBlack, kWhite, rgb(200, 30, 30), rgb(30, 200, 30), rgb(9, 9, 9)};
-    Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int pick = static_cast<int>(random() % 6);
-            RgbValue c = palette[random() % static_cast<unsigned>(colours)];
-            if (pick < 2 && x > 0) {
-                c = pixelValue(bitmap.row(y) + 3 * (x - 1));
-            } else if (pick < 4 && y > 0) {
-                c = pixelValue(bitmap.row(y - 1) + 3 * x);
-            }
-            storePixel(bitmap.row(y) + 3 * x, c);
-        }
-    }
-    return bitmap;
-}
-
-// A sample photograph reduced as a run reduces it.
-Bitmap reducedSample(const std::string& file, int colours) {
-    Bitmap picture = loadPicture(std::string(KAMIRO_SAMPLES_DIR) + "/" + file);
-    picture.setPixelFormat(PixelFormat::pf24bit);
-    IndexedImage image;
-    image.setReductionMode(colours == 2 ? ReduceMonochrome : ReduceQuantize);
-    if (colours > 2) {
-        image.setReductionBits(std::bit_width(static_cast<unsigned>(colours)) - 1);
-    }
-    image.assign(picture);
-    Bitmap reduced(picture.width(), picture.height());
-    image.draw(reduced, 0, 0);
-    return reduced;
-}
 
 class ParallelIsolatedPixels : public testing::TestWithParam<int> {
   protected:

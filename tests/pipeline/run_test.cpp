@@ -73,6 +73,7 @@ class PosterizeRun : public testing::Test {
         objects.reducerImage = std::make_unique<IndexedImage>();
         objects.loadedBitmap = test::toBitmap(picture);
         objects.resultBitmap = Bitmap();
+        objects.quantizedPalettes.clear();  // kept for later runs on the same picture only
         view = test::toBitmap(picture);
     }
     RunReport run(const std::string* outputFile = nullptr) {
@@ -126,6 +127,24 @@ Grid gradient() {
                              static_cast<std::uint8_t>(255 - 8 * (x + y)));
         }
     }
+    return grid;
+}
+
+// Flat areas of three colours with pixels the removal replaces along the rows and down the
+// columns.
+Grid spotted() {
+    Grid grid(14, std::vector<RgbValue>(12, R));
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 6; x < 12; ++x) {
+            grid[y][x] = y < 9 ? Bl : Gn;
+        }
+    }
+    for (const auto& [x, y] :
+         {std::pair{2, 1}, {3, 4}, {8, 2}, {9, 6}, {10, 11}, {4, 12}, {3, 13}}) {
+        grid[y][x] = K;
+    }
+    grid[5][7] = grid[6][7] = Gn;
+    grid[3][8] = grid[3][9] = K;  // too long for the rows, removed down the columns
     return grid;
 }
 
@@ -541,18 +560,21 @@ TEST_F(PosterizeRun, WritingWhileFinishingGivesTheFileAndViewOfARunThatFinishesF
         everyOption(),
     };
     const std::string output = "/out/cat-kamiro.png";
-    for (std::size_t k = 0; k < table.size(); ++k) {
-        SCOPED_TRACE(testing::Message() << "settings " << k);
+    for (std::size_t k = 0; k < table.size() * 2; ++k) {
+        // The spotted picture's isolated pixels are removed as the rows are written; in the
+        // gradient no column settles, and they are removed first.
+        const Grid picture = k % 2 == 0 ? gradient() : spotted();
+        SCOPED_TRACE(testing::Message() << "settings " << k / 2 << ", picture " << k % 2);
         host = RecordingHost();
-        host.current = table[k];
-        open(gradient());
+        host.current = table[k / 2];
+        open(picture);
         run(&output);
 
         WritingWhileFinishingHost writer;
-        writer.current = table[k];
+        writer.current = table[k / 2];
         RunObjects own;
         own.reducerImage = std::make_unique<IndexedImage>();
-        own.loadedBitmap = test::toBitmap(gradient());
+        own.loadedBitmap = test::toBitmap(picture);
         const RunReport report = posterize(own, own.loadedBitmap, writer, kCurrentFile, &output);
         EXPECT_EQ(writer.written, host.written);
         EXPECT_EQ(test::toGrid(own.loadedBitmap), viewGrid());
