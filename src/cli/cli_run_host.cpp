@@ -33,9 +33,7 @@ Bitmap posterizePicture(Bitmap picture, const std::string& name, RunHost& host,
                         const std::string* outputFile, std::optional<QuantizedAhead> learned) {
     RunObjects objects;
     objects.reducerImage = std::make_unique<IndexedImage>();
-    if (learned) {
-        objects.reducerImage->offerQuantizedAhead(std::move(*learned));
-    }
+    objects.learnedAhead = std::move(learned);
     objects.loadedBitmap = std::move(picture);
     // The view starts as the picture itself, as after Open, and keeps the picture's transparency
     // mark for the PNG file. Nothing here needs the picture once the run has drawn its result

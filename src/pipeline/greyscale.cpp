@@ -6,16 +6,20 @@
 
 namespace kamiro {
 
+void turnRowGrey(std::uint8_t* row, int width) {
+    std::uint8_t* p = row;
+    for (int x = 0; x < width; ++x, p += 3) {
+        const std::uint8_t grey = GrayScaleLookup::indexOf(p[2], p[1], p[0]);
+        p[0] = p[1] = p[2] = grey;
+    }
+}
+
 void turnGrey(Bitmap& picture) {
     const int width = picture.width();
     pipeline_detail::requirePixelArea(picture, width, picture.height());
     forEachRowBand(picture.height(), [&picture, width](int first, int end) {
         for (int y = first; y < end; ++y) {
-            std::uint8_t* p = picture.row(y);
-            for (int x = 0; x < width; ++x, p += 3) {
-                const std::uint8_t grey = GrayScaleLookup::indexOf(p[2], p[1], p[0]);
-                p[0] = p[1] = p[2] = grey;
-            }
+            turnRowGrey(picture.row(y), width);
         }
     });
 }

@@ -20,10 +20,14 @@ constexpr int kBandRows[] = {64, 512};
 // The colours carried into row 0 of each column, as Sweep::downCarry holds them, found from the
 // last bandRows + 1 rows: a copy of them is swept with every column's carry unknown, and the
 // bottom of each column but the last must come out settled. Nothing when one does not.
-std::optional<std::vector<std::uint8_t>> settledTopCarry(const Bitmap& bitmap, int width,
-                                                         int height, int bandRows) {
+std::optional<std::vector<std::uint8_t>> settledTopCarry(Bitmap& bitmap, int width, int height,
+                                                         int bandRows,
+                                                         const IsolatedRowStream::PrepareRows& prepare) {
     const int top = std::max(0, height - 1 - bandRows);
     const int rows = height - top;
+    if (prepare) {
+        prepare(top, height);
+    }
     Bitmap band = Bitmap::unfilled(width, rows);
     for (int y = 0; y < rows; ++y) {
         std::memcpy(band.row(y), bitmap.row(top + y), 3 * static_cast<std::size_t>(width));
@@ -59,15 +63,16 @@ std::optional<std::vector<std::uint8_t>> settledTopCarry(const Bitmap& bitmap, i
 
 }  // namespace
 
-std::unique_ptr<IsolatedRowStream> IsolatedRowStream::start(Bitmap& bitmap, int width,
-                                                            int height) {
+std::unique_ptr<IsolatedRowStream> IsolatedRowStream::start(Bitmap& bitmap, int width, int height,
+                                                            PrepareRows prepare) {
     if (width < 2 || height < 2) {
         return nullptr;
     }
     pipeline_detail::requirePixelArea(bitmap, width, height);
     for (const int bandRows : kBandRows) {
-        if (auto carry = settledTopCarry(bitmap, width, height, bandRows)) {
-            return std::make_unique<IsolatedRowStream>(bitmap, width, height, std::move(*carry));
+        if (auto carry = settledTopCarry(bitmap, width, height, bandRows, prepare)) {
+            return std::make_unique<IsolatedRowStream>(bitmap, width, height, std::move(*carry),
+                                                       std::move(prepare));
         }
         if (bandRows >= height - 1) {
             break;
@@ -77,9 +82,10 @@ std::unique_ptr<IsolatedRowStream> IsolatedRowStream::start(Bitmap& bitmap, int 
 }
 
 IsolatedRowStream::IsolatedRowStream(Bitmap& bitmap, int width, int height,
-                                     std::vector<std::uint8_t> topCarry)
-    : sweep_(pipeline_detail::startSweep(bitmap, width, height)) {
-    sweep_.downCarry = std::move(topCarry);
+                                     std::vector<std::uint8_t> topCarry, PrepareRows prepare)
+    : sweep_{bitmap, width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(height)),
+             std::move(topCarry)},
+      prepare_(std::move(prepare)) {
     strip_.first = 1;
     strip_.end = width;
     // Known carries: nothing is unsettled, and nothing is noted for a fix-up.
@@ -90,8 +96,20 @@ IsolatedRowStream::IsolatedRowStream(Bitmap& bitmap, int width, int height,
 void IsolatedRowStream::passThrough(int lastRow) {
     // Row y is final once it has been visited down, the last row once the row above it has.
     const int through = std::min(lastRow, sweep_.height - 2);
+    if (nextDown_ > through) {
+        return;
+    }
+    if (prepare_) {
+        prepare_(0, through + 2);  // the sweep along reaches the row below
+    }
     for (; nextDown_ <= through; ++nextDown_) {
-        pipeline_detail::sweepRow(sweep_, strip_, nullptr, nextDown_);
+        const int y = nextDown_;
+        if (y >= 1) {
+            // Row y as made ready, before the sweep down changes its last pixel.
+            sweep_.alongCarry[static_cast<std::size_t>(y) + 1] =
+                packedPixel(pixelAt(sweep_.bitmap.row(y), sweep_.width - 1));
+        }
+        pipeline_detail::sweepRow(sweep_, strip_, nullptr, y);
     }
 }
 

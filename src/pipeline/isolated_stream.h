@@ -6,6 +6,7 @@
 // does not depend on the colour carried into it (one equal to the pixel below it is never
 // replaced). When they cannot be found out so, there is no stream and the passes run whole.
 
+#include <functional>
 #include <memory>
 
 #include "isolated_sweep.h"
@@ -15,12 +16,17 @@ namespace kamiro {
 
 class IsolatedRowStream {
   public:
+    // Rows [first, end) of the picture made ready before the passes look at them; none: all are.
+    using PrepareRows = std::function<void(int first, int end)>;
+
     // Both passes on the first width × height pixels of bitmap, to be done by passThrough; null
     // when the picture has no pixel to replace or the carried colours cannot be found out.
     // bitmap must stay where it is while the stream is used.
-    static std::unique_ptr<IsolatedRowStream> start(Bitmap& bitmap, int width, int height);
+    static std::unique_ptr<IsolatedRowStream> start(Bitmap& bitmap, int width, int height,
+                                                    PrepareRows prepare = {});
 
-    IsolatedRowStream(Bitmap& bitmap, int width, int height, std::vector<std::uint8_t> topCarry);
+    IsolatedRowStream(Bitmap& bitmap, int width, int height, std::vector<std::uint8_t> topCarry,
+                      PrepareRows prepare);
 
     // Rows 0 .. lastRow as the whole passes leave them; the rows below are not looked at but
     // for the next one. Called with growing lastRow.
@@ -32,6 +38,7 @@ class IsolatedRowStream {
   private:
     pipeline_detail::Sweep sweep_;
     pipeline_detail::Strip strip_;
+    PrepareRows prepare_;
     int nextDown_ = 0;  // the next row the vertical step visits
 };
 

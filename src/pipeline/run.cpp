@@ -6,13 +6,17 @@
 #include <optional>
 
 #include "antialias.h"
+#include "colour/row_reduction.h"
 #include "greyscale.h"
 #include "isolated_pixels.h"
+#include "isolated_stream.h"
 #include "mosaic.h"
 #include "outline.h"
 #include "platform/draw.h"
 #include "platform/errors.h"
+#include "platform/row_bands.h"
 #include "platform/tick.h"
+#include "rows_on_demand.h"
 #include "solid_background.h"
 #include "view_finisher.h"
 
@@ -103,6 +107,10 @@ void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     const int size = quantizedPaletteSize(colors);
     auto& palettes = objects.quantizedPalettes;
     const bool known = palettes.contains(size);
+    if (objects.learnedAhead) {
+        reducer.offerQuantizedAhead(std::move(*objects.learnedAhead));
+        objects.learnedAhead.reset();
+    }
     if (known) {
         reducer.offerQuantizedAhead({palettes.at(size), {}});
     }
@@ -116,6 +124,36 @@ void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     if (settings.greyscaleEnabled && settings.greyscaleChecked) {
         turnGrey(objects.resultBitmap);
     }
+}
+
+// The reduction left to be done row by row while the file is written, for a picture whose
+// palette and first colours were learned while it was read, when no mosaic needs the whole
+// reduced picture first: the picture's block becomes the result as it is.
+std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunHost& host) {
+    const RunSettings s = host.settings();
+    const Bitmap& loaded = objects.loadedBitmap;
+    const int size = quantizedPaletteSize(s.colors);
+    if (s.mosaic || !objects.learnedAhead || size == 0 || loaded.empty() ||
+        loaded.pixelFormat() != PixelFormat::pf24bit || !objects.resultBitmap.empty()) {
+        return nullptr;
+    }
+    auto reduction =
+        RowReduction::of(*objects.learnedAhead, std::countr_zero(static_cast<unsigned>(size)));
+    if (reduction) {
+        objects.learnedAhead.reset();
+        objects.resultBitmap = std::move(objects.loadedBitmap);
+    }
+    return reduction;
+}
+
+// Rows [first, end) of view reduced (and turned grey), in bands when there are many.
+void reduceRows(Bitmap& view, const RowReduction& reduction, bool grey, int first, int end) {
+    forEachRowBand(end - first, [&](int bandFirst, int bandEnd) {
+        reduction.reduceRows(view, first + bandFirst, first + bandEnd);
+        for (int y = first + bandFirst; grey && y < first + bandEnd; ++y) {
+            turnRowGrey(view.row(y), view.width());
+        }
+    });
 }
 
 // The call after each column of the vertical isolated-pixel pass, for a host that lets pending
@@ -246,19 +284,35 @@ void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, cons
 // Returns the pixels that removal replaced.
 int finishWhileWriting(RunObjects& objects, Bitmap& view, RunHost& host, const std::string& name,
                        const std::string& outputFile, PictureMark picture,
-                       const PassesDone& passes) {
+                       const PassesDone& passes, const RowReduction* reduction) {
     view = std::move(objects.resultBitmap);
     const RunSettings s = host.settings();
+    std::optional<RowsOnDemand> reduced;
+    IsolatedRowStream::PrepareRows reduceThrough;
+    if (reduction != nullptr) {
+        const bool grey = s.greyscaleEnabled && s.greyscaleChecked;
+        reduced.emplace(view.height(), [&view, reduction, grey](int first, int end) {
+            reduceRows(view, *reduction, grey, first, end);
+        });
+        reduceThrough = [&reduced](int first, int end) { reduced->ready(first, end); };
+    }
     std::unique_ptr<IsolatedRowStream> isolated;
     int removed = 0;
     if (passes.isolatedLater) {
-        isolated = IsolatedRowStream::start(view, view.width(), view.height());
+        isolated = IsolatedRowStream::start(view, view.width(), view.height(), reduceThrough);
         if (!isolated) {
+            if (reduceThrough) {
+                reduceThrough(0, view.height());
+            }
             removed = removeIsolatedPixels(view, view.width(), view.height(), {});
         }
     }
     FinishingSteps steps;
-    steps.isolated = isolated.get();
+    if (isolated) {
+        steps.rowsBefore = [&isolated](int row) { isolated->passThrough(row); };
+    } else if (reduceThrough) {
+        steps.rowsBefore = [&reduceThrough](int row) { reduceThrough(0, row + 1); };
+    }
     steps.background = passes.background;
     steps.tileSize = passes.tileSize;
     if (!s.noOutline) {
@@ -301,15 +355,22 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
     Bitmap work;
     bool whileWriting = false;
     PassesDone passes;
+    std::unique_ptr<RowReduction> reduction;
     std::uint32_t startTick = 0;
     try {
         startTick = tickCount();
         const int pictureWidth = objects.loadedBitmap.width();
         const int pictureHeight = objects.loadedBitmap.height();
-        reduce(objects, host, &view == &objects.loadedBitmap);
+        const bool writesRows = outputFile != nullptr && host.writesWhileFinishing() &&
+                                &view == &objects.loadedBitmap;
+        if (writesRows) {
+            reduction = reductionForLater(objects, host);
+        }
+        if (!reduction) {
+            reduce(objects, host, &view == &objects.loadedBitmap);
+        }
         // The result took over the picture's memory, which is the view's.
-        whileWriting = outputFile != nullptr && host.writesWhileFinishing() &&
-                       &view == &objects.loadedBitmap && view.empty();
+        whileWriting = writesRows && view.empty();
         passes = runPixelPasses(objects, work, host, name, pictureWidth, pictureHeight,
                                 whileWriting);
         report.removedPixels = passes.removedPixels;
@@ -320,7 +381,8 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
     }
     if (whileWriting) {
         report.removedPixels +=
-            finishWhileWriting(objects, view, host, name, *outputFile, picture, passes);
+            finishWhileWriting(objects, view, host, name, *outputFile, picture, passes,
+                               reduction.get());
     } else {
         finish(objects, view, work, host, name, outputFile, picture);
     }

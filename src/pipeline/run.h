@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "colour/indexed_image.h"
+#include "colour/quantized_ahead.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "platform/finish_rows.h"
@@ -100,6 +102,9 @@ struct RunObjects {
     // The palettes the quantizer made of loadedBitmap, by size: while the picture stays as
     // loaded (the window), a later run to as many colours takes its palette from here.
     std::map<int, LogicalPalette> quantizedPalettes;
+    // What was learned of loadedBitmap while it was read, for the run that follows: it reduces
+    // with it, or (when it writes the file while it finishes the view) reduces row by row.
+    std::optional<QuantizedAhead> learnedAhead;
 };
 
 struct RunReport {

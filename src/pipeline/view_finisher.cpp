@@ -104,7 +104,7 @@ void ViewFinisher::drawThrough(int row) {
 void ViewFinisher::drawRow(int row) {
     const Bitmap* source = steps_.outlineSource;
     const bool last = row + 1 >= height_;
-    removeIsolatedThrough(row + 1);  // the outlines look at the row below
+    readyThrough(row + 1);  // the outlines look at the row below
     std::uint8_t outline[3];
     storePixel(outline, steps_.outlineColor);
     if (source != nullptr && source != &view_) {
@@ -126,9 +126,9 @@ void ViewFinisher::drawRow(int row) {
     pipeline_detail::outlineRow(view_.row(row), rowAsItWas_.data(), below, width_, outline);
 }
 
-void ViewFinisher::removeIsolatedThrough(int row) {
-    if (steps_.isolated != nullptr) {
-        steps_.isolated->passThrough(row);
+void ViewFinisher::readyThrough(int row) {
+    if (steps_.rowsBefore) {
+        steps_.rowsBefore(std::min(row, height_ - 1));
     }
 }
 
@@ -137,7 +137,7 @@ void ViewFinisher::drawLastRowFirst() {
     if (lastRowDrawn_ || drawnRows_ > last) {
         return;
     }
-    removeIsolatedThrough(last);
+    readyThrough(last);
     if (steps_.outlineSource == &view_) {
         const std::uint8_t* row = view_.row(last);
         lastRowAsItWas_.assign(row, row + view_.rowBytes());

@@ -1,22 +1,23 @@
 #pragma once
-// The run's last steps on the view: the isolated-pixel removal, the solid background, outlines,
-// softening and the frame, done row by row from the top, so that a writer can take each row as
-// soon as it is final while the rows below are still being worked on. The rows come out as the whole steps give them one after the other.
+// The run's last steps on the view: the solid background, outlines, softening and the frame,
+// done row by row from the top (after whatever the run left to be done on each row first), so
+// that a writer can take each row as soon as it is final while the rows below are still being
+// worked on. The rows come out as the whole steps give them one after the other.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "antialias.h"
-#include "isolated_stream.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
 
 namespace kamiro {
 
 struct FinishingSteps {
-    // The isolated-pixel removal on the view, done first on each row as it is needed; null when
-    // it is done already or not at all.
-    IsolatedRowStream* isolated = nullptr;
+    // Makes rows 0 .. lastRow of the view ready (reduced, isolated pixels removed) before the
+    // steps look at them; none when the whole view is ready.
+    std::function<void(int lastRow)> rowsBefore;
     // The solid background, laid over the view before the outlines, which are then found in the
     // view as it was: fillBackground, followed by mosaicTiles of tileSize when the view holds
     // mosaic tiles (1: none). Needs the view itself as the outline source, or none.
@@ -36,8 +37,8 @@ class ViewFinisher {
     // source, before any change.
     ViewFinisher(Bitmap& view, const FinishingSteps& steps);
 
-    // Rows 0 .. lastRow of the view as the isolated-pixel removal, the background, drawOutline,
-    // antialias and frameRect in turn leave them.
+    // Rows 0 .. lastRow of the view as the background, drawOutline, antialias and frameRect in
+    // turn leave them.
     // Called with growing lastRow; the view is whole once the last row is asked for.
     void finishThrough(int lastRow);
 
@@ -49,7 +50,7 @@ class ViewFinisher {
     void drawThrough(int row);
     void drawRow(int row);
     void drawLastRowFirst();
-    void removeIsolatedThrough(int row);
+    void readyThrough(int row);
     void fillRow(int row);
     void frameRow(int row);
 

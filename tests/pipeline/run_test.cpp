@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 
+#include "colour/palette_ahead.h"
 #include "pipeline/antialias.h"
 #include "pixel_grid.h"
 #include "platform/draw.h"
@@ -131,20 +132,38 @@ Grid gradient() {
 }
 
 // Flat areas of three colours with pixels the removal replaces along the rows and down the
-// columns.
+// columns, taller than the bottom rows the removal looks at first.
 Grid spotted() {
-    Grid grid(14, std::vector<RgbValue>(12, R));
-    for (int y = 0; y < 14; ++y) {
+    constexpr int kHeight = 80;
+    Grid grid(kHeight, std::vector<RgbValue>(12, R));
+    for (int y = 0; y < kHeight; ++y) {
         for (int x = 6; x < 12; ++x) {
             grid[y][x] = y < 9 ? Bl : Gn;
         }
     }
-    for (const auto& [x, y] :
-         {std::pair{2, 1}, {3, 4}, {8, 2}, {9, 6}, {10, 11}, {4, 12}, {3, 13}}) {
+    for (const auto& [x, y] : {std::pair{2, 1}, {3, 4}, {8, 2}, {9, 6}, {10, 11}, {4, 12},
+                               {2, 50}, {9, 70}, {3, kHeight - 1}}) {
         grid[y][x] = K;
     }
     grid[5][7] = grid[6][7] = Gn;
-    grid[3][8] = grid[3][9] = K;  // too long for the rows, removed down the columns
+    // Too long for the rows, removed down the columns.
+    grid[3][8] = grid[3][9] = K;
+    grid[40][2] = grid[40][3] = Bl;
+    return grid;
+}
+
+// Columns whose colour changes at every row, all the way down: the colours carried into their
+// tops cannot be found from the bottom rows, and the removal is done whole first. The greys of
+// the first column make the quantizer merge colours, and a pixel near the top is isolated only
+// until it is reduced.
+Grid neverSettling() {
+    Grid grid;
+    for (int y = 0; y < 520; ++y) {
+        const RgbValue edge = test::grey(static_cast<std::uint8_t>(y));
+        grid.push_back(y % 2 == 0 ? std::vector<RgbValue>{edge, R, Bl, R, R, K}
+                                  : std::vector<RgbValue>{edge, Bl, R, Bl, Bl, K});
+    }
+    grid[2][3] = 0x0000FE;  // red a step darker
     return grid;
 }
 
@@ -523,13 +542,29 @@ class WritingWhileFinishingHost : public RecordingHost {
     }
 };
 
+QuantizedAhead learnedWhole(const Bitmap& picture, int count) {
+    PaletteAhead ahead(count);
+    ahead.rowsReady(picture, picture.height());
+    ahead.pictureEnds(picture, true);
+    return ahead.learnedOf(picture).value();
+}
+
 // The file written while the view is finished holds what the finished view holds, and the run
-// says the same texts, for every step the finishing does row by row: background (also under
-// mosaic tiles whose first pixel lies in the last row or column), outlines, softening, frame.
+// says the same texts, for every step done row by row: the reduction (also to greys) and the
+// isolated-pixel removal where they are left to the writer, background (also under mosaic tiles
+// whose first pixel lies in the last row or column), outlines, softening, frame.
 TEST_F(PosterizeRun, WritingWhileFinishingGivesTheFileAndViewOfARunThatFinishesFirst) {
     const std::vector<RunSettings> table = {
         RunSettings{},
         withSettings([](RunSettings& s) { s.antialias = true; }),
+        withSettings([](RunSettings& s) {
+            s.greyscaleChecked = true;
+            s.colors = 8;
+        }),
+        withSettings([](RunSettings& s) {
+            s.removeIsolatedPixels = false;
+            s.noOutline = true;
+        }),
         withSettings([](RunSettings& s) { s.solidBackground = true; }),
         withSettings([](RunSettings& s) {
             s.solidBackground = true;
@@ -560,21 +595,25 @@ TEST_F(PosterizeRun, WritingWhileFinishingGivesTheFileAndViewOfARunThatFinishesF
         everyOption(),
     };
     const std::string output = "/out/cat-kamiro.png";
-    for (std::size_t k = 0; k < table.size() * 2; ++k) {
-        // The spotted picture's isolated pixels are removed as the rows are written; in the
-        // gradient no column settles, and they are removed first.
-        const Grid picture = k % 2 == 0 ? gradient() : spotted();
-        SCOPED_TRACE(testing::Message() << "settings " << k / 2 << ", picture " << k % 2);
+    const std::vector<Grid> pictures = {gradient(), spotted(), neverSettling()};
+    for (std::size_t k = 0; k < table.size() * pictures.size(); ++k) {
+        const std::size_t settings = k / pictures.size();
+        const Grid& picture = pictures[k % pictures.size()];
+        SCOPED_TRACE(testing::Message()
+                     << "settings " << settings << ", picture " << k % pictures.size());
         host = RecordingHost();
-        host.current = table[k / 2];
+        host.current = table[settings];
         open(picture);
         run(&output);
 
         WritingWhileFinishingHost writer;
-        writer.current = table[k / 2];
+        writer.current = table[settings];
         RunObjects own;
         own.reducerImage = std::make_unique<IndexedImage>();
         own.loadedBitmap = test::toBitmap(picture);
+        // Learned while read, as the command line reads a JPEG: the reduction is done by rows.
+        own.learnedAhead =
+            learnedWhole(own.loadedBitmap, quantizedPaletteSize(table[settings].colors));
         const RunReport report = posterize(own, own.loadedBitmap, writer, kCurrentFile, &output);
         EXPECT_EQ(writer.written, host.written);
         EXPECT_EQ(test::toGrid(own.loadedBitmap), viewGrid());
