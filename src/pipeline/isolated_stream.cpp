@@ -20,13 +20,13 @@ constexpr int kBandRows[] = {64, 512};
 // The colours carried into row 0 of each column, as Sweep::downCarry holds them, found from the
 // last bandRows + 1 rows: a copy of them is swept with every column's carry unknown, and the
 // bottom of each column but the last must come out settled. Nothing when one does not.
-std::optional<std::vector<std::uint8_t>> settledTopCarry(Bitmap& bitmap, int width, int height,
-                                                         int bandRows,
-                                                         const IsolatedRowStream::PrepareRows& prepare) {
+std::optional<std::vector<std::uint8_t>> settledTopCarry(
+    Bitmap& bitmap, int width, int height, int bandRows,
+    const IsolatedRowStream::PrepareRows& prepare) {
     const int top = std::max(0, height - 1 - bandRows);
     const int rows = height - top;
     if (prepare) {
-        prepare(top, height);
+        prepare(std::max(0, top - 1), height);  // the row above carries into the band's first
     }
     Bitmap band = Bitmap::unfilled(width, rows);
     for (int y = 0; y < rows; ++y) {

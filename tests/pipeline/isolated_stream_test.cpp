@@ -1,5 +1,6 @@
 // The isolated-pixel removal done row by row from the top must hand out rows that are already
-// what the whole passes, columns in order, leave, and end with the same pixels and count; when
+// what the whole passes, columns in order, leave, and end with the same pixels and count, also
+// when each row is made ready only as the removal first asks for it; when
 // the colours carried into the tops of the columns cannot be found out, there is no stream and
 // the picture is left as it was.
 
@@ -12,6 +13,7 @@
 #include "isolated_pictures.h"
 #include "pipeline/isolated_pixels.h"
 #include "pipeline/isolated_stream.h"
+#include "pipeline/rows_on_demand.h"
 #include "pixel_grid.h"
 
 namespace kamiro {
@@ -19,18 +21,38 @@ namespace {
 
 using test::toGrid;
 
+// Every byte of rows [first, end) turned over: the rows as they are before being made ready.
+void invertRows(Bitmap& bitmap, int first, int end) {
+    for (int y = first; y < end; ++y) {
+        std::uint8_t* row = bitmap.row(y);
+        std::transform(row, row + 3 * bitmap.width(), row, [](std::uint8_t b) {
+            return static_cast<std::uint8_t>(~b);
+        });
+    }
+}
+
 // Streams picture in steps of random length, checking every row handed out; false when
-// there was no stream.
+// there was no stream. With prepared rows, the stream is given the picture inverted and inverts
+// each row back when it first asks for it, as a reduction left to be done row by row would.
 bool expectStreamGivesTheColumnsInOrder(const Bitmap& picture, std::mt19937& steps,
-                                        const std::string& what) {
+                                        const std::string& what, bool preparedRows = false) {
     const int width = picture.width();
     const int height = picture.height();
     Bitmap expected = picture.clone();
     const int expectedRemoved = removeIsolatedPixelsInOrder(expected, width, height, {});
     const test::Grid expectedRows = toGrid(expected);
     Bitmap actual = picture.clone();
-    const auto stream = IsolatedRowStream::start(actual, width, height);
+    RowsOnDemand inverted(height, [&actual](int first, int end) { invertRows(actual, first, end); });
+    IsolatedRowStream::PrepareRows prepare;
+    if (preparedRows) {
+        invertRows(actual, 0, height);
+        prepare = [&inverted](int first, int end) { inverted.ready(first, end); };
+    }
+    const auto stream = IsolatedRowStream::start(actual, width, height, prepare);
     if (!stream) {
+        if (prepare) {
+            prepare(0, height);
+        }
         EXPECT_EQ(toGrid(actual), toGrid(picture)) << what;
         return false;
     }
@@ -64,10 +86,11 @@ TEST(IsolatedRowStream, RandomPicturesWithTiesGiveWhatTheColumnsInOrderGive) {
                          Case{200, 150, 2}, Case{64, 64, 2}, Case{97, 700, 5}, Case{129, 600, 3},
                          Case{500, 66, 4}, Case{40, 1, 3}, Case{1, 50, 2}}) {
         for (int repeat = 0; repeat < 3; ++repeat, ++seed) {
-            streamed += expectStreamGivesTheColumnsInOrder(
-                test::fewColours(c.width, c.height, c.colours, seed), steps,
-                std::to_string(c.width) + " x " + std::to_string(c.height) + ", seed " +
-                    std::to_string(seed));
+            const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                     ", seed " + std::to_string(seed);
+            const Bitmap picture = test::fewColours(c.width, c.height, c.colours, seed);
+            streamed += expectStreamGivesTheColumnsInOrder(picture, steps, what);
+            expectStreamGivesTheColumnsInOrder(picture, steps, what + ", rows made ready", true);
         }
     }
     EXPECT_GT(streamed, 10);
