@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "horizontal_isolated.h"
+#include "isolated_by_rows.h"
 #include "pixel_area.h"
 
 namespace kamiro {
@@ -101,6 +102,13 @@ void IsolatedRowStream::passThrough(int lastRow) {
     }
     if (prepare_) {
         prepare_(0, through + 2);  // the sweep along reaches the row below
+    }
+    if (nextDown_ == 0 && through == sweep_.height - 2) {
+        // Wanted whole at once (a file written from the bottom up): swept on every core.
+        strip_.removed +=
+            pipeline_detail::removeIsolatedPixelsByRows(sweep_.bitmap, sweep_.width, sweep_.height);
+        nextDown_ = through + 1;
+        return;
     }
     for (; nextDown_ <= through; ++nextDown_) {
         const int y = nextDown_;

@@ -40,6 +40,8 @@ void ViewFinisher::finishThrough(int lastRow) {
     if (lastRow < finalRows_) {
         return;
     }
+    // Rows wanted many at once are made ready at once, which may use every core.
+    readyThrough(lastRow + 1);
     if (!rowByRow_) {
         finishWhole();
         finalRows_ = height_;

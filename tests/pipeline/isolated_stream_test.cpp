@@ -31,11 +31,13 @@ void invertRows(Bitmap& bitmap, int first, int end) {
     }
 }
 
-// Streams picture in steps of random length, checking every row handed out; false when
-// there was no stream. With prepared rows, the stream is given the picture inverted and inverts
-// each row back when it first asks for it, as a reduction left to be done row by row would.
+// Streams picture in steps of random length (or all rows in one, as a file written from the
+// bottom up asks for them), checking every row handed out; false when there was no stream. With
+// prepared rows, the stream is given the picture inverted and inverts each row back when it
+// first asks for it, as a reduction left to be done row by row would.
 bool expectStreamGivesTheColumnsInOrder(const Bitmap& picture, std::mt19937& steps,
-                                        const std::string& what, bool preparedRows = false) {
+                                        const std::string& what, bool preparedRows = false,
+                                        bool wholeAtOnce = false) {
     const int width = picture.width();
     const int height = picture.height();
     Bitmap expected = picture.clone();
@@ -57,7 +59,8 @@ bool expectStreamGivesTheColumnsInOrder(const Bitmap& picture, std::mt19937& ste
         return false;
     }
     for (int done = 0; done < height;) {
-        const int through = std::min(height - 1, done + static_cast<int>(steps() % 40));
+        const int through =
+            wholeAtOnce ? height - 1 : std::min(height - 1, done + static_cast<int>(steps() % 40));
         stream->passThrough(through);
         const test::Grid rows = toGrid(actual);
         for (; done <= through; ++done) {
@@ -91,6 +94,8 @@ TEST(IsolatedRowStream, RandomPicturesWithTiesGiveWhatTheColumnsInOrderGive) {
             const Bitmap picture = test::fewColours(c.width, c.height, c.colours, seed);
             streamed += expectStreamGivesTheColumnsInOrder(picture, steps, what);
             expectStreamGivesTheColumnsInOrder(picture, steps, what + ", rows made ready", true);
+            expectStreamGivesTheColumnsInOrder(picture, steps, what + ", all rows at once", true,
+                                               true);
         }
     }
     EXPECT_GT(streamed, 10);
