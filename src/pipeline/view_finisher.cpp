@@ -40,8 +40,9 @@ void ViewFinisher::finishThrough(int lastRow) {
     if (lastRow < finalRows_) {
         return;
     }
-    // Rows wanted many at once are made ready at once, which may use every core.
-    readyThrough(lastRow + 1);
+    // Rows wanted many at once are made ready at once, which may use every core. Softening the
+    // top row pulls the bottom one, so then every row is wanted from the start.
+    readyThrough(softens() ? height_ - 1 : lastRow + 1);
     if (!rowByRow_) {
         finishWhole();
         finalRows_ = height_;
