@@ -6,8 +6,10 @@
 // does not depend on the colour carried into it (one equal to the pixel below it is never
 // replaced). When they cannot be found out so, there is no stream and the passes run whole.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "isolated_sweep.h"
 #include "platform/bitmap.h"
@@ -29,7 +31,8 @@ class IsolatedRowStream {
                       PrepareRows prepare);
 
     // Rows 0 .. lastRow as the whole passes leave them; the rows below are not looked at but
-    // for the next one. Called with growing lastRow.
+    // for the next one. Called with growing lastRow. Asked for every row before the first, it
+    // sweeps the picture on every core.
     void passThrough(int lastRow);
 
     // The pixels replaced so far.
