@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,6 +25,11 @@ constexpr int kMinStripColumns = 64;
 // for every row would cost more than the row.
 constexpr int kRowsPerNotice = 16;
 
+// The pixels of a block of columns swept down the rows together when each column is to be
+// reported: enough to keep both cores busy, few enough that the reports keep coming.
+constexpr int kBlockPixels = 1 << 22;
+constexpr int kMinBlockColumns = 64;
+
 // The rows a strip reports done once it has stopped, finished or not.
 constexpr int kStopped = INT_MAX;
 
@@ -32,7 +38,9 @@ void stop(Strip& strip) {
     strip.rowsDone.notify_all();
 }
 
-void sweepStrip(const Sweep& sweep, Strip& strip, const Strip* left) {
+// The strip's rows from the top, each once the strip to the left has done it; along: both
+// steps, else the step down alone.
+void sweepStrip(const Sweep& sweep, Strip& strip, const Strip* left, bool along) {
     try {
         int ready = left == nullptr ? sweep.height : 0;
         for (int y = 0; y <= sweep.height - 2; ++y) {
@@ -44,7 +52,11 @@ void sweepStrip(const Sweep& sweep, Strip& strip, const Strip* left) {
                 stop(strip);  // the strip to the left failed; its exception is the one passed on
                 return;
             }
-            sweepRow(sweep, strip, left, y);
+            if (along) {
+                sweepRow(sweep, strip, left, y);
+            } else {
+                sweepRowDown(sweep, strip, left, y);
+            }
             if ((y + 1) % kRowsPerNotice == 0 || y == sweep.height - 2) {
                 strip.rowsDone.store(y + 1, std::memory_order_release);
                 strip.rowsDone.notify_all();
@@ -88,15 +100,15 @@ class ReplacementsByColumn {
     std::vector<Replacement> all_;
 };
 
-// The columns in order with the true colour carried into each, the bottom of the column before
-// as it ended; a column is redone where that differs from the guess or the column before
+// Columns [first, end) in order with the true colour carried into each, the bottom of the column
+// before as it ended; a column is redone where that differs from the guess or the column before
 // changed. Returns the change in the count.
-int fixColumnTops(const Sweep& sweep, const std::vector<Strip>& strips) {
+int fixColumnTops(const Sweep& sweep, const std::vector<Strip>& strips, int first, int end) {
     int removed = 0;
     std::optional<ReplacementsByColumn> replaced;
     std::vector<int> leftChanged;
     const std::uint8_t* bottom = sweep.bitmap.row(sweep.height - 2);
-    for (int x = 2; x < sweep.width; ++x) {
+    for (int x = first; x < end; ++x) {
         const std::uint32_t carried = packedPixel(pixelAt(bottom, x - 1));
         const std::uint32_t guessed = packedPixel(pixelAt(sweep.downCarry.data(), x));
         if (carried == guessed && leftChanged.empty()) {
@@ -111,17 +123,21 @@ int fixColumnTops(const Sweep& sweep, const std::vector<Strip>& strips) {
     return removed;
 }
 
-void prepareStrips(std::vector<Strip>& strips, int columns, int height) {
-    const int count = static_cast<int>(strips.size());
+// Strips over columns [first, end), as many as workers allow; the colour carried into the
+// first column is known, those into the others are guessed.
+std::vector<Strip> stripsOver(int first, int end, int height) {
+    const int columns = end - first;
+    const int count = std::clamp(rowBandWorkers(), 1, std::max(1, columns / kMinStripColumns));
+    std::vector<Strip> strips(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         Strip& strip = strips[static_cast<std::size_t>(k)];
         rowBand(columns, count, k, strip.first, strip.end);
-        ++strip.first;
-        ++strip.end;
+        strip.first += first;
+        strip.end += first;
         const auto width = static_cast<std::size_t>(strip.end - strip.first);
         strip.unsettled.assign(width, 1);  // row 0 follows the guessed carry ...
         if (k == 0) {
-            strip.unsettled.front() = 0;  // ... but in column 1, where it is known
+            strip.unsettled.front() = 0;  // ... but in the first column, where it is known
         }
         strip.mayRedo.assign(width, 0);
         if (k + 1 < count) {
@@ -129,6 +145,21 @@ void prepareStrips(std::vector<Strip>& strips, int columns, int height) {
             strip.lastUnsettled.resize(static_cast<std::size_t>(height));
         }
     }
+    return strips;
+}
+
+// The strips swept side by side, then the columns after first fixed up in order. Returns the
+// pixels replaced.
+int sweepStrips(const Sweep& sweep, std::vector<Strip>& strips, bool along) {
+    forEachBand(static_cast<int>(strips.size()), [&](int k) {
+        const auto at = static_cast<std::size_t>(k);
+        sweepStrip(sweep, strips[at], k > 0 ? &strips[at - 1] : nullptr, along);
+    });
+    int removed = fixColumnTops(sweep, strips, strips.front().first + 1, strips.back().end);
+    for (const Strip& strip : strips) {
+        removed += strip.removed;
+    }
+    return removed;
 }
 
 }  // namespace
@@ -139,19 +170,43 @@ int removeIsolatedPixelsByRows(Bitmap& bitmap, int width, int height) {
     }
     requirePixelArea(bitmap, width, height);
     const Sweep sweep = startSweep(bitmap, width, height);
-    const int columns = width - 1;
-    const int count = std::clamp(rowBandWorkers(), 1, std::max(1, columns / kMinStripColumns));
-    std::vector<Strip> strips(static_cast<std::size_t>(count));
-    prepareStrips(strips, columns, height);
-    forEachBand(count, [&](int k) {
-        const auto at = static_cast<std::size_t>(k);
-        sweepStrip(sweep, strips[at], k > 0 ? &strips[at - 1] : nullptr);
-    });
-    int removed = fixColumnTops(sweep, strips);
-    for (const Strip& strip : strips) {
-        removed += strip.removed;
+    std::vector<Strip> strips = stripsOver(1, width, height);
+    return sweepStrips(sweep, strips, true);
+}
+
+int verticalPassInBlocks(Bitmap& bitmap, int width, int height, std::uint32_t& previous,
+                         const std::function<void()>& afterColumn, int blockColumns) {
+    if (width < 2) {
+        return 0;
+    }
+    Sweep sweep{bitmap, width, height, {},
+                std::vector<std::uint8_t>(3 * (static_cast<std::size_t>(width) + 1))};
+    storePacked(pixelAt(sweep.downCarry.data(), 1), previous);
+    int removed = 0;
+    for (int first = 1; first < width; first += std::max(blockColumns, 1)) {
+        const int end = std::min(first + std::max(blockColumns, 1), width);
+        if (height >= 2) {
+            // Checked for every block: the calls after the block before may have let other work
+            // run. The block's first column follows the final bottom of the block before; the
+            // others guess the bottom of the column to their left as it is before the block.
+            requirePixelArea(bitmap, width, height);
+            const std::uint8_t* bottom = bitmap.row(height - 2);
+            for (int x = std::max(first, 2); x < end; ++x) {
+                copyPixel(pixelAt(sweep.downCarry.data(), x), pixelAt(bottom, x - 1));
+            }
+            std::vector<Strip> strips = stripsOver(first, end, height);
+            removed += sweepStrips(sweep, strips, false);
+            previous = packedPixel(pixelAt(bitmap.row(height - 2), end - 1));
+        }
+        for (int x = first; x < end; ++x) {
+            afterColumn();
+        }
     }
     return removed;
+}
+
+int blockColumnsFor(int height) {
+    return std::max(kMinBlockColumns, kBlockPixels / std::max(height, 1));
 }
 
 }  // namespace kamiro::pipeline_detail

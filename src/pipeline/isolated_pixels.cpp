@@ -44,9 +44,9 @@ int horizontalPass(Bitmap& bitmap, int width, int height, std::uint32_t& previou
 
 namespace {
 
-using VerticalPass = int (*)(Bitmap&, int, int, std::uint32_t&, const std::function<void()>&);
+using VerticalPass = std::function<int(Bitmap&, int, int, std::uint32_t&, const std::function<void()>&)>;
 
-int removeWith(VerticalPass verticalPass, Bitmap& bitmap, int width, int height,
+int removeWith(const VerticalPass& verticalPass, Bitmap& bitmap, int width, int height,
                const std::function<void()>& afterColumn) {
     if (width >= 2 && height >= 2) {
         pipeline_detail::requirePixelArea(bitmap, width, height);
@@ -64,12 +64,27 @@ int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
     if (!afterColumn) {
         return pipeline_detail::removeIsolatedPixelsByRows(bitmap, width, height);
     }
-    return removeWith(pipeline_detail::verticalPassParallel, bitmap, width, height, afterColumn);
+    return pipeline_detail::removeIsolatedPixelsInBlocks(
+        bitmap, width, height, afterColumn, pipeline_detail::blockColumnsFor(height));
 }
 
 int removeIsolatedPixelsInOrder(Bitmap& bitmap, int width, int height,
                                 const std::function<void()>& afterColumn) {
     return removeWith(pipeline_detail::verticalPassInOrder, bitmap, width, height, afterColumn);
 }
+
+namespace pipeline_detail {
+
+int removeIsolatedPixelsInBlocks(Bitmap& bitmap, int width, int height,
+                                 const std::function<void()>& afterColumn, int blockColumns) {
+    return removeWith(
+        [blockColumns](Bitmap& b, int w, int h, std::uint32_t& previous,
+                       const std::function<void()>& after) {
+            return verticalPassInBlocks(b, w, h, previous, after, blockColumns);
+        },
+        bitmap, width, height, afterColumn);
+}
+
+}  // namespace pipeline_detail
 
 }  // namespace kamiro

@@ -84,16 +84,23 @@ Sweep startSweep(Bitmap& bitmap, int width, int height) {
 }
 
 void sweepRow(const Sweep& sweep, Strip& strip, const Strip* left, int y) {
-    std::uint8_t* row = sweep.bitmap.row(y);
-    std::uint8_t* below = sweep.bitmap.row(y + 1);
     const auto at = static_cast<std::size_t>(y);
     std::uint32_t carried = left == nullptr ? sweep.alongCarry[at + 1] : left->lastAlong[at + 1];
-    strip.removed += horizontalSpan(below, strip.first, strip.end, sweep.width, carried);
-    const std::uint8_t* above = y == 0 ? sweep.downCarry.data() : sweep.bitmap.row(y - 1);
-    const bool leftUnsettled = left != nullptr && left->lastUnsettled[at] != 0;
-    const bool lastUnsettled = rowDown(above, row, below, y, leftUnsettled, strip);
+    strip.removed +=
+        horizontalSpan(sweep.bitmap.row(y + 1), strip.first, strip.end, sweep.width, carried);
     if (!strip.lastAlong.empty()) {
         strip.lastAlong[at + 1] = carried;
+    }
+    sweepRowDown(sweep, strip, left, y);
+}
+
+void sweepRowDown(const Sweep& sweep, Strip& strip, const Strip* left, int y) {
+    const auto at = static_cast<std::size_t>(y);
+    const std::uint8_t* above = y == 0 ? sweep.downCarry.data() : sweep.bitmap.row(y - 1);
+    const bool leftUnsettled = left != nullptr && left->lastUnsettled[at] != 0;
+    const bool lastUnsettled = rowDown(above, sweep.bitmap.row(y), sweep.bitmap.row(y + 1), y,
+                                       leftUnsettled, strip);
+    if (!strip.lastUnsettled.empty()) {
         strip.lastUnsettled[at] = static_cast<std::uint8_t>(lastUnsettled);
     }
 }

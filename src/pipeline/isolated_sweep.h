@@ -67,4 +67,8 @@ Sweep startSweep(Bitmap& bitmap, int width, int height);
 // done the same for this y.
 void sweepRow(const Sweep& sweep, Strip& strip, const Strip* left, int y);
 
+// Row y down alone, in the strip's columns, for a picture done along already; the strip to the
+// left (if any) has done the same for this y.
+void sweepRowDown(const Sweep& sweep, Strip& strip, const Strip* left, int y);
+
 }  // namespace kamiro::pipeline_detail

@@ -1,7 +1,7 @@
 // The isolated-pixel removal in its parallel forms must give, pixel for pixel and in its count,
-// what the columns in order give: with its vertical pass in column segments on several threads,
-// reporting every column on the calling thread, and swept down the rows in column strips when no
-// column is to be reported.
+// what the columns in order give: with its vertical pass in blocks of columns swept down the rows
+// in strips on several threads, reporting every column on the calling thread, and with both
+// passes swept down the rows in column strips when no column is to be reported.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,19 @@ class ParallelIsolatedPixels : public testing::TestWithParam<int> {
         EXPECT_EQ(removeIsolatedPixels(swept, swept.width(), swept.height()), expectedRemoved)
             << what << ", by rows";
         EXPECT_EQ(toGrid(swept), toGrid(expected)) << what << ", by rows";
+
+        // Pictures of every size in blocks of a few columns, the first of each following the
+        // block before.
+        for (const int blockColumns : {1, 3, 64}) {
+            Bitmap blocks = picture.clone();
+            int calls = 0;
+            EXPECT_EQ(pipeline_detail::removeIsolatedPixelsInBlocks(
+                          blocks, blocks.width(), blocks.height(), [&] { ++calls; }, blockColumns),
+                      expectedRemoved)
+                << what << ", blocks of " << blockColumns;
+            EXPECT_EQ(calls, expectedColumns) << what << ", blocks of " << blockColumns;
+            EXPECT_EQ(toGrid(blocks), toGrid(expected)) << what << ", blocks of " << blockColumns;
+        }
     }
 };
 
