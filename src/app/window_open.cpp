@@ -42,9 +42,7 @@ OpenedPicture MainWindow::readPicture(const std::string& path) {
     opened.view.setPixelFormat(PixelFormat::pf24bit);
     opened.objects = std::make_unique<RunObjects>();
     opened.objects->reducerImage = std::make_unique<IndexedImage>();
-    if (read.learned) {
-        opened.objects->reducerImage->offerQuantizedAhead(std::move(*read.learned));
-    }
+    opened.objects->learnedAhead = std::move(read.learned);
     opened.objects->loadedBitmap.assign(opened.view);
     opened.thumbnail =
         scaledThumbnail(opened.view, c_.image2->size(), c_.image2->devicePixelRatioF());

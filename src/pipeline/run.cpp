@@ -108,11 +108,13 @@ void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     auto& palettes = objects.quantizedPalettes;
     const bool known = palettes.contains(size);
     if (objects.learnedAhead) {
+        // The first colours are the picture's, whatever the colour count: later runs take them.
+        objects.firstColours = objects.learnedAhead->firstColours;
         reducer.offerQuantizedAhead(std::move(*objects.learnedAhead));
         objects.learnedAhead.reset();
     }
     if (known) {
-        reducer.offerQuantizedAhead({palettes.at(size), {}});
+        reducer.offerQuantizedAhead({palettes.at(size), objects.firstColours});
     }
     reducer.assign(objects.loadedBitmap);
     // A picture the run draws over is not run again.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "colour/indexed_image.h"
 #include "colour/quantized_ahead.h"
@@ -105,6 +106,9 @@ struct RunObjects {
     // What was learned of loadedBitmap while it was read, for the run that follows: it reduces
     // with it, or (when it writes the file while it finishes the view) reduces row by row.
     std::optional<QuantizedAhead> learnedAhead;
+    // The first colour of every colour cell of loadedBitmap in walk order, once learned (empty
+    // until then): a run with a kept palette takes them instead of walking the picture again.
+    std::vector<std::uint32_t> firstColours;
 };
 
 struct RunReport {

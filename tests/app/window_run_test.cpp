@@ -181,6 +181,28 @@ TEST_F(RunTest, RunsBackToAColourCountMetBeforeGiveAFreshRunsView) {
     EXPECT_EQ(window->runObjects()->quantizedPalettes.size(), 2u);
 }
 
+// A JPEG is quantized while it is read, which also finds the first colour of each colour cell;
+// runs back to a colour count met before take those too, and still give a fresh run's view.
+TEST_F(RunTest, RunsOnAJpegBackToAColourCountMetBeforeGiveAFreshRunsView) {
+    const QString sourceDir = qEnvironmentVariable("KAMIRO_SOURCE_DIR");
+    if (sourceDir.isEmpty()) {
+        GTEST_SKIP() << "KAMIRO_SOURCE_DIR names no source folder";
+    }
+    const std::string jpeg = (sourceDir + QStringLiteral("/samples/sample.jpg")).toStdString();
+    window->openPath(jpeg);
+    ASSERT_TRUE(script.errors.empty()) << script.errors.front().toStdString();
+    const std::pair<const char*, int> choices[] = {
+        {"RadioButton3", 32}, {"RadioButton1", 8}, {"RadioButton3", 32}, {"RadioButton1", 8}};
+    for (const auto& [button, colours] : choices) {
+        SCOPED_TRACE(colours);
+        click(button);
+        click("Button2");
+        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(jpeg, with(colours))));
+    }
+    ASSERT_NE(window->runObjects(), nullptr);
+    EXPECT_FALSE(window->runObjects()->firstColours.empty());
+}
+
 TEST_F(RunTest, SaveIsEnabledAfterTheRunAndTheRunCannotBeEnteredAgain) {
     ASSERT_FALSE(enabled("Button3"));
     std::vector<bool> heldStates;
