@@ -22,15 +22,16 @@ RowReduction::RowReduction(const QuantizedAhead& ahead) : lookup_(&ahead.palette
     }
 }
 
-void RowReduction::reduceRows(Bitmap& picture, int first, int end) const {
-    const int width = picture.width();
+void RowReduction::reduceRows(const Bitmap& source, Bitmap& target, int first, int end) const {
+    const int width = source.width();
     for (int y = first; y < end; ++y) {
-        std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < width; ++x, p += 3) {
+        const std::uint8_t* p = source.row(y);
+        std::uint8_t* out = target.row(y);
+        for (int x = 0; x < width; ++x, p += 3, out += 3) {
             // Every cell of the picture is resolved; an index byte stays inside the table anyway.
-            const auto index =
-                static_cast<std::uint8_t>(lookup_.cellIndex(FastColorLookup::cellKey(p[2], p[1], p[0])));
-            std::memcpy(p, colours_[index].data(), 3);
+            const auto index = static_cast<std::uint8_t>(
+                lookup_.cellIndex(FastColorLookup::cellKey(p[2], p[1], p[0])));
+            std::memcpy(out, colours_[index].data(), 3);
         }
     }
 }

@@ -23,8 +23,12 @@ class RowReduction {
 
     explicit RowReduction(const QuantizedAhead& ahead);
 
-    // Rows [first, end) of picture, which must be the 24-bit picture ahead was learned of.
-    void reduceRows(Bitmap& picture, int first, int end) const;
+    // Rows [first, end) of source, which must be the 24-bit picture ahead was learned of, into
+    // the same rows of target, a 24-bit bitmap of its size (source itself is allowed).
+    void reduceRows(const Bitmap& source, Bitmap& target, int first, int end) const;
+    void reduceRows(Bitmap& picture, int first, int end) const {
+        reduceRows(picture, picture, first, end);
+    }
 
   private:
     FastColorLookup lookup_;

@@ -99,29 +99,71 @@ void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIs
     reducer.resetImage();
 }
 
+// What was learned of the picture while it was read, kept for this run and later ones: its
+// first colours, and its palette under its size.
+void keepLearned(RunObjects& objects) {
+    if (!objects.learnedAhead) {
+        return;
+    }
+    QuantizedAhead& learned = *objects.learnedAhead;
+    objects.firstColours = std::move(learned.firstColours);
+    if (const int size = learned.palette.entryCount(); size > 0) {
+        objects.quantizedPalettes.emplace(size, std::move(learned.palette));
+    }
+    objects.learnedAhead.reset();
+}
+
+// The reduction to the kept palette of size colours with the picture's first colours, done by
+// rows; null when either is missing.
+std::unique_ptr<RowReduction> keptReduction(const RunObjects& objects, int size) {
+    const auto kept = objects.quantizedPalettes.find(size);
+    const Bitmap& loaded = objects.loadedBitmap;
+    if (size == 0 || kept == objects.quantizedPalettes.end() || objects.firstColours.empty() ||
+        loaded.empty() || loaded.pixelFormat() != PixelFormat::pf24bit) {
+        return nullptr;
+    }
+    return RowReduction::of({kept->second, objects.firstColours},
+                            std::countr_zero(static_cast<unsigned>(size)));
+}
+
+// The reduction by rows straight from the picture into the same block as reduceIntoResult
+// would draw into, rows in bands.
+void reduceByRows(RunObjects& objects, const RowReduction& reduction, bool pictureIsView) {
+    Bitmap& loaded = objects.loadedBitmap;
+    Bitmap& result = objects.resultBitmap;
+    if (pictureIsView && result.empty()) {
+        result = std::move(loaded);
+    } else if (result.pixelFormat() != PixelFormat::pf24bit || result.width() != loaded.width() ||
+               result.height() != loaded.height()) {
+        result = Bitmap::unfilled(loaded.width(), loaded.height());  // every row is written
+    }
+    const Bitmap& source = loaded.empty() ? result : loaded;
+    forEachRowBand(result.height(), [&](int first, int end) {
+        reduction.reduceRows(source, result, first, end);
+    });
+}
+
 // The reduced (and maybe greyed) picture into result.
 void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
     IndexedImage& reducer = *objects.reducerImage;
     const int colors = host.settings().colors;
     setColourChoice(reducer, colors);
     const int size = quantizedPaletteSize(colors);
-    auto& palettes = objects.quantizedPalettes;
-    const bool known = palettes.contains(size);
-    if (objects.learnedAhead) {
-        // The first colours are the picture's, whatever the colour count: later runs take them.
-        objects.firstColours = objects.learnedAhead->firstColours;
-        reducer.offerQuantizedAhead(std::move(*objects.learnedAhead));
-        objects.learnedAhead.reset();
+    if (const auto reduction = keptReduction(objects, size)) {
+        reduceByRows(objects, *reduction, pictureIsView);
+    } else {
+        auto& palettes = objects.quantizedPalettes;
+        const bool known = palettes.contains(size);
+        if (known) {
+            reducer.offerQuantizedAhead({palettes.at(size), objects.firstColours});
+        }
+        reducer.assign(objects.loadedBitmap);
+        // A picture the run draws over is not run again.
+        if (size > 0 && !known && !pictureIsView && !reducer.empty()) {
+            palettes.emplace(size, paletteOfReduction(reducer, size));
+        }
+        reduceIntoResult(objects, reducer, pictureIsView);
     }
-    if (known) {
-        reducer.offerQuantizedAhead({palettes.at(size), objects.firstColours});
-    }
-    reducer.assign(objects.loadedBitmap);
-    // A picture the run draws over is not run again.
-    if (size > 0 && !known && !pictureIsView && !reducer.empty()) {
-        palettes.emplace(size, paletteOfReduction(reducer, size));
-    }
-    reduceIntoResult(objects, reducer, pictureIsView);
     const RunSettings settings = host.settings();
     if (settings.greyscaleEnabled && settings.greyscaleChecked) {
         turnGrey(objects.resultBitmap);
@@ -129,20 +171,15 @@ void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
 }
 
 // The reduction left to be done row by row while the file is written, for a picture whose
-// palette and first colours were learned while it was read, when no mosaic needs the whole
-// reduced picture first: the picture's block becomes the result as it is.
+// palette and first colours are known (learned while it was read), when no mosaic needs the
+// whole reduced picture first: the picture's block becomes the result as it is.
 std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunHost& host) {
     const RunSettings s = host.settings();
-    const Bitmap& loaded = objects.loadedBitmap;
-    const int size = quantizedPaletteSize(s.colors);
-    if (s.mosaic || !objects.learnedAhead || size == 0 || loaded.empty() ||
-        loaded.pixelFormat() != PixelFormat::pf24bit || !objects.resultBitmap.empty()) {
+    if (s.mosaic || !objects.resultBitmap.empty()) {
         return nullptr;
     }
-    auto reduction =
-        RowReduction::of(*objects.learnedAhead, std::countr_zero(static_cast<unsigned>(size)));
+    auto reduction = keptReduction(objects, quantizedPaletteSize(s.colors));
     if (reduction) {
-        objects.learnedAhead.reset();
         objects.resultBitmap = std::move(objects.loadedBitmap);
     }
     return reduction;
@@ -363,6 +400,7 @@ RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
         startTick = tickCount();
         const int pictureWidth = objects.loadedBitmap.width();
         const int pictureHeight = objects.loadedBitmap.height();
+        keepLearned(objects);
         const bool writesRows = outputFile != nullptr && host.writesWhileFinishing() &&
                                 &view == &objects.loadedBitmap;
         if (writesRows) {

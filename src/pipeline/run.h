@@ -103,11 +103,12 @@ struct RunObjects {
     // The palettes the quantizer made of loadedBitmap, by size: while the picture stays as
     // loaded (the window), a later run to as many colours takes its palette from here.
     std::map<int, LogicalPalette> quantizedPalettes;
-    // What was learned of loadedBitmap while it was read, for the run that follows: it reduces
-    // with it, or (when it writes the file while it finishes the view) reduces row by row.
+    // What was learned of loadedBitmap while it was read, for the run that follows, which keeps
+    // its palette above and its first colours below.
     std::optional<QuantizedAhead> learnedAhead;
     // The first colour of every colour cell of loadedBitmap in walk order, once learned (empty
-    // until then): a run with a kept palette takes them instead of walking the picture again.
+    // until then): with a kept palette, a run reduces the picture row by row straight into its
+    // result instead of quantizing, mapping to indices and drawing them back.
     std::vector<std::uint32_t> firstColours;
 };
 
