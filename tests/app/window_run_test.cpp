@@ -24,6 +24,10 @@ class RunTest : public WindowTest {
         click("Button1");
     }
 
+    // 32, 8, 32 and 8 colours in turn on the open picture: each view is that of a run that
+    // quantizes afresh.
+    void expectRunsBackAndForthGiveFreshRunsViews(const std::string& picture);
+
     TempFolder folder;
     std::string path;
 };
@@ -166,23 +170,26 @@ TEST_F(RunTest, RepeatedRunsStartFromTheUnprocessedPicture) {
     ASSERT_NE(window->runObjects(), nullptr);  // kept for further runs
 }
 
-// Runs to a colour count met before take the palette the picture was quantized to then; each
-// view is still that of a run that quantizes afresh.
-TEST_F(RunTest, RunsBackToAColourCountMetBeforeGiveAFreshRunsView) {
+void RunTest::expectRunsBackAndForthGiveFreshRunsViews(const std::string& picture) {
     const std::pair<const char*, int> choices[] = {
         {"RadioButton3", 32}, {"RadioButton1", 8}, {"RadioButton3", 32}, {"RadioButton1", 8}};
     for (const auto& [button, colours] : choices) {
         SCOPED_TRACE(colours);
         click(button);
         click("Button2");
-        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(path, with(colours))));
+        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(picture, with(colours))));
     }
+}
+
+// Runs to a colour count met before take the palette the picture was quantized to then.
+TEST_F(RunTest, RunsBackToAColourCountMetBeforeGiveAFreshRunsView) {
+    expectRunsBackAndForthGiveFreshRunsViews(path);
     ASSERT_NE(window->runObjects(), nullptr);
     EXPECT_EQ(window->runObjects()->quantizedPalettes.size(), 2u);
 }
 
 // A JPEG is quantized while it is read, which also finds the first colour of each colour cell;
-// runs back to a colour count met before take those too, and still give a fresh run's view.
+// runs back to a colour count met before take those too.
 TEST_F(RunTest, RunsOnAJpegBackToAColourCountMetBeforeGiveAFreshRunsView) {
     const QString sourceDir = qEnvironmentVariable("KAMIRO_SOURCE_DIR");
     if (sourceDir.isEmpty()) {
@@ -191,14 +198,7 @@ TEST_F(RunTest, RunsOnAJpegBackToAColourCountMetBeforeGiveAFreshRunsView) {
     const std::string jpeg = (sourceDir + QStringLiteral("/samples/sample.jpg")).toStdString();
     window->openPath(jpeg);
     ASSERT_TRUE(script.errors.empty()) << script.errors.front().toStdString();
-    const std::pair<const char*, int> choices[] = {
-        {"RadioButton3", 32}, {"RadioButton1", 8}, {"RadioButton3", 32}, {"RadioButton1", 8}};
-    for (const auto& [button, colours] : choices) {
-        SCOPED_TRACE(colours);
-        click(button);
-        click("Button2");
-        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(jpeg, with(colours))));
-    }
+    expectRunsBackAndForthGiveFreshRunsViews(jpeg);
     ASSERT_NE(window->runObjects(), nullptr);
     EXPECT_FALSE(window->runObjects()->firstColours.empty());
 }
