@@ -190,10 +190,7 @@ int verticalPassInBlocks(Bitmap& bitmap, int width, int height, std::uint32_t& p
             // run. The block's first column follows the final bottom of the block before; the
             // others guess the bottom of the column to their left as it is before the block.
             requirePixelArea(bitmap, width, height);
-            const std::uint8_t* bottom = bitmap.row(height - 2);
-            for (int x = std::max(first, 2); x < end; ++x) {
-                copyPixel(pixelAt(sweep.downCarry.data(), x), pixelAt(bottom, x - 1));
-            }
+            carryBottoms(sweep, std::max(first, 2), end);
             std::vector<Strip> strips = stripsOver(first, end, height);
             removed += sweepStrips(sweep, strips, false);
             previous = packedPixel(pixelAt(bitmap.row(height - 2), end - 1));

@@ -53,13 +53,9 @@ std::optional<std::vector<std::uint8_t>> settledTopCarry(
                     [](std::uint8_t u) { return u != 0; })) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> carry(3 * (static_cast<std::size_t>(width) + 1));
-    pipeline_detail::copyPixel(pixelAt(carry.data(), 1), pixelAt(band.row(rows - 1), width - 1));
-    const std::uint8_t* bottom = band.row(rows - 2);
-    for (int x = 2; x < width; ++x) {
-        pipeline_detail::copyPixel(pixelAt(carry.data(), x), pixelAt(bottom, x - 1));
-    }
-    return carry;
+    // Column 1's carry, the last pixel of the picture, is where startSweep put it.
+    pipeline_detail::carryBottoms(sweep, 2, width);
+    return std::move(sweep.downCarry);
 }
 
 }  // namespace

@@ -74,13 +74,17 @@ Sweep startSweep(Bitmap& bitmap, int width, int height) {
         sweep.alongCarry[static_cast<std::size_t>(y)] =
             packedPixel(pixelAt(bitmap.row(y - 1), width - 1));
     }
-    const std::uint8_t* bottom = bitmap.row(height - 2);
     storePacked(pixelAt(sweep.downCarry.data(), 1),
                 packedPixel(pixelAt(bitmap.row(height - 1), width - 1)));
-    for (int x = 2; x < width; ++x) {
+    carryBottoms(sweep, 2, width);
+    return sweep;
+}
+
+void carryBottoms(Sweep& sweep, int first, int end) {
+    const std::uint8_t* bottom = sweep.bitmap.row(sweep.height - 2);
+    for (int x = first; x < end; ++x) {
         copyPixel(pixelAt(sweep.downCarry.data(), x), pixelAt(bottom, x - 1));
     }
-    return sweep;
 }
 
 void sweepRow(const Sweep& sweep, Strip& strip, const Strip* left, int y) {

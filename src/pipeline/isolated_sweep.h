@@ -63,6 +63,10 @@ struct Sweep {
 // column's row 0 guessed as the bottom of the column before is now.
 Sweep startSweep(Bitmap& bitmap, int width, int height);
 
+// Sweep::downCarry of columns [first, end), first >= 2: the bottom (row height-2) of the column
+// left of each as it is now, which is the true carry once that column is final.
+void carryBottoms(Sweep& sweep, int first, int end);
+
 // Row y+1 along, then row y down, in the strip's columns; the strip to the left (if any) has
 // done the same for this y.
 void sweepRow(const Sweep& sweep, Strip& strip, const Strip* left, int y);

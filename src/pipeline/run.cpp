@@ -57,7 +57,6 @@ LogicalPalette paletteOfReduction(const IndexedImage& reducer, int size) {
     return LogicalPalette(std::move(entries));
 }
 
-
 // Whether drawing the reduced image writes every pixel of a bitmap of the picture's size.
 bool coversPicture(const Bitmap& loaded, const IndexedImage& reduced) {
     const Bitmap* frame = reduced.empty() ? nullptr : reduced.frames().front()->heldBitmap();
@@ -99,6 +98,18 @@ void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIs
     reducer.resetImage();
 }
 
+// Rows [first, end) of source reduced (and turned grey) into target, in bands when there are
+// many.
+void reduceRows(const Bitmap& source, Bitmap& target, const RowReduction& reduction, bool grey,
+                int first, int end) {
+    forEachRowBand(end - first, [&](int bandFirst, int bandEnd) {
+        reduction.reduceRows(source, target, first + bandFirst, first + bandEnd);
+        for (int y = first + bandFirst; grey && y < first + bandEnd; ++y) {
+            turnRowGrey(target.row(y), target.width());
+        }
+    });
+}
+
 // What was learned of the picture while it was read, kept for this run and later ones: its
 // first colours, and its palette under its size.
 void keepLearned(RunObjects& objects) {
@@ -137,10 +148,7 @@ void reduceByRows(RunObjects& objects, const RowReduction& reduction, bool pictu
                result.height() != loaded.height()) {
         result = Bitmap::unfilled(loaded.width(), loaded.height());  // every row is written
     }
-    const Bitmap& source = loaded.empty() ? result : loaded;
-    forEachRowBand(result.height(), [&](int first, int end) {
-        reduction.reduceRows(source, result, first, end);
-    });
+    reduceRows(loaded.empty() ? result : loaded, result, reduction, false, 0, result.height());
 }
 
 // The reduced (and maybe greyed) picture into result.
@@ -183,16 +191,6 @@ std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunHost& ho
         objects.resultBitmap = std::move(objects.loadedBitmap);
     }
     return reduction;
-}
-
-// Rows [first, end) of view reduced (and turned grey), in bands when there are many.
-void reduceRows(Bitmap& view, const RowReduction& reduction, bool grey, int first, int end) {
-    forEachRowBand(end - first, [&](int bandFirst, int bandEnd) {
-        reduction.reduceRows(view, first + bandFirst, first + bandEnd);
-        for (int y = first + bandFirst; grey && y < first + bandEnd; ++y) {
-            turnRowGrey(view.row(y), view.width());
-        }
-    });
 }
 
 // The call after each column of the vertical isolated-pixel pass, for a host that lets pending
@@ -331,7 +329,7 @@ int finishWhileWriting(RunObjects& objects, Bitmap& view, RunHost& host, const s
     if (reduction != nullptr) {
         const bool grey = s.greyscaleEnabled && s.greyscaleChecked;
         reduced.emplace(view.height(), [&view, reduction, grey](int first, int end) {
-            reduceRows(view, *reduction, grey, first, end);
+            reduceRows(view, view, *reduction, grey, first, end);
         });
         reduceThrough = [&reduced](int first, int end) { reduced->ready(first, end); };
     }

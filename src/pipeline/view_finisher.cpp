@@ -40,9 +40,13 @@ void ViewFinisher::finishThrough(int lastRow) {
     if (lastRow < finalRows_) {
         return;
     }
-    // Rows wanted many at once are made ready at once, which may use every core. Softening the
-    // top row pulls the bottom one, so then every row is wanted from the start.
-    readyThrough(softens() ? height_ - 1 : lastRow + 1);
+    // The rows the steps below look at, made ready at once, which may use every core: the row
+    // below the last one asked for, or every row when the whole view is done at once or softened
+    // (softening the top row pulls the bottom one).
+    if (steps_.rowsBefore) {
+        steps_.rowsBefore(!rowByRow_ || softens() ? height_ - 1
+                                                  : std::min(lastRow + 1, height_ - 1));
+    }
     if (!rowByRow_) {
         finishWhole();
         finalRows_ = height_;
@@ -107,7 +111,6 @@ void ViewFinisher::drawThrough(int row) {
 void ViewFinisher::drawRow(int row) {
     const Bitmap* source = steps_.outlineSource;
     const bool last = row + 1 >= height_;
-    readyThrough(row + 1);  // the outlines look at the row below
     std::uint8_t outline[3];
     storePixel(outline, steps_.outlineColor);
     if (source != nullptr && source != &view_) {
@@ -129,18 +132,11 @@ void ViewFinisher::drawRow(int row) {
     pipeline_detail::outlineRow(view_.row(row), rowAsItWas_.data(), below, width_, outline);
 }
 
-void ViewFinisher::readyThrough(int row) {
-    if (steps_.rowsBefore) {
-        steps_.rowsBefore(std::min(row, height_ - 1));
-    }
-}
-
 void ViewFinisher::drawLastRowFirst() {
     const int last = height_ - 1;
     if (lastRowDrawn_ || drawnRows_ > last) {
         return;
     }
-    readyThrough(last);
     if (steps_.outlineSource == &view_) {
         const std::uint8_t* row = view_.row(last);
         lastRowAsItWas_.assign(row, row + view_.rowBytes());

@@ -50,7 +50,6 @@ class ViewFinisher {
     void drawThrough(int row);
     void drawRow(int row);
     void drawLastRowFirst();
-    void readyThrough(int row);
     void fillRow(int row);
     void frameRow(int row);
 
