@@ -7,6 +7,8 @@ endif()
 if(TARGET kamiro-cli)
   install(TARGETS kamiro-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The decoding worker both programs start; they find it at ../libexec/kamiro from their folder.
+install(TARGETS kamiro-decoder RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kamiro)
 
 install(FILES data/kamiro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/org.kamiro.Kamiro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -6,13 +6,14 @@
 #include <span>
 #include <string>
 
+#include "io/decoders.h"
 #include "io/picture_reader.h"
 
 namespace kamiro::fuzz {
 
 inline void decode(const std::uint8_t* data, std::size_t size, const std::string& name) {
     try {
-        const Bitmap picture = loadPictureFromMemory(std::span(data, size), name);
+        const Bitmap picture = loadPictureInThisProcess(std::span(data, size), name);
         if (picture.pixelFormat() != PixelFormat::pf24bit) {
             __builtin_trap();
         }

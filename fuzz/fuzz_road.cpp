@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "io/decoders.h"
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
 #include "pipeline/run.h"
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* name = (settingBytes[1] & 2) ? "fuzz.png" : "fuzz.bin";
     try {
         kamiro::RunObjects objects;
-        objects.loadedBitmap = kamiro::loadPictureFromMemory(picture, name);
+        objects.loadedBitmap = kamiro::loadPictureInThisProcess(picture, name);
         if (static_cast<long>(objects.loadedBitmap.width()) * objects.loadedBitmap.height() >
             kMaxPixels) {
             return 0;

@@ -16,6 +16,8 @@ packages=(
   libheif-dev libde265-0 libdav1d6 libaom3 libwebp-dev libtiff-dev
   libheif-examples libavif-bin webp libtiff-tools python3-tifffile python3-numpy
   libdeflate-dev
+  # The decoding worker's system-call filter.
+  libseccomp-dev
   fonts-dejavu-core fontconfig
   imagemagick python3-pil
   desktop-file-utils appstream

@@ -3,7 +3,9 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "io/alpha_over_white.h"
@@ -13,17 +15,6 @@
 namespace kamiro {
 
 namespace {
-
-constexpr int kLibheifSideLimit = 1 << 20;
-
-// libheif registers its decoders on the first heif_init; they stay for the life of the process.
-void initialiseOnce() {
-    static const bool initialised = [] {
-        heif_init(nullptr);
-        return true;
-    }();
-    (void)initialised;
-}
 
 struct ContextFree {
     void operator()(heif_context* c) const { heif_context_free(c); }
@@ -38,17 +29,26 @@ struct OptionsFree {
     void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 
+// Where libheif's error comes from: its limits mean one thing while the boxes are read, another
+// once the picture's declared size has bounded them.
+enum class Stage { kHeaders, kDecoding };
+
 // The reason libheif gives, with a plain word for the one a user can do something about.
-void check(const heif_error& error) {
+void check(const heif_error& error, Stage stage = Stage::kHeaders) {
     if (error.code == heif_error_Ok) {
         return;
+    }
+    if (error.code == heif_error_Memory_allocation_error &&
+        error.subcode != heif_suberror_Security_limit_exceeded) {
+        throw std::bad_alloc();
+    }
+    if (error.subcode == heif_suberror_Security_limit_exceeded && stage == Stage::kDecoding) {
+        throw DecodeError("damaged HEIF file (a part is larger than the picture it belongs to: " +
+                          std::string(error.message) + ")");
     }
     if (error.subcode == heif_suberror_Security_limit_exceeded) {
         throw DecodeError("the picture is larger than can be read (" + std::string(error.message) +
                           ")");
-    }
-    if (error.code == heif_error_Memory_allocation_error) {
-        throw DecodeError("not enough memory for the picture");
     }
     if (error.subcode == heif_suberror_Unsupported_codec) {
         throw DecodeError("no decoder for the compression of this HEIF file is installed (" +
@@ -60,23 +60,31 @@ void check(const heif_error& error) {
 std::unique_ptr<heif_context, ContextFree> openContext(Bytes file) {
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) {
-        throw DecodeError("not enough memory for the picture");
+        throw std::bad_alloc();
     }
-    // libheif's own bound (32768 a side by default) would refuse pictures within ours, and with its
-    // own words; it is raised so that our check on the primary picture speaks. Reading the boxes
-    // allocates no pixels.
-    heif_context_set_maximum_image_size_limit(context.get(), kLibheifSideLimit);
+    // libheif's own bound on a side is its only guard on grid, overlay and tile sizes before it
+    // allocates them: it starts at ours (its default, 32768, would refuse pictures within ours)
+    // and is lowered to the primary picture's once that is known. It refuses a side equal to it.
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureSide + 1);
+    // Tiles are decoded one after another on this thread: the worker's sandbox starts no thread
+    // for libheif, and a grid costs one tile's memory at a time.
+    heif_context_set_max_decoding_threads(context.get(), 0);
     check(heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(),
                                                      nullptr));
     return context;
 }
 
-// The decoded picture's rows into a 24-bit bitmap, over white where it has alpha.
-Bitmap toBitmap(const heif_image* image, bool alpha) {
+// The decoded picture's rows into a 24-bit bitmap, over white where it has alpha. A picture of
+// another size than its header declares is damaged, whichever header is right.
+Bitmap toBitmap(const heif_image* image, bool alpha, int declaredWidth, int declaredHeight) {
     const int width = heif_image_get_width(image, heif_channel_interleaved);
     const int height = heif_image_get_height(image, heif_channel_interleaved);
-    checkPictureSize(static_cast<std::uint64_t>(width < 0 ? 0 : width),
-                     static_cast<std::uint64_t>(height < 0 ? 0 : height));
+    if (width != declaredWidth || height != declaredHeight) {
+        throw DecodeError("damaged HEIF file (the picture decodes to " + std::to_string(width) +
+                          " x " + std::to_string(height) + " pixels; its header says " +
+                          std::to_string(declaredWidth) + " x " + std::to_string(declaredHeight) +
+                          ")");
+    }
     int stride = 0;
     const std::uint8_t* plane =
         heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
@@ -96,25 +104,43 @@ Bitmap toBitmap(const heif_image* image, bool alpha) {
     return picture;
 }
 
-}  // namespace
-
-Bitmap decodeHeif(Bytes file) {
-    initialiseOnce();
-    const auto context = openContext(file);
-    heif_image_handle* rawHandle = nullptr;
-    check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
-    const std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
-    // The size after rotation; the stored size is checked too, since the decoder allocates it.
-    const int storedWidth = heif_image_handle_get_ispe_width(handle.get());
-    const int storedHeight = heif_image_handle_get_ispe_height(handle.get());
+// The primary picture's size, after rotation; the stored size (ispe) is checked too, since the
+// decoder allocates it. libheif's side limit is lowered to them, so that a grid, overlay or coded
+// picture that claims more than the picture is refused before it is allocated.
+void checkDeclaredSize(heif_context* context, const heif_image_handle* handle) {
+    const int storedWidth = heif_image_handle_get_ispe_width(handle);
+    const int storedHeight = heif_image_handle_get_ispe_height(handle);
     if (storedWidth > 0 && storedHeight > 0) {
         checkPictureSize(static_cast<std::uint64_t>(storedWidth),
                          static_cast<std::uint64_t>(storedHeight));
     }
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
+    const int width = heif_image_handle_get_width(handle);
+    const int height = heif_image_handle_get_height(handle);
     checkPictureSize(static_cast<std::uint64_t>(width < 0 ? 0 : width),
                      static_cast<std::uint64_t>(height < 0 ? 0 : height));
+    // Coded pictures are padded to whole coding blocks, of up to 64 pixels.
+    const int side = std::max({width, height, storedWidth, storedHeight});
+    heif_context_set_maximum_image_size_limit(context, (side + 63) / 64 * 64 + 1);
+}
+
+}  // namespace
+
+// libheif registers its decoders on the first heif_init; they stay for the life of the process.
+void initialiseHeif() {
+    static const bool initialised = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    (void)initialised;
+}
+
+Bitmap decodeHeif(Bytes file) {
+    initialiseHeif();
+    const auto context = openContext(file);
+    heif_image_handle* rawHandle = nullptr;
+    check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
+    const std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
+    checkDeclaredSize(context.get(), handle.get());
 
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(
@@ -124,9 +150,11 @@ Bitmap decodeHeif(Bytes file) {
     heif_image* rawImage = nullptr;
     check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                            options.get()));
+                            options.get()),
+          Stage::kDecoding);
     const std::unique_ptr<heif_image, ImageRelease> image(rawImage);
-    return toBitmap(image.get(), alpha);
+    return toBitmap(image.get(), alpha, heif_image_handle_get_width(handle.get()),
+                    heif_image_handle_get_height(handle.get()));
 }
 
 }  // namespace kamiro

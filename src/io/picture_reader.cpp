@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "io/decoders.h"
+#include "io/decoding_worker.h"
 #include "io/file_names.h"
+#include "io/wmf_fonts.h"
 
 namespace kamiro {
 
@@ -51,10 +55,14 @@ bool isJpeg(Bytes bytes) {
     return startsWith(bytes, {0xFF, 0xD8, 0xFF});
 }
 
-using Decoder = Bitmap (*)(Bytes);
+bool isWmf(Bytes bytes) {
+    // A placeable metafile, or a plain one in memory (type 1) or on disk (type 2).
+    return startsWith(bytes, {0xD7, 0xCD, 0xC6, 0x9A}) || startsWith(bytes, {1, 0, 9, 0}) ||
+           startsWith(bytes, {2, 0, 9, 0});
+}
 
-// The decoder the first bytes call for, or none.
-Decoder decoderByContent(Bytes bytes) {
+// The decoder the first bytes call for among those whose own limits bound them, or none.
+Decoder selfBoundedDecoderByContent(Bytes bytes) {
     if (isPng(bytes)) {
         return decodePng;
     }
@@ -68,40 +76,34 @@ Decoder decoderByContent(Bytes bytes) {
         startsWith(bytes, {'G', 'I', 'F', '8', '9', 'a'})) {
         return decodeGif;
     }
-    // A placeable metafile, or a plain one in memory (type 1) or on disk (type 2).
-    if (startsWith(bytes, {0xD7, 0xCD, 0xC6, 0x9A}) || startsWith(bytes, {1, 0, 9, 0}) ||
-        startsWith(bytes, {2, 0, 9, 0})) {
-        return decodeWmf;
-    }
-    if (isHeif(bytes)) {
-        return decodeHeif;
-    }
-    if (isWebp(bytes)) {
-        return decodeWebp;
-    }
-    if (isTiff(bytes)) {
-        return decodeTiff;
-    }
     return nullptr;
 }
 
-// The reader is chosen by content, so that a picture with a wrong or missing extension still
-// opens. A name ending in PNG whose content is no known picture gets the PNG reader's reason.
-Bitmap decodeByContent(Bytes bytes, const std::string& name, RowWatcher* watcher) {
-    if (watcher != nullptr && isJpeg(bytes)) {
-        return decodeJpeg(bytes, watcher);
-    }
-    if (const Decoder decoder = decoderByContent(bytes)) {
-        return decoder(bytes);
-    }
-    if (isPngName(name)) {
-        return decodePng(bytes);
-    }
+[[noreturn]] void throwUnknown(Bytes bytes) {
     if (bytes.empty()) {
         throw DecodeError("the file is empty");
     }
     throw DecodeError(
         "not a JPEG, PNG, BMP, GIF, WMF, HEIF, AVIF, WebP or TIFF file (unknown signature)");
+}
+
+// The reader is chosen by content, so that a picture with a wrong or missing extension still
+// opens. A name ending in PNG whose content is no known picture gets the PNG reader's reason.
+// Decoders that cannot bound themselves run in the worker, or here when inWorker is false.
+Bitmap decodeByContent(Bytes bytes, const std::string& name, RowWatcher* watcher, bool inWorker) {
+    if (watcher != nullptr && isJpeg(bytes)) {
+        return decodeJpeg(bytes, watcher);
+    }
+    if (const Decoder decoder = selfBoundedDecoderByContent(bytes)) {
+        return decoder(bytes);
+    }
+    if (const std::optional<BoundedDecoder> bounded = boundedDecoderByContent(bytes)) {
+        return inWorker ? decodeInWorker(bytes) : bounded->decode(bytes);
+    }
+    if (isPngName(name)) {
+        return decodePng(bytes);
+    }
+    throwUnknown(bytes);
 }
 
 class FileDescriptor {
@@ -169,9 +171,9 @@ std::vector<std::uint8_t> readRegularFile(const std::string& path) {
     return bytes;
 }
 
-}  // namespace
+DeclaredSizeListener declaredSizeListener = nullptr;
 
-void checkPictureSize(std::uint64_t width, std::uint64_t height) {
+void checkSizeLimits(std::uint64_t width, std::uint64_t height) {
     if (width == 0 || height == 0) {
         throw DecodeError("the picture has no pixels (" + std::to_string(width) + " x " +
                           std::to_string(height) + ")");
@@ -186,17 +188,72 @@ void checkPictureSize(std::uint64_t width, std::uint64_t height) {
     }
 }
 
-Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name,
-                             RowWatcher* watcher) {
+}  // namespace
+
+std::optional<BoundedDecoder> boundedDecoderByContent(Bytes bytes) {
+    if (isWmf(bytes)) {
+        return BoundedDecoder{decodeWmf, true};
+    }
+    if (isHeif(bytes)) {
+        return BoundedDecoder{decodeHeif, false};
+    }
+    if (isWebp(bytes)) {
+        return BoundedDecoder{decodeWebp, false};
+    }
+    if (isTiff(bytes)) {
+        return BoundedDecoder{decodeTiff, false};
+    }
+    return std::nullopt;
+}
+
+void prepareBoundedDecoding(Bytes bytes) {
+    initialiseHeif();
+    if (isWmf(bytes)) {
+        wmfAPI_Options options{};
+        useSystemFonts(options);  // asks fontconfig for the fonts' files once
+    }
+}
+
+void checkPictureSize(std::uint64_t width, std::uint64_t height) {
+    checkSizeLimits(width, height);
+    if (declaredSizeListener != nullptr) {
+        // The first size checked is the one the header declares; later ones are decoded sizes.
+        const auto listener = std::exchange(declaredSizeListener, nullptr);
+        listener(width, height);
+    }
+}
+
+void setDeclaredSizeListener(DeclaredSizeListener listener) {
+    declaredSizeListener = listener;
+}
+
+namespace {
+
+Bitmap load(std::span<const std::uint8_t> bytes, const std::string& name, RowWatcher* watcher,
+            bool inWorker) {
     try {
-        return decodeByContent(bytes, name, watcher);
+        return decodeByContent(bytes, name, watcher, inWorker);
     } catch (const DecodeError& e) {
         throw loadError(name, e.what());
     } catch (const std::bad_alloc&) {
         throw loadError(name, "not enough memory for the picture");
     } catch (const EOutOfMemory&) {
         throw loadError(name, "not enough memory for the picture");
+    } catch (const std::system_error& e) {
+        // A library that cannot start a thread or take a lock says so this way.
+        throw loadError(name, e.what());
     }
+}
+
+}  // namespace
+
+Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name,
+                             RowWatcher* watcher) {
+    return load(bytes, name, watcher, true);
+}
+
+Bitmap loadPictureInThisProcess(std::span<const std::uint8_t> bytes, const std::string& name) {
+    return load(bytes, name, nullptr, false);
 }
 
 Bitmap loadPicture(const std::string& path, RowWatcher* watcher) {

@@ -10,6 +10,7 @@ endif()
 set(expected
   bin/kamiro
   bin/kamiro-cli
+  libexec/kamiro/kamiro-decoder
   share/applications/kamiro.desktop
   share/metainfo/org.kamiro.Kamiro.metainfo.xml
   share/icons/hicolor/scalable/apps/kamiro.svg

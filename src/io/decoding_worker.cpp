@@ -1,0 +1,442 @@
+#include "io/decoding_worker.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "io/worker_protocol.h"
+
+extern char** environ;
+
+namespace kamiro {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kWorkerName = "kamiro-decoder";
+
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+[[noreturn]] void systemFailure(const char* what) {
+    throw DecodeError(std::string("the decoder cannot be started (") + what + ": " +
+                      std::system_category().message(errno) + ")");
+}
+
+// Above the descriptors the worker is given, so that moving one into place never meets another.
+Fd lifted(int fd, const char* what) {
+    if (fd < 0) {
+        systemFailure(what);
+    }
+    Fd original(fd);
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, workerfd::kGoOn + 1);
+    if (high < 0) {
+        systemFailure(what);
+    }
+    return Fd(high);
+}
+
+// The worker program: beside the running program (the build tree), or in the installed layout's
+// libexec folder.
+std::string workerPath() {
+    std::array<char, 4096> self{};
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (n <= 0) {
+        systemFailure("the running program cannot be found");
+    }
+    std::string dir(self.data(), static_cast<std::size_t>(n));
+    dir.erase(dir.rfind('/') + 1);
+    for (const std::string& candidate :
+         {dir + kWorkerName, dir + "../libexec/kamiro/" + kWorkerName}) {
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    throw DecodeError(std::string("the decoder ") + kWorkerName + " is not installed");
+}
+
+// The file's bytes in a sealed memory file: the worker can read them and change nothing.
+Fd fileForWorker(Bytes file) {
+    Fd fd = lifted(::memfd_create("kamiro-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING),
+                   "memory file");
+    std::size_t done = 0;
+    while (done < file.size()) {
+        const ssize_t n = ::write(fd.get(), file.data() + done, file.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            systemFailure("memory file");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+            0 ||
+        ::lseek(fd.get(), 0, SEEK_SET) != 0) {
+        systemFailure("memory file");
+    }
+    return fd;
+}
+
+struct Channels {
+    Fd file, pixels;
+    Fd errorsRead, errorsWrite;
+    Fd reportRead, reportWrite;
+    Fd goOnParent, goOnChild;
+};
+
+Channels openChannels(Bytes file) {
+    Channels c;
+    c.file = fileForWorker(file);
+    c.pixels = lifted(::memfd_create("kamiro-pixels", MFD_CLOEXEC), "memory file");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        systemFailure("pipe");
+    }
+    c.errorsRead = lifted(ends[0], "pipe");
+    c.errorsWrite = lifted(ends[1], "pipe");
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        systemFailure("pipe");
+    }
+    c.reportRead = lifted(ends[0], "pipe");
+    c.reportWrite = lifted(ends[1], "pipe");
+    // A socket, so that telling a worker that died meanwhile raises no SIGPIPE here.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        systemFailure("socket pair");
+    }
+    c.goOnParent = lifted(ends[0], "socket pair");
+    c.goOnChild = lifted(ends[1], "socket pair");
+    return c;
+}
+
+class SpawnActions {
+  public:
+    SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    void place(const Fd& fd, int target) { ::posix_spawn_file_actions_adddup2(&actions_, fd.get(), target); }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_{};
+};
+
+class SpawnAttributes {
+  public:
+    SpawnAttributes() {
+        ::posix_spawnattr_init(&attributes_);
+        // The worker starts with every signal at its default and none blocked, whatever the
+        // program that starts it does with them.
+        sigset_t all;
+        sigfillset(&all);
+        sigset_t none;
+        sigemptyset(&none);
+        ::posix_spawnattr_setsigdefault(&attributes_, &all);
+        ::posix_spawnattr_setsigmask(&attributes_, &none);
+        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    posix_spawnattr_t* get() { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_{};
+};
+
+// A started worker; one that is still running when this goes is killed and reaped.
+class Worker {
+  public:
+    Worker(const std::string& path, Channels& c) {
+        SpawnActions actions;
+        actions.place(c.file, workerfd::kFile);
+        actions.place(c.pixels, workerfd::kPixels);
+        actions.place(c.errorsWrite, workerfd::kErrors);
+        actions.place(c.reportWrite, workerfd::kReport);
+        actions.place(c.goOnChild, workerfd::kGoOn);
+        SpawnAttributes attributes;
+        std::string program = path;
+        std::string mode = "--decode";
+        char* argv[] = {program.data(), mode.data(), nullptr};
+        const int failed = ::posix_spawn(&pid_, path.c_str(), actions.get(), attributes.get(), argv, environ);
+        if (failed != 0) {
+            errno = failed;
+            systemFailure("spawn");
+        }
+        process_ = Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+        if (process_.get() < 0) {
+            kill();
+            systemFailure("pidfd");
+        }
+    }
+    ~Worker() {
+        if (!reaped_) {
+            kill();
+        }
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    pid_t pid() const { return pid_; }
+    int exitFd() const { return process_.get(); }
+
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        reap();
+    }
+    void reap() {
+        if (reaped_) {
+            return;
+        }
+        while (::wait4(pid_, &status_, 0, &usage_) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+    }
+    int status() const { return status_; }
+    double cpuSeconds() const {
+        const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+        return seconds(usage_.ru_utime) + seconds(usage_.ru_stime);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    Fd process_;
+    bool reaped_ = false;
+    int status_ = 0;
+    rusage usage_{};
+};
+
+// The address space the worker holds now, from /proc; 0 when it cannot be told.
+std::uint64_t addressSpaceOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            std::uint64_t kib = 0;
+            status >> kib;
+            return kib << 10;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+double secondsFor(std::uint64_t pixels) {
+    return kWorkerSeconds + kWorkerSecondsPerMegapixel * static_cast<double>(pixels) / 1e6;
+}
+
+void limit(pid_t pid, int resource, std::uint64_t soft, std::uint64_t hard) {
+    const rlimit value{soft, hard};
+    ::prlimit(pid, static_cast<__rlimit_resource>(resource), &value, nullptr);
+}
+
+// The declared size sets the worker's memory and processor time; returns its wall-clock time.
+double boundByDeclaredSize(const Worker& worker, const WorkerRecord& size) {
+    const std::uint64_t pixels = std::uint64_t{size.width} * size.height;
+    if (!kWorkerSanitized) {
+        const std::uint64_t held = addressSpaceOf(worker.pid());
+        const std::uint64_t bytes = held + kWorkerBytesPerPixel * pixels + kWorkerFixedBytes;
+        limit(worker.pid(), RLIMIT_AS, bytes, bytes);
+    }
+    const double seconds = secondsFor(pixels);
+    const auto cpu = static_cast<std::uint64_t>(std::ceil(seconds));
+    limit(worker.pid(), RLIMIT_CPU, cpu, cpu + 1);
+    return seconds + kWorkerWaitSeconds;
+}
+
+// What the reader learns from one worker's run.
+struct Outcome {
+    std::optional<WorkerRecord> answer;  // the last record (picture, refusal, lack of memory)
+    bool timedOut = false;
+    bool brokenAnswer = false;
+    double cpuLimit = kWorkerSeconds;
+};
+
+// Drains a pipe without blocking; false at its end.
+bool drain(int fd, WorkerReport* report) {
+    std::array<std::uint8_t, 4096> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            if (report != nullptr) {
+                report->append(std::span(buffer.data(), static_cast<std::size_t>(n)));
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+void nonBlocking(const Fd& fd) {
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+}
+
+// Takes the records that are whole; tells the worker to go on after its size.
+void takeRecords(WorkerReport& report, Worker& worker, Channels& c, Outcome& outcome,
+                 Clock::time_point& deadline, bool& sizeSeen) {
+    while (std::optional<WorkerRecord> record = report.next()) {
+        if (outcome.answer) {
+            throw WorkerProtocolError("the decoder went on after its answer");
+        }
+        if (record->kind != WorkerRecordKind::kSize) {
+            outcome.answer = std::move(record);
+            continue;
+        }
+        if (sizeSeen) {
+            throw WorkerProtocolError("the decoder gave two sizes");
+        }
+        sizeSeen = true;
+        const double wall = boundByDeclaredSize(worker, *record);
+        outcome.cpuLimit = secondsFor(std::uint64_t{record->width} * record->height);
+        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(wall));
+        const char go = 1;
+        ::send(c.goOnParent.get(), &go, 1, MSG_NOSIGNAL);
+    }
+}
+
+// Follows the worker until it exits or runs out of time.
+Outcome follow(Worker& worker, Channels& c) {
+    Outcome outcome;
+    WorkerReport report;
+    bool sizeSeen = false;
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(kWorkerSeconds + kWorkerWaitSeconds));
+    nonBlocking(c.reportRead);
+    nonBlocking(c.errorsRead);
+    bool reportOpen = true;
+    bool errorsOpen = true;
+    try {
+        for (;;) {
+            std::array<pollfd, 3> fds{{{worker.exitFd(), POLLIN, 0},
+                                       {reportOpen ? c.reportRead.get() : -1, POLLIN, 0},
+                                       {errorsOpen ? c.errorsRead.get() : -1, POLLIN, 0}}};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                outcome.timedOut = true;
+                worker.kill();
+                return outcome;
+            }
+            const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left.count()) + 1);
+            if (ready < 0 && errno != EINTR) {
+                systemFailure("poll");
+            }
+            const bool exited = fds[0].revents != 0;
+            // Library messages on the worker's standard error are read and dropped: a failure
+            // is told in one line of ours.
+            if (errorsOpen && (fds[2].revents != 0 || exited)) {
+                errorsOpen = drain(c.errorsRead.get(), nullptr);
+            }
+            if (reportOpen && (fds[1].revents != 0 || exited)) {
+                reportOpen = drain(c.reportRead.get(), &report);
+                takeRecords(report, worker, c, outcome, deadline, sizeSeen);
+            }
+            if (exited) {
+                worker.reap();
+                if (report.hasPartialRecord()) {
+                    throw WorkerProtocolError("the decoder's last record is cut");
+                }
+                return outcome;
+            }
+        }
+    } catch (const WorkerProtocolError&) {
+        worker.kill();
+        outcome.answer.reset();
+        outcome.brokenAnswer = true;
+        return outcome;
+    }
+}
+
+[[noreturn]] void stopped(const char* why) {
+    throw DecodeError(std::string("the decoder stopped (") + why + ")");
+}
+
+}  // namespace
+
+Bitmap decodeInWorker(Bytes file) {
+    const std::string path = workerPath();
+    Channels channels = openChannels(file);
+    Worker worker(path, channels);
+    // The worker's ends are its own now; the report pipe ends when the worker does.
+    channels.file.reset();
+    channels.errorsWrite.reset();
+    channels.reportWrite.reset();
+    channels.goOnChild.reset();
+    const Outcome outcome = follow(worker, channels);
+    if (outcome.timedOut) {
+        stopped("time limit");
+    }
+    if (outcome.brokenAnswer) {
+        stopped("broken answer");
+    }
+    const int status = worker.status();
+    if (outcome.answer) {
+        switch (outcome.answer->kind) {
+            case WorkerRecordKind::kRefused:
+                throw DecodeError(outcome.answer->reason);
+            case WorkerRecordKind::kOutOfMemory:
+                throw DecodeError("the picture needs more memory than it declares");
+            default:
+                break;
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            try {
+                return readWorkerPicture(channels.pixels.get(), outcome.answer->width,
+                                         outcome.answer->height);
+            } catch (const WorkerProtocolError&) {
+                stopped("broken answer");
+            }
+        }
+    }
+    // Killed at its processor-time limit (SIGXCPU at the soft limit, SIGKILL at the hard one).
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) &&
+        worker.cpuSeconds() + 0.5 >= outcome.cpuLimit) {
+        stopped("time limit");
+    }
+    stopped("crash");
+}
+
+}  // namespace kamiro

@@ -1,0 +1,112 @@
+#include "io/worker_protocol.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "io/picture_reader.h"
+
+namespace kamiro {
+
+namespace {
+
+constexpr std::size_t kHeadBytes = sizeof(WorkerRecordHead);
+constexpr std::size_t kMaxPendingBytes = std::size_t{64} << 10;
+
+bool withinLimits(std::uint32_t width, std::uint32_t height) {
+    return width > 0 && height > 0 && width <= static_cast<std::uint32_t>(kMaxPictureSide) &&
+           height <= static_cast<std::uint32_t>(kMaxPictureSide) &&
+           std::uint64_t{width} * height <= kMaxPicturePixels;
+}
+
+// Printable ASCII only: the reason ends up on a terminal, where control bytes could do harm.
+bool printable(std::span<const std::uint8_t> text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+void check(bool condition, const char* what) {
+    if (!condition) {
+        throw WorkerProtocolError(what);
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeWorkerRecord(const WorkerRecord& record) {
+    WorkerRecordHead head;
+    head.kind = static_cast<std::uint32_t>(record.kind);
+    head.width = record.width;
+    head.height = record.height;
+    std::string reason = record.reason.substr(0, kMaxWorkerReason);
+    std::replace_if(
+        reason.begin(), reason.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F; },
+        '?');
+    head.reasonBytes = static_cast<std::uint32_t>(reason.size());
+    std::vector<std::uint8_t> bytes(kHeadBytes + reason.size());
+    std::memcpy(bytes.data(), &head, kHeadBytes);
+    std::memcpy(bytes.data() + kHeadBytes, reason.data(), reason.size());
+    return bytes;
+}
+
+void WorkerReport::append(std::span<const std::uint8_t> bytes) {
+    // An honest worker writes two records at most; more than a pipe's worth is a runaway.
+    check(pending_.size() + bytes.size() <= kMaxPendingBytes, "the decoder says too much");
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+}
+
+std::optional<WorkerRecord> WorkerReport::next() {
+    if (pending_.size() < kHeadBytes) {
+        return std::nullopt;
+    }
+    WorkerRecordHead head;
+    std::memcpy(&head, pending_.data(), kHeadBytes);
+    check(head.magic == WorkerRecordHead::kMagic, "the decoder's answer is not a record");
+    const auto kind = static_cast<WorkerRecordKind>(head.kind);
+    const bool sized = kind == WorkerRecordKind::kSize || kind == WorkerRecordKind::kPicture;
+    const bool bare = kind == WorkerRecordKind::kRefused || kind == WorkerRecordKind::kOutOfMemory;
+    check(sized || bare, "the decoder's record is of no known kind");
+    check(sized ? withinLimits(head.width, head.height) : head.width == 0 && head.height == 0,
+          "the decoder's record gives a size out of bounds");
+    check(kind == WorkerRecordKind::kRefused ? head.reasonBytes <= kMaxWorkerReason
+                                             : head.reasonBytes == 0,
+          "the decoder's record gives a reason of a wrong length");
+    if (pending_.size() < kHeadBytes + head.reasonBytes) {
+        return std::nullopt;
+    }
+    const std::span<const std::uint8_t> reason(pending_.data() + kHeadBytes, head.reasonBytes);
+    check(printable(reason), "the decoder's reason is not plain text");
+    WorkerRecord record{kind, head.width, head.height, std::string(reason.begin(), reason.end())};
+    pending_.erase(pending_.begin(),
+                   pending_.begin() + static_cast<std::ptrdiff_t>(kHeadBytes + head.reasonBytes));
+    return record;
+}
+
+Bitmap readWorkerPicture(int fd, std::uint32_t width, std::uint32_t height) {
+    check(withinLimits(width, height), "the decoder's picture size is out of bounds");
+    const std::uint64_t expected =
+        std::uint64_t{rowStride(static_cast<int>(width), PixelFormat::pf24bit)} * height;
+    struct stat info {};
+    check(::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<std::uint64_t>(info.st_size) == expected,
+          "the decoder's pixels do not fill its picture");
+    Bitmap picture = Bitmap::unfilled(static_cast<int>(width), static_cast<int>(height));
+    check(picture.byteSize() == expected, "the decoder's pixels do not fill its picture");
+    std::size_t done = 0;
+    while (done < expected) {
+        const ssize_t n = ::pread(fd, picture.pixels() + done, expected - done,
+                                  static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        check(n > 0, "the decoder's pixels cannot be read back");
+        done += static_cast<std::size_t>(n);
+    }
+    return picture;
+}
+
+}  // namespace kamiro

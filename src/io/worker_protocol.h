@@ -1,0 +1,113 @@
+#pragma once
+// What the decoding worker (kamiro-decoder) and the reader that starts it say to each other.
+//
+// The worker is started with the file's bytes on descriptor 0, an empty memory file for the
+// pixels on 1, its standard error on 2, the report pipe to the reader on 3 and the reader's
+// "go on" pipe on 4. It reports the size the file's header declares (kSize) and waits for one
+// byte on 4, while the reader bounds its memory and time from that size; then it decodes, writes
+// the picture's rows (Bitmap layout: rows of rowStride(width) bytes, top row first) into the
+// memory file and reports the picture (kPicture), a refusal (kRefused, followed by its reason) or
+// a lack of memory (kOutOfMemory).
+//
+// Everything the worker says is untrusted: it decodes hostile files and may be subverted by one.
+// The reader takes its records through WorkerReport, which refuses anything malformed.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace kamiro {
+
+namespace workerfd {
+inline constexpr int kFile = 0;
+inline constexpr int kPixels = 1;
+inline constexpr int kErrors = 2;
+inline constexpr int kReport = 3;
+inline constexpr int kGoOn = 4;
+}  // namespace workerfd
+
+enum class WorkerRecordKind : std::uint32_t {
+    kSize = 1,
+    kPicture = 2,
+    kRefused = 3,
+    kOutOfMemory = 4,
+};
+
+// One record as it travels, in the machine's byte order (both ends are the same program).
+struct WorkerRecordHead {
+    std::uint32_t magic = kMagic;
+    std::uint32_t kind = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t reasonBytes = 0;  // only kRefused: the reason's bytes follow the head
+
+    static constexpr std::uint32_t kMagic = 0x444D414B;  // "KAMD"
+};
+
+// The worker's bounds. Its memory: what it holds when it reports the declared size, plus
+// kWorkerBytesPerPixel for each declared pixel and kWorkerFixedBytes; before that (while headers
+// are parsed), what it holds after mapping the file plus kWorkerFixedBytes. Its processor time:
+// kWorkerSeconds plus kWorkerSecondsPerMegapixel for each declared million pixels (headers
+// alone: kWorkerSeconds). Its wall-clock time: the processor time plus kWorkerWaitSeconds for a
+// loaded machine. Sanitized builds run several times slower and cannot bound address space.
+inline constexpr std::uint64_t kWorkerBytesPerPixel = 16;
+inline constexpr std::uint64_t kWorkerFixedBytes = std::uint64_t{256} << 20;
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kWorkerSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kWorkerSanitized = true;
+#else
+inline constexpr bool kWorkerSanitized = false;
+#endif
+#else
+inline constexpr bool kWorkerSanitized = false;
+#endif
+inline constexpr double kWorkerSeconds = kWorkerSanitized ? 40.0 : 10.0;
+inline constexpr double kWorkerSecondsPerMegapixel = kWorkerSanitized ? 0.4 : 0.1;
+inline constexpr double kWorkerWaitSeconds = 5.0;
+
+// The longest reason a worker may give; a longer one is a broken answer.
+inline constexpr std::uint32_t kMaxWorkerReason = 1024;
+
+struct WorkerRecord {
+    WorkerRecordKind kind{};
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::string reason;
+};
+
+// A record's bytes, for the worker.
+std::vector<std::uint8_t> encodeWorkerRecord(const WorkerRecord& record);
+
+// The reader's side: bytes from the report pipe in, whole checked records out.
+class WorkerReport {
+  public:
+    void append(std::span<const std::uint8_t> bytes);
+    // The next whole record; nullopt while it is incomplete. Raises WorkerProtocolError on a
+    // record no honest worker writes (wrong magic or kind, a size over the picture limits, a
+    // reason too long or not printable).
+    std::optional<WorkerRecord> next();
+    // Whether bytes are left that make no whole record.
+    bool hasPartialRecord() const { return !pending_.empty(); }
+
+  private:
+    std::vector<std::uint8_t> pending_;
+};
+
+class WorkerProtocolError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The picture the worker left in the memory file fd, for a kPicture record of that size: the
+// file must hold exactly the rows of that size, else WorkerProtocolError.
+Bitmap readWorkerPicture(int fd, std::uint32_t width, std::uint32_t height);
+
+}  // namespace kamiro

@@ -1,0 +1,130 @@
+#include "worker/sandbox.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <seccomp.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "io/worker_protocol.h"
+
+namespace kamiro::worker {
+
+namespace {
+
+void setLimit(int resource, rlim_t soft, rlim_t hard) {
+    const rlimit value{soft, hard};
+    ::setrlimit(static_cast<__rlimit_resource>(resource), &value);
+}
+
+// The address space this process holds now; 0 when /proc cannot tell.
+std::uint64_t addressSpace() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            std::uint64_t kib = 0;
+            status >> kib;
+            return kib << 10;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+struct FilterRelease {
+    void operator()(void* filter) const { seccomp_release(filter); }
+};
+using Filter = std::unique_ptr<void, FilterRelease>;
+
+bool allow(const Filter& filter, int call) {
+    return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, call, 0) == 0;
+}
+
+// Writing only to the pixels, standard error and the report.
+bool allowWrites(const Filter& filter) {
+    for (int fd : {workerfd::kPixels, workerfd::kErrors, workerfd::kReport}) {
+        if (seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(write), 1,
+                             SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))) != 0 ||
+            seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(writev), 1,
+                             SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))) != 0) {
+            return false;
+        }
+    }
+    return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(pwrite64), 1,
+                            SCMP_A0(SCMP_CMP_EQ, workerfd::kPixels)) == 0 &&
+           seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(ftruncate), 1,
+                            SCMP_A0(SCMP_CMP_EQ, workerfd::kPixels)) == 0;
+}
+
+// Threads, not processes: clone only with CLONE_THREAD. clone3 hides its flags in memory the
+// filter cannot read, so it is reported missing and the C library falls back to clone.
+bool allowThreads(const Filter& filter) {
+    return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+                            SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0 &&
+           seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+}
+
+// fstat as the C library makes it: newfstatat on the descriptor itself with an empty path.
+bool allowFstat(const Filter& filter, bool anyPath) {
+    if (anyPath) {
+        return allow(filter, SCMP_SYS(newfstatat));
+    }
+    return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
+                            SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
+}
+
+bool allowReadingFiles(const Filter& filter) {
+    const scmp_datum_t mask = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND;
+    return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
+                            SCMP_A2(SCMP_CMP_MASKED_EQ, mask, O_RDONLY)) == 0 &&
+           allow(filter, SCMP_SYS(getdents64)) && allow(filter, SCMP_SYS(access)) &&
+           allow(filter, SCMP_SYS(faccessat)) && allow(filter, SCMP_SYS(readlink));
+}
+
+}  // namespace
+
+void limitResources(std::uint64_t headersBytes, bool readsFontFiles) {
+    setLimit(RLIMIT_CORE, 0, 0);
+    // The five descriptors of the worker's protocol; font files need a few more.
+    const rlim_t files = readsFontFiles ? 32 : workerfd::kGoOn + 1;
+    setLimit(RLIMIT_NOFILE, files, files);
+    if (!kWorkerSanitized) {
+        const rlim_t bytes = addressSpace() + headersBytes;
+        setLimit(RLIMIT_AS, bytes, bytes);
+    }
+    const auto seconds = static_cast<rlim_t>(std::ceil(kWorkerSeconds));
+    setLimit(RLIMIT_CPU, seconds, seconds + 1);
+}
+
+bool confine(bool readsFontFiles) {
+    const Filter filter(seccomp_init(SCMP_ACT_ERRNO(EPERM)));
+    if (!filter) {
+        return false;
+    }
+    bool ok = allowWrites(filter) && allowThreads(filter) && allowFstat(filter, readsFontFiles);
+    for (const int call :
+         {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat),
+          SCMP_SYS(close), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap),
+          SCMP_SYS(mprotect), SCMP_SYS(brk), SCMP_SYS(madvise), SCMP_SYS(futex),
+          SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(clock_gettime),
+          SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(nanosleep),
+          SCMP_SYS(clock_nanosleep), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
+          SCMP_SYS(rt_sigaction), SCMP_SYS(sigaltstack), SCMP_SYS(sched_yield),
+          SCMP_SYS(sched_getaffinity), SCMP_SYS(getpid), SCMP_SYS(gettid),
+          SCMP_SYS(getrandom), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(tgkill),
+          SCMP_SYS(getrusage), SCMP_SYS(sysinfo)}) {
+        ok = ok && allow(filter, call);
+    }
+    if (readsFontFiles) {
+        ok = ok && allowReadingFiles(filter);
+    }
+    return ok && seccomp_load(filter.get()) == 0;
+}
+
+}  // namespace kamiro::worker
