@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -261,27 +262,45 @@ std::uint64_t addressSpaceOf(pid_t pid) {
     return 0;
 }
 
-double secondsFor(std::uint64_t pixels) {
-    return kWorkerSeconds + kWorkerSecondsPerMegapixel * static_cast<double>(pixels) / 1e6;
+double secondsFor(const WorkerTime& time, std::uint64_t pixels) {
+    return time.seconds + time.secondsPerMegapixel * static_cast<double>(pixels) / 1e6;
 }
 
+// A busy worker meets its processor-time limit first; the clock's stops one that waits, and
+// leaves a loaded machine twice the time.
+double wallSeconds(double cpuSeconds, const WorkerTime& time) {
+    return 2 * cpuSeconds + time.waitSeconds;
+}
+
+Clock::time_point after(double seconds) {
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Lowers a limit of the worker, never raising one it was started with.
 void limit(pid_t pid, int resource, std::uint64_t soft, std::uint64_t hard) {
-    const rlimit value{soft, hard};
-    ::prlimit(pid, static_cast<__rlimit_resource>(resource), &value, nullptr);
+    const auto which = static_cast<__rlimit_resource>(resource);
+    rlimit value{};
+    if (::prlimit(pid, which, nullptr, &value) != 0) {
+        return;
+    }
+    value.rlim_cur = std::min<rlim_t>(value.rlim_max, soft);
+    value.rlim_max = std::min<rlim_t>(value.rlim_max, hard);
+    ::prlimit(pid, which, &value, nullptr);
 }
 
-// The declared size sets the worker's memory and processor time; returns its wall-clock time.
-double boundByDeclaredSize(const Worker& worker, const WorkerRecord& size) {
+// The declared size sets the worker's memory and processor time; returns the processor time.
+double boundByDeclaredSize(const Worker& worker, const WorkerRecord& size, const WorkerTime& time) {
     const std::uint64_t pixels = std::uint64_t{size.width} * size.height;
     if (!kWorkerSanitized) {
         const std::uint64_t held = addressSpaceOf(worker.pid());
         const std::uint64_t bytes = held + kWorkerBytesPerPixel * pixels + kWorkerFixedBytes;
         limit(worker.pid(), RLIMIT_AS, bytes, bytes);
     }
-    const double seconds = secondsFor(pixels);
+    const double seconds = secondsFor(time, pixels);
     const auto cpu = static_cast<std::uint64_t>(std::ceil(seconds));
     limit(worker.pid(), RLIMIT_CPU, cpu, cpu + 1);
-    return seconds + kWorkerWaitSeconds;
+    return seconds;
 }
 
 // What the reader learns from one worker's run.
@@ -289,7 +308,7 @@ struct Outcome {
     std::optional<WorkerRecord> answer;  // the last record (picture, refusal, lack of memory)
     bool timedOut = false;
     bool brokenAnswer = false;
-    double cpuLimit = kWorkerSeconds;
+    double cpuLimit = 0;
 };
 
 // Drains a pipe without blocking; false at its end.
@@ -315,8 +334,8 @@ void nonBlocking(const Fd& fd) {
 }
 
 // Takes the records that are whole; tells the worker to go on after its size.
-void takeRecords(WorkerReport& report, Worker& worker, Channels& c, Outcome& outcome,
-                 Clock::time_point& deadline, bool& sizeSeen) {
+void takeRecords(WorkerReport& report, Worker& worker, Channels& c, const WorkerTime& time,
+                 Outcome& outcome, Clock::time_point& deadline, bool& sizeSeen) {
     while (std::optional<WorkerRecord> record = report.next()) {
         if (outcome.answer) {
             throw WorkerProtocolError("the decoder went on after its answer");
@@ -329,22 +348,20 @@ void takeRecords(WorkerReport& report, Worker& worker, Channels& c, Outcome& out
             throw WorkerProtocolError("the decoder gave two sizes");
         }
         sizeSeen = true;
-        const double wall = boundByDeclaredSize(worker, *record);
-        outcome.cpuLimit = secondsFor(std::uint64_t{record->width} * record->height);
-        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(wall));
+        outcome.cpuLimit = boundByDeclaredSize(worker, *record, time);
+        deadline = after(wallSeconds(outcome.cpuLimit, time));
         const char go = 1;
         ::send(c.goOnParent.get(), &go, 1, MSG_NOSIGNAL);
     }
 }
 
 // Follows the worker until it exits or runs out of time.
-Outcome follow(Worker& worker, Channels& c) {
+Outcome follow(Worker& worker, Channels& c, const WorkerTime& time) {
     Outcome outcome;
+    outcome.cpuLimit = time.seconds;
     WorkerReport report;
     bool sizeSeen = false;
-    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(kWorkerSeconds + kWorkerWaitSeconds));
+    auto deadline = after(wallSeconds(time.seconds, time));
     nonBlocking(c.reportRead);
     nonBlocking(c.errorsRead);
     bool reportOpen = true;
@@ -372,7 +389,7 @@ Outcome follow(Worker& worker, Channels& c) {
             }
             if (reportOpen && (fds[1].revents != 0 || exited)) {
                 reportOpen = drain(c.reportRead.get(), &report);
-                takeRecords(report, worker, c, outcome, deadline, sizeSeen);
+                takeRecords(report, worker, c, time, outcome, deadline, sizeSeen);
             }
             if (exited) {
                 worker.reap();
@@ -397,15 +414,18 @@ Outcome follow(Worker& worker, Channels& c) {
 }  // namespace
 
 Bitmap decodeInWorker(Bytes file) {
-    const std::string path = workerPath();
+    return decodeInWorker(file, workerPath(), WorkerTime{});
+}
+
+Bitmap decodeInWorker(Bytes file, const std::string& program, const WorkerTime& time) {
     Channels channels = openChannels(file);
-    Worker worker(path, channels);
+    Worker worker(program, channels);
     // The worker's ends are its own now; the report pipe ends when the worker does.
     channels.file.reset();
     channels.errorsWrite.reset();
     channels.reportWrite.reset();
     channels.goOnChild.reset();
-    const Outcome outcome = follow(worker, channels);
+    const Outcome outcome = follow(worker, channels, time);
     if (outcome.timedOut) {
         stopped("time limit");
     }

@@ -43,8 +43,7 @@ void check(const heif_error& error, Stage stage = Stage::kHeaders) {
         throw std::bad_alloc();
     }
     if (error.subcode == heif_suberror_Security_limit_exceeded && stage == Stage::kDecoding) {
-        throw DecodeError("damaged HEIF file (a part is larger than the picture it belongs to: " +
-                          std::string(error.message) + ")");
+        throw DecodeError("damaged HEIF file (a part is larger than the picture it belongs to)");
     }
     if (error.subcode == heif_suberror_Security_limit_exceeded) {
         throw DecodeError("the picture is larger than can be read (" + std::string(error.message) +

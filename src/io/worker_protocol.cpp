@@ -23,9 +23,12 @@ bool withinLimits(std::uint32_t width, std::uint32_t height) {
 }
 
 // Printable ASCII only: the reason ends up on a terminal, where control bytes could do harm.
+bool printable(std::uint8_t c) {
+    return c >= 0x20 && c < 0x7F;
+}
+
 bool printable(std::span<const std::uint8_t> text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
+    return std::all_of(text.begin(), text.end(), [](std::uint8_t c) { return printable(c); });
 }
 
 void check(bool condition, const char* what) {
@@ -41,11 +44,14 @@ std::vector<std::uint8_t> encodeWorkerRecord(const WorkerRecord& record) {
     head.kind = static_cast<std::uint32_t>(record.kind);
     head.width = record.width;
     head.height = record.height;
+    // Library messages end in a line break or carry other bytes a terminal should not see.
     std::string reason = record.reason.substr(0, kMaxWorkerReason);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
     std::replace_if(
         reason.begin(), reason.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F; },
-        '?');
+        [](char c) { return !printable(static_cast<std::uint8_t>(c)); }, '?');
     head.reasonBytes = static_cast<std::uint32_t>(reason.size());
     std::vector<std::uint8_t> bytes(kHeadBytes + reason.size());
     std::memcpy(bytes.data(), &head, kHeadBytes);

@@ -54,8 +54,8 @@ struct WorkerRecordHead {
 // kWorkerBytesPerPixel for each declared pixel and kWorkerFixedBytes; before that (while headers
 // are parsed), what it holds after mapping the file plus kWorkerFixedBytes. Its processor time:
 // kWorkerSeconds plus kWorkerSecondsPerMegapixel for each declared million pixels (headers
-// alone: kWorkerSeconds). Its wall-clock time: the processor time plus kWorkerWaitSeconds for a
-// loaded machine. Sanitized builds run several times slower and cannot bound address space.
+// alone: kWorkerSeconds). Its wall-clock time: twice the processor time (for a loaded machine)
+// plus kWorkerWaitSeconds. Sanitized builds run several times slower and cannot bound address space.
 inline constexpr std::uint64_t kWorkerBytesPerPixel = 16;
 inline constexpr std::uint64_t kWorkerFixedBytes = std::uint64_t{256} << 20;
 #if defined(__SANITIZE_ADDRESS__)

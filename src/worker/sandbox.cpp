@@ -5,6 +5,7 @@
 #include <seccomp.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fstream>
@@ -17,9 +18,16 @@ namespace kamiro::worker {
 
 namespace {
 
+// Lowers a limit, never raising one the worker was started with (a privileged user could).
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
-    const rlimit value{soft, hard};
-    ::setrlimit(static_cast<__rlimit_resource>(resource), &value);
+    const auto which = static_cast<__rlimit_resource>(resource);
+    rlimit value{};
+    if (::getrlimit(which, &value) != 0) {
+        return;
+    }
+    value.rlim_cur = std::min(value.rlim_max, soft);
+    value.rlim_max = std::min(value.rlim_max, hard);
+    ::setrlimit(which, &value);
 }
 
 // The address space this process holds now; 0 when /proc cannot tell.
