@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -247,21 +246,6 @@ class Worker {
     rusage usage_{};
 };
 
-// The address space the worker holds now, from /proc; 0 when it cannot be told.
-std::uint64_t addressSpaceOf(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmSize:") {
-            std::uint64_t kib = 0;
-            status >> kib;
-            return kib << 10;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
 double secondsFor(const WorkerTime& time, std::uint64_t pixels) {
     return time.seconds + time.secondsPerMegapixel * static_cast<double>(pixels) / 1e6;
 }
@@ -293,7 +277,7 @@ void limit(pid_t pid, int resource, std::uint64_t soft, std::uint64_t hard) {
 double boundByDeclaredSize(const Worker& worker, const WorkerRecord& size, const WorkerTime& time) {
     const std::uint64_t pixels = std::uint64_t{size.width} * size.height;
     if (!kWorkerSanitized) {
-        const std::uint64_t held = addressSpaceOf(worker.pid());
+        const std::uint64_t held = heldAddressSpace(worker.pid());
         const std::uint64_t bytes = held + kWorkerBytesPerPixel * pixels + kWorkerFixedBytes;
         limit(worker.pid(), RLIMIT_AS, bytes, bytes);
     }

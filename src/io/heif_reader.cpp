@@ -33,11 +33,21 @@ struct OptionsFree {
 // once the picture's declared size has bounded them.
 enum class Stage { kHeaders, kDecoding };
 
+// libheif's words without the line break some of its messages end in.
+std::string wordsOf(const heif_error& error) {
+    std::string words = error.message != nullptr ? error.message : "";
+    while (!words.empty() && (words.back() == '\n' || words.back() == ' ')) {
+        words.pop_back();
+    }
+    return words;
+}
+
 // The reason libheif gives, with a plain word for the one a user can do something about.
 void check(const heif_error& error, Stage stage = Stage::kHeaders) {
     if (error.code == heif_error_Ok) {
         return;
     }
+    const std::string words = wordsOf(error);
     if (error.code == heif_error_Memory_allocation_error &&
         error.subcode != heif_suberror_Security_limit_exceeded) {
         throw std::bad_alloc();
@@ -46,14 +56,15 @@ void check(const heif_error& error, Stage stage = Stage::kHeaders) {
         throw DecodeError("damaged HEIF file (a part is larger than the picture it belongs to)");
     }
     if (error.subcode == heif_suberror_Security_limit_exceeded) {
-        throw DecodeError("the picture is larger than can be read (" + std::string(error.message) +
-                          ")");
+        throw DecodeError("the picture is larger than can be read (" + words + "; at most " +
+                          std::to_string(kMaxPictureSide) + " pixels a side and " +
+                          std::to_string(kMaxPicturePixels) + " pixels in all can be read)");
     }
     if (error.subcode == heif_suberror_Unsupported_codec) {
         throw DecodeError("no decoder for the compression of this HEIF file is installed (" +
-                          std::string(error.message) + ")");
+                          words + ")");
     }
-    throw DecodeError("damaged HEIF file (" + std::string(error.message) + ")");
+    throw DecodeError("damaged HEIF file (" + words + ")");
 }
 
 std::unique_ptr<heif_context, ContextFree> openContext(Bytes file) {

@@ -3,7 +3,9 @@
 //
 // The decoder is chosen from the file's first bytes (PNG, JPEG, BMP, GIF, WMF, HEIF/AVIF, WebP,
 // TIFF), whatever the name; a name ending in "PNG" (any case) whose content is none of these goes
-// to the PNG reader, which says why it is not a PNG.
+// to the PNG reader, which says why it is not a PNG. JPEG, PNG, BMP and GIF are decoded in this
+// process, within their own limits; the others in the bounded decoding worker
+// (decoding_worker.h), whose crash, kill or limit is one more reason of the same LoadError.
 
 #include <cstdint>
 #include <span>

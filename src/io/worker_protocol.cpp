@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "io/picture_reader.h"
 
@@ -90,6 +91,21 @@ std::optional<WorkerRecord> WorkerReport::next() {
     pending_.erase(pending_.begin(),
                    pending_.begin() + static_cast<std::ptrdiff_t>(kHeadBytes + head.reasonBytes));
     return record;
+}
+
+std::uint64_t heldAddressSpace(int pid) {
+    std::ifstream status(pid == 0 ? std::string("/proc/self/status")
+                                  : "/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            std::uint64_t kib = 0;
+            status >> kib;
+            return kib << 10;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
 }
 
 Bitmap readWorkerPicture(int fd, std::uint32_t width, std::uint32_t height) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/sanitizer.h"
 
 namespace kamiro {
 
@@ -58,20 +59,14 @@ struct WorkerRecordHead {
 // plus kWorkerWaitSeconds. Sanitized builds run several times slower and cannot bound address space.
 inline constexpr std::uint64_t kWorkerBytesPerPixel = 16;
 inline constexpr std::uint64_t kWorkerFixedBytes = std::uint64_t{256} << 20;
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kWorkerSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kWorkerSanitized = true;
-#else
-inline constexpr bool kWorkerSanitized = false;
-#endif
-#else
-inline constexpr bool kWorkerSanitized = false;
-#endif
+inline constexpr bool kWorkerSanitized = kAddressSanitizer;
 inline constexpr double kWorkerSeconds = kWorkerSanitized ? 40.0 : 10.0;
 inline constexpr double kWorkerSecondsPerMegapixel = kWorkerSanitized ? 0.4 : 0.1;
 inline constexpr double kWorkerWaitSeconds = 5.0;
+
+// The address space process pid holds now (0: this process), from /proc; 0 when it cannot be
+// told.
+std::uint64_t heldAddressSpace(int pid);
 
 // The longest reason a worker may give; a longer one is a broken answer.
 inline constexpr std::uint32_t kMaxWorkerReason = 1024;

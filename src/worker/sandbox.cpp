@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -28,21 +27,6 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     value.rlim_cur = std::min(value.rlim_max, soft);
     value.rlim_max = std::min(value.rlim_max, hard);
     ::setrlimit(which, &value);
-}
-
-// The address space this process holds now; 0 when /proc cannot tell.
-std::uint64_t addressSpace() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmSize:") {
-            std::uint64_t kib = 0;
-            status >> kib;
-            return kib << 10;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
 }
 
 struct FilterRelease {
@@ -103,7 +87,7 @@ void limitResources(std::uint64_t headersBytes, bool readsFontFiles) {
     const rlim_t files = readsFontFiles ? 32 : workerfd::kGoOn + 1;
     setLimit(RLIMIT_NOFILE, files, files);
     if (!kWorkerSanitized) {
-        const rlim_t bytes = addressSpace() + headersBytes;
+        const rlim_t bytes = heldAddressSpace(0) + headersBytes;
         setLimit(RLIMIT_AS, bytes, bytes);
     }
     const auto seconds = static_cast<rlim_t>(std::ceil(kWorkerSeconds));
