@@ -90,7 +90,7 @@ std::optional<std::uint64_t> estimatedBytes(const BatchEntry& entry) {
         return std::nullopt;
     }
     if (const auto size = pictureSizeFromHeader(entry.currentFile)) {
-        return estimatedRunBytes(size->width, size->height);
+        return estimatedRunBytes(size->width, size->height, size->runBytesPerPixel);
     }
     std::error_code ec;
     const std::uintmax_t fileBytes = std::filesystem::file_size(entry.currentFile, ec);

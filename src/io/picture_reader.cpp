@@ -1,18 +1,19 @@
 #include "io/picture_reader.h"
 
 #include <fcntl.h>
-#include <libheif/heif.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "io/decoders.h"
 #include "io/file_names.h"
+#include "io/picture_formats.h"
 
 namespace kamiro {
 
@@ -22,77 +23,14 @@ LoadError loadError(const std::string& name, const std::string& reason) {
     return LoadError("Cannot read \"" + name + "\": " + reason);
 }
 
-bool startsWith(Bytes bytes, std::initializer_list<std::uint8_t> prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
-bool isPng(Bytes bytes) {
-    return startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
-}
-
-// An ISO media file whose brand libheif knows: HEIC, HEIF or AVIF.
-bool isHeif(Bytes bytes) {
-    return bytes.size() >= 12 && std::equal(bytes.begin() + 4, bytes.begin() + 8, "ftyp") &&
-           heif_check_filetype(bytes.data(), 12) != heif_filetype_no;
-}
-
-bool isWebp(Bytes bytes) {
-    return startsWith(bytes, {'R', 'I', 'F', 'F'}) && bytes.size() >= 12 &&
-           std::equal(bytes.begin() + 8, bytes.begin() + 12, "WEBP");
-}
-
-// Classic and big TIFF, in either byte order.
-bool isTiff(Bytes bytes) {
-    return startsWith(bytes, {'I', 'I', 42, 0}) || startsWith(bytes, {'M', 'M', 0, 42}) ||
-           startsWith(bytes, {'I', 'I', 43, 0}) || startsWith(bytes, {'M', 'M', 0, 43});
-}
-
-bool isJpeg(Bytes bytes) {
-    return startsWith(bytes, {0xFF, 0xD8, 0xFF});
-}
-
-using Decoder = Bitmap (*)(Bytes);
-
-// The decoder the first bytes call for, or none.
-Decoder decoderByContent(Bytes bytes) {
-    if (isPng(bytes)) {
-        return decodePng;
-    }
-    if (isJpeg(bytes)) {
-        return [](Bytes file) { return decodeJpeg(file); };
-    }
-    if (startsWith(bytes, {'B', 'M'})) {
-        return decodeBmp;
-    }
-    if (startsWith(bytes, {'G', 'I', 'F', '8', '7', 'a'}) ||
-        startsWith(bytes, {'G', 'I', 'F', '8', '9', 'a'})) {
-        return decodeGif;
-    }
-    // A placeable metafile, or a plain one in memory (type 1) or on disk (type 2).
-    if (startsWith(bytes, {0xD7, 0xCD, 0xC6, 0x9A}) || startsWith(bytes, {1, 0, 9, 0}) ||
-        startsWith(bytes, {2, 0, 9, 0})) {
-        return decodeWmf;
-    }
-    if (isHeif(bytes)) {
-        return decodeHeif;
-    }
-    if (isWebp(bytes)) {
-        return decodeWebp;
-    }
-    if (isTiff(bytes)) {
-        return decodeTiff;
-    }
-    return nullptr;
-}
-
 // The reader is chosen by content, so that a picture with a wrong or missing extension still
 // opens. A name ending in PNG whose content is no known picture gets the PNG reader's reason.
 Bitmap decodeByContent(Bytes bytes, const std::string& name, RowWatcher* watcher) {
-    if (watcher != nullptr && isJpeg(bytes)) {
-        return decodeJpeg(bytes, watcher);
-    }
-    if (const Decoder decoder = decoderByContent(bytes)) {
-        return decoder(bytes);
+    if (const PictureFormat* format = formatByContent(bytes)) {
+        if (watcher != nullptr && std::string_view(format->name) == "JPEG") {
+            return decodeJpeg(bytes, watcher);
+        }
+        return format->decode(bytes);
     }
     if (isPngName(name)) {
         return decodePng(bytes);

@@ -10,9 +10,12 @@ namespace kamiro {
 struct PictureSize {
     int width = 0;
     int height = 0;
+    // The peak memory of a run of a picture of the file's format, a pixel (picture_formats.h).
+    double runBytesPerPixel = 10.0;
 };
 
 // nullopt when the header cannot be read or the format states no size before drawing (WMF).
+// The file is told by its content, as the reader tells it.
 std::optional<PictureSize> pictureSizeFromHeader(const std::string& path);
 
 }  // namespace kamiro
