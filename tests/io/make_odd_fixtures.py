@@ -96,11 +96,20 @@ def one_strip_tiffs():
         run("tiffcp", "-c", compression, "-r", str(height), work(name + ".tif"), work("o-" + name))
         save("strip-%s.tif" % name, work("s-" + name))
         save("onestrip-%s.tif" % name, work("o-" + name))
-    # JPEG in YCbCr, which libjpeg turns into RGB row by row, and in 16-row strips.
-    run("tiffcp", "-c", "jpeg:90", "-r", "16", work("rgb8.tif"), work("s-jpeg"))
+    # JPEG in YCbCr, which libjpeg turns into RGB row by row; strips of it are coded apart, so it
+    # is compared with libtiff's reading of the whole strip.
     run("tiffcp", "-c", "jpeg:90", "-r", str(height), work("rgb8.tif"), work("o-jpeg"))
-    save("strip-jpeg.tif", work("s-jpeg"))
-    save("onestrip-jpeg.tif", work("o-jpeg"))
+    save("onestrip-jpeg.tif", work("o-jpeg"), tiff2rgba(work("o-jpeg")))
+
+
+def tiff_with_late_directory():
+    """Uncompressed pixels first, the directory after them, past the first 80 KB."""
+    tifffile.imwrite(work("late.tif"), pattern(211, 157, 3), photometric="rgb")
+    run("tiffcp", "-c", "none", work("late.tif"), work("late2.tif"))
+    with open(work("late2.tif"), "rb") as f:
+        data = f.read()
+    assert struct.unpack("<I", data[4:8])[0] > 80 << 10
+    save_bytes("late_directory.tif", data)
 
 
 def short_jpeg_strip_tiff():
@@ -175,5 +184,6 @@ os.makedirs(OUT, exist_ok=True)
 tiled_tiff()
 one_strip_tiffs()
 short_jpeg_strip_tiff()
+tiff_with_late_directory()
 animations()
 alpha_bmps()
