@@ -268,6 +268,53 @@ void readByRows(TIFF* tif, TIFFRGBAImage& image, const Source& source, Bitmap& p
     }
 }
 
+// Tiles of interleaved samples taller than a band are read one at a time and converted in bands
+// of their rows, so that a picture of one huge tile needs no raster as large as itself beside the
+// tile.
+bool readsByTiles(TIFF* tif, const TIFFRGBAImage& image) {
+    std::uint32_t tileLength = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_TILELENGTH, &tileLength);
+    return TIFFIsTiled(tif) && image.isContig != 0 && image.put.contig != nullptr &&
+           image.photometric != PHOTOMETRIC_YCBCR && tileLength > kBandRows;
+}
+
+void readByTiles(TIFF* tif, TIFFRGBAImage& image, const Source& source, Bitmap& picture) {
+    const auto width = static_cast<std::uint32_t>(picture.width());
+    const auto height = static_cast<std::uint32_t>(picture.height());
+    std::uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    const tmsize_t tileBytes = TIFFTileSize(tif);
+    const tmsize_t tileRowBytes = TIFFTileRowSize(tif);
+    if (tileWidth == 0 || tileBytes <= 0 || tileRowBytes <= 0) {
+        failDamaged(source, "a tile cannot be read");
+    }
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
+    std::vector<std::uint32_t> raster(static_cast<std::size_t>(tileWidth) * kBandRows);
+    for (std::uint32_t tileTop = 0; tileTop < height; tileTop += tileLength) {
+        const std::uint32_t tileRows = std::min(tileLength, height - tileTop);
+        for (std::uint32_t left = 0; left < width; left += tileWidth) {
+            if (TIFFReadTile(tif, tile.data(), left, tileTop, 0, 0) < 0 ||
+                !source.firstError.empty()) {
+                failDamaged(source, "a tile cannot be read");
+            }
+            // Whole tile rows are converted (libtiff skips the part of a row past the picture
+            // in bytes, not samples, for 16-bit grey), and only the columns within it kept.
+            const std::uint32_t columns = std::min(tileWidth, width - left);
+            for (std::uint32_t top = 0; top < tileRows; top += kBandRows) {
+                const std::uint32_t rows = std::min(kBandRows, tileRows - top);
+                image.put.contig(&image, raster.data(), left, tileTop + top, tileWidth, rows, 0,
+                                 0, tile.data() + static_cast<std::size_t>(tileRowBytes) * top);
+                for (std::uint32_t y = 0; y < rows; ++y) {
+                    rasterRowToBgr(raster.data() + static_cast<std::size_t>(tileWidth) * y,
+                                   static_cast<int>(columns), image.alpha,
+                                   picture.row(static_cast<int>(tileTop + top + y)) + 3 * left);
+                }
+            }
+        }
+    }
+}
+
 // Bands of whole strips or tiles through libtiff's raster reader.
 void readByStripsOrTiles(TIFF* tif, TIFFRGBAImage& image, const Source& source,
                          Bitmap& picture) {
@@ -317,6 +364,8 @@ Bitmap decodeTiff(Bytes file) {
     Bitmap picture = Bitmap::unfilled(static_cast<int>(width), static_cast<int>(height));
     if (readsByRows(tif.get(), image)) {
         readByRows(tif.get(), image, source, picture);
+    } else if (readsByTiles(tif.get(), image)) {
+        readByTiles(tif.get(), image, source, picture);
     } else {
         readByStripsOrTiles(tif.get(), image, source, picture);
     }

@@ -2,8 +2,8 @@
 make_fixtures.py (NAME, NAME.rgb with the expected pixels, NAME.meta "width height tolerance 0 0 0 0"):
 
 - TIFF: uncompressed 16 x 16 tiles (768 bytes each, not a multiple of 1 KB); pictures of one
-  strip taller than the reader's band next to the same picture in small strips ("strip-NAME" and
-  "onestrip-NAME", compared by the test); a JPEG strip whose data end long before its rows do.
+  strip or tile taller than the reader's band next to the same picture in small strips
+  ("strip-NAME", "onestrip-NAME" and "onetile-NAME", compared by the test); a JPEG strip whose data end long before its rows do.
 - WebP: animations whose first frame is small and lies inside a larger canvas.
 - BMP: 56-byte and 124-byte headers with an alpha mask, one of them with every alpha value 0.
 """
@@ -94,8 +94,12 @@ def one_strip_tiffs():
         compression = "g4" if name == "bilevel" else "lzw"
         run("tiffcp", "-c", compression, "-r", "3", work(name + ".tif"), work("s-" + name))
         run("tiffcp", "-c", compression, "-r", str(height), work(name + ".tif"), work("o-" + name))
+        # One tile reaching past the picture's right and bottom edges.
+        run("tiffcp", "-c", "lzw", "-t", "-w", "48", "-l", "608", work(name + ".tif"),
+            work("t-" + name))
         save("strip-%s.tif" % name, work("s-" + name))
         save("onestrip-%s.tif" % name, work("o-" + name))
+        save("onetile-%s.tif" % name, work("t-" + name))
     # JPEG in YCbCr, which libjpeg turns into RGB row by row; strips of it are coded apart, so it
     # is compared with libtiff's reading of the whole strip.
     run("tiffcp", "-c", "jpeg:90", "-r", str(height), work("rgb8.tif"), work("o-jpeg"))

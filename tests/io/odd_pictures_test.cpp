@@ -26,17 +26,20 @@ class OddPictures : public ::testing::Test {
     }
 };
 
-// A strip taller than the reader's band is read a row at a time: the same pixels as the same
-// picture in small strips, whatever the samples (packed bits, 16 bits, palette, alpha, CMYK; a
+// A strip taller than the reader's band is read a row at a time, a tile taller than it in bands
+// of its rows: the same pixels as the same picture in small strips, whatever the samples (packed bits, 16 bits, palette, alpha, CMYK; a
 // JPEG strip is among the ReadsFixture cases).
-TEST_F(OddPictures, OneTallStripReadsLikeSmallStrips) {
+TEST_F(OddPictures, OneTallStripOrTileReadsLikeSmallStrips) {
     for (const char* kind : {"rgb8", "grey16", "palette8", "rgba8", "bilevel", "cmyk8"}) {
         SCOPED_TRACE(kind);
-        const Bitmap tall = loadPicture(fixture(std::string("onestrip-") + kind + ".tif"));
         const Bitmap small = loadPicture(fixture(std::string("strip-") + kind + ".tif"));
-        EXPECT_EQ(tall.width(), 45);
-        EXPECT_EQ(tall.height(), 601);
-        EXPECT_TRUE(test::samePixels(tall, small));
+        EXPECT_EQ(small.width(), 45);
+        EXPECT_EQ(small.height(), 601);
+        for (const char* layout : {"onestrip-", "onetile-"}) {
+            SCOPED_TRACE(layout);
+            const Bitmap tall = loadPicture(fixture(std::string(layout) + kind + ".tif"));
+            EXPECT_TRUE(test::samePixels(tall, small));
+        }
     }
 }
 
