@@ -142,8 +142,8 @@ Normalised normalisedHeader(Bytes file) {
     const bool bitFields = compression == kBitFields || compression == kAlphaBitFields;
     const bool alphaMask = bitFields && infoSize == kInfoV3;
     const std::uint32_t newInfo = alphaMask ? kInfoV4 : kInfoV1;
-    const std::size_t kept = alphaMask ? headerEnd
-                                       : kFileHeader + kInfoV1 + (bitFields ? kColourMasks : 0);
+    const std::size_t kept =
+        alphaMask ? headerEnd : kFileHeader + kInfoV1 + (bitFields ? kColourMasks : 0);
     const std::uint32_t offset = le(file, 10, 4);
     if (offset < headerEnd) {
         throw DecodeError("damaged BMP file (pixel data inside the header)");

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 namespace kamiro {
 
@@ -22,8 +23,8 @@ std::size_t MemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> o
 std::size_t FileSource::readAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
     std::size_t done = 0;
     while (done < out.size() && offset + done < size_) {
-        const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                  static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -82,6 +83,15 @@ bool isHeif(Bytes b) {
            heif_check_filetype(b.data(), 12) != heif_filetype_no;
 }
 
+// AV1 in HEIF: the same reader, a hungrier decoder.
+bool isAvif(Bytes b) {
+    if (!isHeif(b)) {
+        return false;
+    }
+    const heif_brand brand = heif_main_brand(b.data(), 12);
+    return brand == heif_avif || brand == heif_avis;
+}
+
 bool isWebp(Bytes b) {
     return startsWith(b, {'R', 'I', 'F', 'F'}) && b.size() >= 12 &&
            std::equal(b.begin() + 8, b.begin() + 12, "WEBP");
@@ -124,6 +134,8 @@ constexpr std::array kFormats{
                   [](const ByteSource&, Bytes head) { return bmpHeaderSize(head); }, 10.0},
     PictureFormat{"GIF", isGif, decodeGif, gifSize, 10.0},
     PictureFormat{"WMF", isWmf, decodeWmf, noSize, 10.0},
+    PictureFormat{"AVIF", isAvif, decodeHeif,
+                  [](const ByteSource& file, Bytes) { return heifHeaderSize(file); }, 10.0},
     PictureFormat{"HEIF", isHeif, decodeHeif,
                   [](const ByteSource& file, Bytes) { return heifHeaderSize(file); }, 10.0},
     PictureFormat{"WebP", isWebp, decodeWebp,

@@ -103,9 +103,8 @@ int onError(TIFF*, void* userData, const char* module, const char* format, va_li
 bool meansDamage(const std::string& warning) {
     static constexpr const char* kDamage[] = {"IO error", "Premature end", "Corrupt JPEG data",
                                               "Not enough data", "Read error"};
-    return std::any_of(std::begin(kDamage), std::end(kDamage), [&](const char* text) {
-        return warning.find(text) != std::string::npos;
-    });
+    return std::any_of(std::begin(kDamage), std::end(kDamage),
+                       [&](const char* text) { return warning.find(text) != std::string::npos; });
 }
 
 int onWarning(TIFF*, void* userData, const char* module, const char* format, va_list args) {
@@ -236,8 +235,8 @@ bool readsByRows(TIFF* tif, const TIFFRGBAImage& image) {
 }
 
 // Converts the rows of a band, as libtiff's raster holds them, into the picture from row top on.
-void bandToPicture(const std::vector<std::uint32_t>& raster, std::uint32_t top,
-                   std::uint32_t rows, int alpha, Bitmap& picture) {
+void bandToPicture(const std::vector<std::uint32_t>& raster, std::uint32_t top, std::uint32_t rows,
+                   int alpha, Bitmap& picture) {
     const auto width = static_cast<std::size_t>(picture.width());
     for (std::uint32_t y = 0; y < rows; ++y) {
         rasterRowToBgr(raster.data() + width * y, picture.width(), alpha,
@@ -303,8 +302,8 @@ void readByTiles(TIFF* tif, TIFFRGBAImage& image, const Source& source, Bitmap& 
             const std::uint32_t columns = std::min(tileWidth, width - left);
             for (std::uint32_t top = 0; top < tileRows; top += kBandRows) {
                 const std::uint32_t rows = std::min(kBandRows, tileRows - top);
-                image.put.contig(&image, raster.data(), left, tileTop + top, tileWidth, rows, 0,
-                                 0, tile.data() + static_cast<std::size_t>(tileRowBytes) * top);
+                image.put.contig(&image, raster.data(), left, tileTop + top, tileWidth, rows, 0, 0,
+                                 tile.data() + static_cast<std::size_t>(tileRowBytes) * top);
                 for (std::uint32_t y = 0; y < rows; ++y) {
                     rasterRowToBgr(raster.data() + static_cast<std::size_t>(tileWidth) * y,
                                    static_cast<int>(columns), image.alpha,
@@ -316,8 +315,7 @@ void readByTiles(TIFF* tif, TIFFRGBAImage& image, const Source& source, Bitmap& 
 }
 
 // Bands of whole strips or tiles through libtiff's raster reader.
-void readByStripsOrTiles(TIFF* tif, TIFFRGBAImage& image, const Source& source,
-                         Bitmap& picture) {
+void readByStripsOrTiles(TIFF* tif, TIFFRGBAImage& image, const Source& source, Bitmap& picture) {
     const auto width = static_cast<std::uint32_t>(picture.width());
     const auto height = static_cast<std::uint32_t>(picture.height());
     const std::uint32_t band = bandRows(tif, height);

@@ -140,8 +140,8 @@ void decodeFrameInto(const WebPIterator& frame, Bitmap& canvas) {
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = first;
     config.output.u.RGBA.stride = static_cast<int>(stride);
-    config.output.u.RGBA.size =
-        stride * static_cast<std::size_t>(height - 1) + (alpha ? 4 : 3) * static_cast<std::size_t>(width);
+    config.output.u.RGBA.size = stride * static_cast<std::size_t>(height - 1) +
+                                (alpha ? 4 : 3) * static_cast<std::size_t>(width);
     const VP8StatusCode decoded = WebPDecode(bits.data(), bits.size(), &config);
     WebPFreeDecBuffer(&config.output);
     if (decoded != VP8_STATUS_OK) {

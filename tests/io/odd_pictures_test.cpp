@@ -27,8 +27,8 @@ class OddPictures : public ::testing::Test {
 };
 
 // A strip taller than the reader's band is read a row at a time, a tile taller than it in bands
-// of its rows: the same pixels as the same picture in small strips, whatever the samples (packed bits, 16 bits, palette, alpha, CMYK; a
-// JPEG strip is among the ReadsFixture cases).
+// of its rows: the same pixels as the same picture in small strips, whatever the samples (packed
+// bits, 16 bits, palette, alpha, CMYK; a JPEG strip is among the ReadsFixture cases).
 TEST_F(OddPictures, OneTallStripOrTileReadsLikeSmallStrips) {
     for (const char* kind : {"rgb8", "grey16", "palette8", "rgba8", "bilevel", "cmyk8"}) {
         SCOPED_TRACE(kind);
