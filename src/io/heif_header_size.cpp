@@ -79,7 +79,12 @@ std::optional<PictureSize> heifHeaderSize(const ByteSource& file) {
     if (width <= 0 || height <= 0) {
         return std::nullopt;
     }
-    return PictureSize{width, height};
+    // Alpha and deep samples take planes and an interleaved copy of their own while decoding:
+    // 25.2 bytes a pixel measured for a 10-bit 4:4:4 AVIF with alpha (kamiro-cli's peak beyond
+    // its libraries and the file).
+    const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(primary) > 8;
+    return PictureSize{width, height, alpha || deep ? 26.0 : 0.0};
 }
 
 }  // namespace kamiro

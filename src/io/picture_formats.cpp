@@ -83,15 +83,6 @@ bool isHeif(Bytes b) {
            heif_check_filetype(b.data(), 12) != heif_filetype_no;
 }
 
-// AV1 in HEIF: the same reader, a hungrier decoder.
-bool isAvif(Bytes b) {
-    if (!isHeif(b)) {
-        return false;
-    }
-    const heif_brand brand = heif_main_brand(b.data(), 12);
-    return brand == heif_avif || brand == heif_avis;
-}
-
 bool isWebp(Bytes b) {
     return startsWith(b, {'R', 'I', 'F', 'F'}) && b.size() >= 12 &&
            std::equal(b.begin() + 8, b.begin() + 12, "WEBP");
@@ -122,10 +113,13 @@ std::optional<PictureSize> noSize(const ByteSource&, Bytes) {
     return std::nullopt;
 }
 
-// The run's peak a pixel, by format, measured with /usr/bin/time -v (maximum resident set) on
-// kamiro-cli with default settings over 24-megapixel pictures, rounded up. Posterizing itself
-// takes about 10 bytes a pixel; formats whose decoders hold more at once (HEIF's planes beside
-// the interleaved picture) peak while decoding.
+// The run's peak a pixel, by format: at least the 10 bytes posterizing takes with any options.
+// Decoding takes less, measured with /usr/bin/time -v (maximum resident set of kamiro-cli with
+// default settings, less the 20 MB of its libraries and the file, which the planner adds itself)
+// on pictures of 24 megapixels (AVIF and HEIC 12 and 4): PNG 2.8, JPEG 2.9, BMP 3.9, GIF 3.8,
+// WebP 3.7 (an animation's first frame 3.5; 14.6 when three canvases were held), TIFF in LZW
+// strips 3.1 and in one JPEG strip 3.6, HEIC 8.8 and AVIF 9.2 (8 bits, no alpha; with alpha or
+// deeper samples, see heifHeaderSize).
 constexpr std::array kFormats{
     PictureFormat{"PNG", isPng, decodePng, pngSize, 10.0},
     PictureFormat{"JPEG", isJpeg, [](Bytes file) { return decodeJpeg(file); },
@@ -134,8 +128,6 @@ constexpr std::array kFormats{
                   [](const ByteSource&, Bytes head) { return bmpHeaderSize(head); }, 10.0},
     PictureFormat{"GIF", isGif, decodeGif, gifSize, 10.0},
     PictureFormat{"WMF", isWmf, decodeWmf, noSize, 10.0},
-    PictureFormat{"AVIF", isAvif, decodeHeif,
-                  [](const ByteSource& file, Bytes) { return heifHeaderSize(file); }, 10.0},
     PictureFormat{"HEIF", isHeif, decodeHeif,
                   [](const ByteSource& file, Bytes) { return heifHeaderSize(file); }, 10.0},
     PictureFormat{"WebP", isWebp, decodeWebp,

@@ -54,7 +54,7 @@ std::optional<PictureSize> pictureSizeFromHeader(const std::string& path) {
     }
     std::optional<PictureSize> size = format->headerSize(source, head);
     if (size) {
-        size->runBytesPerPixel = format->runBytesPerPixel;
+        size->runBytesPerPixel = std::max(size->runBytesPerPixel, format->runBytesPerPixel);
     }
     return size;
 }

@@ -62,27 +62,29 @@ TEST_F(OddPictures, PlannerReadsEveryFormatsHeaderSize) {
         const char* file;
         int width;
         int height;
+        double bytesPerPixel;
     };
     const Case cases[] = {
-        {"photo.heic", 13, 7},
-        {"photo.avif", 13, 7},
-        {"rotated.avif", 7, 13},  // a quarter turn
-        {"lossy.webp", 13, 7},
-        {"lossless_alpha.webp", 13, 7},
-        {"first_frame_lossy.webp", 59, 39},
-        {"rgb8.tif", 13, 7},
-        {"tiled16_uncompressed.tif", 40, 23},
-        {"late_directory.tif", 211, 157},
-        {"alpha_v3.bmp", 9, 5},
-        {"full_code_table.gif", 200, 160},
-        {"baseline.jpg", 64, 48},
+        {"photo.heic", 13, 7, 10},
+        {"photo.avif", 13, 7, 10},
+        {"rotated.avif", 7, 13, 10},  // a quarter turn
+        {"alpha.avif", 13, 7, 26},    // alpha and deep samples take more while decoding
+        {"deep10.avif", 13, 7, 26},
+        {"lossy.webp", 13, 7, 10},
+        {"lossless_alpha.webp", 13, 7, 10},
+        {"first_frame_lossy.webp", 59, 39, 10},
+        {"rgb8.tif", 13, 7, 10},
+        {"tiled16_uncompressed.tif", 40, 23, 10},
+        {"late_directory.tif", 211, 157, 10},
+        {"alpha_v3.bmp", 9, 5, 10},
+        {"full_code_table.gif", 200, 160, 10},
+        {"baseline.jpg", 64, 48, 10},
     };
     test::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const auto bytes = test::readBytes(fixture(c.file));
-        const PictureFormat* format = formatByContent(bytes);
-        ASSERT_NE(format, nullptr);
+        ASSERT_NE(formatByContent(bytes), nullptr);
         // Named as another format, as the reader would still read it.
         const std::string renamed = dir.file(std::string(c.file) + ".png");
         test::writeBytes(renamed, bytes);
@@ -91,10 +93,8 @@ TEST_F(OddPictures, PlannerReadsEveryFormatsHeaderSize) {
             ASSERT_TRUE(size) << path;
             EXPECT_EQ(size->width, c.width);
             EXPECT_EQ(size->height, c.height);
-            EXPECT_EQ(size->runBytesPerPixel, format->runBytesPerPixel);
+            EXPECT_EQ(size->runBytesPerPixel, c.bytesPerPixel);
         }
-        // A run never takes less than posterizing does.
-        EXPECT_GE(format->runBytesPerPixel, 10.0);
     }
 }
 
