@@ -12,7 +12,8 @@
 namespace kamiro {
 
 std::size_t MemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    if (offset >= bytes_.size()) {
+    // libheif asks for nothing into no buffer at times.
+    if (out.empty() || offset >= bytes_.size()) {
         return 0;
     }
     const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - offset);
