@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while: fuzz/run.sh TARGET SECONDS
-# TARGET is png, jpeg, gif, bmp, wmf, heif, webp, tiff or road. Crashers land in fuzz/findings/TARGET.
+# TARGET is png, jpeg, gif, bmp, wmf, heif, webp, tiff, road or size (the planner's header
+# readers). Crashers land in fuzz/findings/TARGET.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?target: png jpeg gif bmp wmf heif webp tiff road}
+target=${1:?target: png jpeg gif bmp wmf heif webp tiff road size}
 seconds=${2:-600}
 build=${FUZZ_BUILD:-build-fuzz}
 # Seconds one input may take; large but legitimate metafile drawings need more under load.
