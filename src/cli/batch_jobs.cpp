@@ -83,17 +83,19 @@ JobResult runJob(const BatchEntry& entry, const RunSettings& settings, SaveForma
 // pictures per worker, which bounds the memory the encoded files hold.
 constexpr std::size_t kAheadPerJob = 2;
 
-// The memory a picture's run is expected to take, from the size in its file's header. A file
-// whose header gives none (a metafile, or one the run will refuse) counts as four pixels a byte.
+// The memory a picture's run is expected to take, from the size in its file's header and its
+// format's figure, with the file itself, which is held while it is decoded. A file whose header
+// gives none (a metafile, or one the run will refuse) counts as four pixels a byte.
 std::optional<std::uint64_t> estimatedBytes(const BatchEntry& entry) {
     if (!entry.accepted) {
         return std::nullopt;
     }
-    if (const auto size = pictureSizeFromHeader(entry.currentFile)) {
-        return estimatedRunBytes(size->width, size->height);
-    }
     std::error_code ec;
     const std::uintmax_t fileBytes = std::filesystem::file_size(entry.currentFile, ec);
+    if (const auto size = pictureSizeFromHeader(entry.currentFile)) {
+        return estimatedRunBytes(size->width, size->height, size->runBytesPerPixel) +
+               (ec ? 0 : fileBytes);
+    }
     return ec ? 0 : fileBytes * 4 * estimatedRunBytes(1, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "cli/job_gate.h"
 
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -45,10 +46,9 @@ void JobGate::finished(std::size_t index) {
     --running_;
 }
 
-std::uint64_t estimatedRunBytes(int width, int height) {
-    // About ten bytes a pixel at the peak of a 24-megapixel run (253 MB for one job).
-    constexpr std::uint64_t kBytesPerPixel = 10;
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * kBytesPerPixel;
+std::uint64_t estimatedRunBytes(int width, int height, double bytesPerPixel) {
+    const double pixels = static_cast<double>(width) * static_cast<double>(height);
+    return static_cast<std::uint64_t>(std::ceil(pixels * bytesPerPixel));
 }
 
 namespace {

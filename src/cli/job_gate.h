@@ -47,8 +47,10 @@ class JobGate {
 };
 
 // The memory a run of a picture of width x height takes at its peak, by measure: the picture,
-// the work and result bitmaps, the reduced frame and the encoded file.
-std::uint64_t estimatedRunBytes(int width, int height);
+// the work and result bitmaps, the reduced frame and the encoded file, about ten bytes a pixel
+// (253 MB for a 24-megapixel job); more where the format's decoder holds more at its peak (the
+// format's figure of picture_formats.h).
+std::uint64_t estimatedRunBytes(int width, int height, double bytesPerPixel = 10.0);
 
 // What the pictures at work may take together: limit when given, else three quarters of the
 // memory available (MemAvailable of /proc/meminfo), else no bound.

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "io/alpha_over_white.h"
 #include "io/decoders.h"
+#include "io/picture_formats.h"
 #include "io/qt_image_rows.h"
 #include "platform/checked_size.h"
 #include "platform/errors.h"
@@ -47,62 +49,79 @@ std::uint32_t le(Bytes b, std::size_t at, int bytes) {
     return v;
 }
 
-// Qt decodes what is there of a cut file and fills the rest, so the reader checks that the file
-// holds as many pixel bytes as its headers promise. Only the fixed header fields are read here.
-void checkHeaders(Bytes file) {
+struct BmpHeader {
+    std::uint32_t offset = 0;
+    std::uint32_t infoSize = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // negative for rows stored top-down
+    std::uint32_t bits = 0;
+    std::uint32_t compression = 0;
+};
+
+// The fixed fields of the file and information headers.
+BmpHeader readHeader(Bytes file) {
     if (file.size() < 26) {
         throw DecodeError("the file ends too early");
     }
-    const std::uint32_t offset = le(file, 10, 4);
-    const std::uint32_t infoSize = le(file, 14, 4);
-    const bool core = infoSize == 12;
-    if (!core && (infoSize < 40 || file.size() < 14 + 40)) {
+    BmpHeader h;
+    h.offset = le(file, 10, 4);
+    h.infoSize = le(file, 14, 4);
+    const bool core = h.infoSize == 12;
+    if (!core && (h.infoSize < 40 || file.size() < 14 + 40)) {
         throw DecodeError("damaged BMP file (unknown header)");
     }
-    // Signed fields: a negative height means rows stored top-down.
     auto signedField = [&](std::size_t at, int bytes) -> std::int64_t {
         const std::uint32_t v = le(file, at, bytes);
         return bytes == 2 ? std::int64_t{static_cast<std::int16_t>(v)}
                           : std::int64_t{static_cast<std::int32_t>(v)};
     };
-    const std::int64_t width = core ? signedField(18, 2) : signedField(18, 4);
-    const std::int64_t height = core ? signedField(20, 2) : signedField(22, 4);
-    const std::uint32_t bits = core ? le(file, 24, 2) : le(file, 28, 2);
-    const std::uint32_t compression = core ? 0 : le(file, 30, 4);
-    if (width <= 0 || height == 0) {
-        throw DecodeError("damaged BMP file (size " + std::to_string(width) + " x " +
-                          std::to_string(height) + ")");
+    h.width = core ? signedField(18, 2) : signedField(18, 4);
+    h.height = core ? signedField(20, 2) : signedField(22, 4);
+    h.bits = core ? le(file, 24, 2) : le(file, 28, 2);
+    h.compression = core ? 0 : le(file, 30, 4);
+    return h;
+}
+
+// Qt decodes what is there of a cut file and fills the rest, so the reader checks that the file
+// holds as many pixel bytes as its headers promise.
+void checkHeaders(Bytes file) {
+    const BmpHeader h = readHeader(file);
+    if (h.width <= 0 || h.height == 0) {
+        throw DecodeError("damaged BMP file (size " + std::to_string(h.width) + " x " +
+                          std::to_string(h.height) + ")");
     }
-    checkPictureSize(static_cast<std::uint64_t>(width),
-                     static_cast<std::uint64_t>(std::llabs(height)));
+    const auto width = static_cast<std::uint64_t>(h.width);
+    const auto height = static_cast<std::uint64_t>(std::llabs(h.height));
+    checkPictureSize(width, height);
     std::uint64_t pixelBytes = 0;
-    if (compression == kRle8 || compression == kRle4) {
-        const std::uint64_t pixels =
-            static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(std::llabs(height));
-        if (pixels > kMaxRlePixelsPerByte * file.size()) {
+    if (h.compression == kRle8 || h.compression == kRle4) {
+        if (width * height > kMaxRlePixelsPerByte * file.size()) {
             throw DecodeError("the file holds " + std::to_string(file.size()) +
                               " bytes, too few for its claimed size of " + std::to_string(width) +
-                              " x " + std::to_string(std::llabs(height)));
+                              " x " + std::to_string(height));
         }
         pixelBytes = le(file, 34, 4);  // the compressed size, which RLE files must give
     } else {
-        const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-        pixelBytes = stride * static_cast<std::uint64_t>(std::llabs(height));
+        pixelBytes = (width * h.bits + 31) / 32 * 4 * height;
     }
-    if (file.size() < static_cast<std::uint64_t>(offset) + pixelBytes) {
+    if (file.size() < static_cast<std::uint64_t>(h.offset) + pixelBytes) {
         throw DecodeError("the file ends too early");
     }
 }
 
 // Version 2 and 3 information headers (52 and 56 bytes: the 40-byte header followed by the red,
 // green, blue and, in version 3, alpha masks), which some editors write, are refused by Qt. Qt is
-// shown them as the 40-byte header they extend: with bit fields the three colour masks stay where
-// a 40-byte header has them, and whatever else of the longer header drops out of the byte stream.
-// Alpha is left out then, as Qt leaves it out of every BMP it reads into our 24-bit pixels.
+// shown the header it reads that holds the same masks: a version 3 header with bit fields becomes
+// a version 4 header (108 bytes: the four masks, then an sRGB colour space), so that its alpha
+// mask is read; any other becomes the 40-byte header, with the three colour masks after it where
+// there are bit fields.
 struct Normalised {
     std::vector<std::uint8_t> head;  // the rewritten start of the file
     std::size_t restAt = 0;          // where the original bytes go on after it
 };
+
+constexpr std::uint32_t kInfoV4 = 108;
+constexpr std::uint32_t kSrgb = 0x73524742;  // 'sRGB'
 
 void putLe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
@@ -121,18 +140,30 @@ Normalised normalisedHeader(Bytes file) {
     }
     const std::uint32_t compression = le(file, 30, 4);
     const bool bitFields = compression == kBitFields || compression == kAlphaBitFields;
-    const std::size_t kept = kFileHeader + kInfoV1 + (bitFields ? kColourMasks : 0);
-    const std::uint32_t dropped = static_cast<std::uint32_t>(headerEnd - kept);
+    const bool alphaMask = bitFields && infoSize == kInfoV3;
+    const std::uint32_t newInfo = alphaMask ? kInfoV4 : kInfoV1;
+    const std::size_t kept =
+        alphaMask ? headerEnd : kFileHeader + kInfoV1 + (bitFields ? kColourMasks : 0);
     const std::uint32_t offset = le(file, 10, 4);
     if (offset < headerEnd) {
         throw DecodeError("damaged BMP file (pixel data inside the header)");
     }
     Normalised n{{file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kept)}, headerEnd};
-    putLe32(n.head, 2, le(file, 2, 4) >= dropped ? le(file, 2, 4) - dropped : 0);
-    putLe32(n.head, 10, offset - dropped);
-    putLe32(n.head, 14, kInfoV1);
+    n.head.resize(kFileHeader + newInfo + (alphaMask || !bitFields ? 0 : kColourMasks));
+    // The pixel data move by what the header lost or gained.
+    const auto moved = [&](std::uint32_t at) {
+        const std::int64_t v = std::int64_t{at} + static_cast<std::int64_t>(n.head.size()) -
+                               static_cast<std::int64_t>(headerEnd);
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 0xFFFFFFFF));
+    };
+    putLe32(n.head, 2, moved(le(file, 2, 4)));
+    putLe32(n.head, 10, moved(offset));
+    putLe32(n.head, 14, newInfo);
     if (bitFields) {
         putLe32(n.head, 30, kBitFields);
+    }
+    if (alphaMask) {
+        putLe32(n.head, kFileHeader + kInfoV3, kSrgb);
     }
     return n;
 }
@@ -170,6 +201,32 @@ class SplicedBytes final : public QIODevice {
     Bytes rest_;
 };
 
+// Qt reads an alpha mask into straight alpha (blue, green, red, alpha in memory). A mask whose
+// every value is 0 is taken for an unused one, as other readers take it: the picture is opaque.
+bool anyAlpha(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* p = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (p[4 * x + 3] != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Over white, as PNG alpha is; the alpha bytes are then dropped with the conversion to 24 bits.
+void composeOverWhite(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* p = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, p += 4) {
+            p[0] = overWhite(p[0], p[3]);
+            p[1] = overWhite(p[1], p[3]);
+            p[2] = overWhite(p[2], p[3]);
+        }
+    }
+}
+
 }  // namespace
 
 void setUpPictureReading() {
@@ -200,7 +257,22 @@ Bitmap decodeBmp(Bytes file) {
     if (!reader.read(&image)) {
         throw DecodeError("damaged BMP file (" + reader.errorString().toStdString() + ")");
     }
+    if (image.format() == QImage::Format_ARGB32 && anyAlpha(image)) {
+        composeOverWhite(image);
+    }
     return toBitmap(image, memory);
+}
+
+std::optional<PictureSize> bmpHeaderSize(Bytes head) {
+    try {
+        const BmpHeader h = readHeader(head);
+        if (h.width <= 0 || h.height == 0 || h.width > 0x7FFFFFFF) {
+            return std::nullopt;
+        }
+        return PictureSize{static_cast<int>(h.width), static_cast<int>(std::llabs(h.height))};
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace kamiro

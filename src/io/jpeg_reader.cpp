@@ -15,6 +15,7 @@
 
 #include "io/decoders.h"
 #include "io/exif_orientation.h"
+#include "io/picture_formats.h"
 #include "platform/page_warmer.h"
 
 namespace kamiro {
@@ -265,6 +266,16 @@ Bitmap decodeJpeg(Bytes file, RowWatcher* watcher) {
     }
     mended.push_back(JPEG_EOI);
     return decode(mended, true, watcher);
+}
+
+// The frame header's size, before any EXIF turn (which keeps the pixel count).
+std::optional<PictureSize> jpegHeaderSize(Bytes head) {
+    Decompressor d;
+    if (!create(&d) || !readHeader(&d, head.data(), head.size())) {
+        return std::nullopt;
+    }
+    return PictureSize{static_cast<int>(d.cinfo.image_width),
+                       static_cast<int>(d.cinfo.image_height)};
 }
 
 }  // namespace kamiro

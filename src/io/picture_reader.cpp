@@ -1,7 +1,6 @@
 #include "io/picture_reader.h"
 
 #include <fcntl.h>
-#include <libheif/heif.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,12 +9,14 @@
 #include <cerrno>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "io/decoders.h"
 #include "io/decoding_worker.h"
 #include "io/file_names.h"
+#include "io/picture_formats.h"
 #include "io/wmf_fonts.h"
 
 namespace kamiro {
@@ -26,57 +27,21 @@ LoadError loadError(const std::string& name, const std::string& reason) {
     return LoadError("Cannot read \"" + name + "\": " + reason);
 }
 
-bool startsWith(Bytes bytes, std::initializer_list<std::uint8_t> prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
-bool isPng(Bytes bytes) {
-    return startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
-}
-
-// An ISO media file whose brand libheif knows: HEIC, HEIF or AVIF.
-bool isHeif(Bytes bytes) {
-    return bytes.size() >= 12 && std::equal(bytes.begin() + 4, bytes.begin() + 8, "ftyp") &&
-           heif_check_filetype(bytes.data(), 12) != heif_filetype_no;
-}
-
-bool isWebp(Bytes bytes) {
-    return startsWith(bytes, {'R', 'I', 'F', 'F'}) && bytes.size() >= 12 &&
-           std::equal(bytes.begin() + 8, bytes.begin() + 12, "WEBP");
-}
-
-// Classic and big TIFF, in either byte order.
-bool isTiff(Bytes bytes) {
-    return startsWith(bytes, {'I', 'I', 42, 0}) || startsWith(bytes, {'M', 'M', 0, 42}) ||
-           startsWith(bytes, {'I', 'I', 43, 0}) || startsWith(bytes, {'M', 'M', 0, 43});
-}
-
-bool isJpeg(Bytes bytes) {
-    return startsWith(bytes, {0xFF, 0xD8, 0xFF});
-}
-
-bool isWmf(Bytes bytes) {
-    // A placeable metafile, or a plain one in memory (type 1) or on disk (type 2).
-    return startsWith(bytes, {0xD7, 0xCD, 0xC6, 0x9A}) || startsWith(bytes, {1, 0, 9, 0}) ||
-           startsWith(bytes, {2, 0, 9, 0});
+// Decoders whose own limits do not bound them run in the decoding worker.
+bool decodesInWorker(const PictureFormat& format) {
+    const std::string_view name = format.name;
+    return name == "WMF" || name == "HEIF" || name == "WebP" || name == "TIFF";
 }
 
 // The decoder the first bytes call for among those whose own limits bound them, or none.
 Decoder selfBoundedDecoderByContent(Bytes bytes) {
-    if (isPng(bytes)) {
-        return decodePng;
-    }
-    if (isJpeg(bytes)) {
-        return [](Bytes file) { return decodeJpeg(file); };
-    }
-    if (startsWith(bytes, {'B', 'M'})) {
-        return decodeBmp;
-    }
-    if (startsWith(bytes, {'G', 'I', 'F', '8', '7', 'a'}) ||
-        startsWith(bytes, {'G', 'I', 'F', '8', '9', 'a'})) {
-        return decodeGif;
-    }
-    return nullptr;
+    const PictureFormat* format = formatByContent(bytes);
+    return format != nullptr && !decodesInWorker(*format) ? format->decode : nullptr;
+}
+
+bool isJpeg(Bytes bytes) {
+    const PictureFormat* format = formatByContent(bytes);
+    return format != nullptr && std::string_view(format->name) == "JPEG";
 }
 
 [[noreturn]] void throwUnknown(Bytes bytes) {
@@ -191,24 +156,17 @@ void checkSizeLimits(std::uint64_t width, std::uint64_t height) {
 }  // namespace
 
 std::optional<BoundedDecoder> boundedDecoderByContent(Bytes bytes) {
-    if (isWmf(bytes)) {
-        return BoundedDecoder{decodeWmf, true};
+    const PictureFormat* format = formatByContent(bytes);
+    if (format == nullptr || !decodesInWorker(*format)) {
+        return std::nullopt;
     }
-    if (isHeif(bytes)) {
-        return BoundedDecoder{decodeHeif, false};
-    }
-    if (isWebp(bytes)) {
-        return BoundedDecoder{decodeWebp, false};
-    }
-    if (isTiff(bytes)) {
-        return BoundedDecoder{decodeTiff, false};
-    }
-    return std::nullopt;
+    return BoundedDecoder{format->decode, std::string_view(format->name) == "WMF"};
 }
 
 void prepareBoundedDecoding(Bytes bytes) {
     initialiseHeif();
-    if (isWmf(bytes)) {
+    if (const PictureFormat* format = formatByContent(bytes);
+        format != nullptr && std::string_view(format->name) == "WMF") {
         wmfAPI_Options options{};
         useSystemFonts(options);  // asks fontconfig for the fonts' files once
     }

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
+#include "io/picture_formats.h"
 
 namespace kamiro {
 
@@ -16,43 +15,48 @@ namespace {
 
 // The headers that state a size sit near the start; a JPEG's follows its EXIF block, which
 // takes at most 64 KB. (A JPEG with more before its size is estimated from its file size.)
-constexpr qsizetype kHeadBytes = qsizetype{80} << 10;
+// TIFF and HEIF headers are read where they lie, through the file itself.
+constexpr std::uint64_t kHeadBytes = std::uint64_t{80} << 10;
 
-// The first bytes of a regular file; empty for anything else. The file is opened without
-// waiting, so a pipe or device named like a picture cannot stall the planning.
-QByteArray headOf(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
+class OpenFile {
+  public:
+    explicit OpenFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
     }
-    QByteArray head;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        head.resize(static_cast<qsizetype>(std::min<off_t>(info.st_size, kHeadBytes)));
-        const ssize_t got = ::read(fd, head.data(), static_cast<std::size_t>(head.size()));
-        head.resize(got > 0 ? static_cast<qsizetype>(got) : 0);
-    }
-    ::close(fd);
-    return head;
-}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
 
 }  // namespace
 
+// The file is opened without waiting and read only when it is a regular file, so a pipe or
+// device named like a picture cannot stall the planning.
 std::optional<PictureSize> pictureSizeFromHeader(const std::string& path) {
-    QByteArray head = headOf(path);
-    if (head.isEmpty()) {
+    const OpenFile file(path);
+    struct stat info {};
+    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    QBuffer buffer(&head);
-    buffer.open(QIODevice::ReadOnly);
-    // The reader picks its format by content and reads only as far as the size.
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) {
+    const FileSource source(file.fd(), static_cast<std::uint64_t>(info.st_size));
+    std::vector<std::uint8_t> head(std::min(source.size(), kHeadBytes));
+    head.resize(source.readAt(0, head));
+    const PictureFormat* format = formatByContent(head);
+    if (format == nullptr) {
         return std::nullopt;
     }
-    return PictureSize{size.width(), size.height()};
+    std::optional<PictureSize> size = format->headerSize(source, head);
+    if (size) {
+        size->runBytesPerPixel = std::max(size->runBytesPerPixel, format->runBytesPerPixel);
+    }
+    return size;
 }
 
 }  // namespace kamiro

@@ -16,6 +16,7 @@
 #include "io/alpha_over_white.h"
 #include "io/decoders.h"
 #include "io/exif_orientation.h"
+#include "io/picture_formats.h"
 
 namespace kamiro {
 
@@ -27,18 +28,18 @@ constexpr tmsize_t kMaxSingleAllocation = tmsize_t{1} << 30;
 constexpr std::uint32_t kBandRows = 256;
 
 struct Source {
-    Bytes bytes;
+    const ByteSource& bytes;
     toff_t position = 0;
     std::string firstError;
 };
 
 tmsize_t readProc(thandle_t handle, void* out, tmsize_t size) {
     auto* s = static_cast<Source*>(handle);
-    if (size <= 0 || s->position >= s->bytes.size()) {
+    if (size <= 0) {
         return 0;
     }
-    const auto n = std::min<toff_t>(static_cast<toff_t>(size), s->bytes.size() - s->position);
-    std::memcpy(out, s->bytes.data() + s->position, n);
+    const std::size_t n = s->bytes.readAt(
+        s->position, {static_cast<std::uint8_t*>(out), static_cast<std::size_t>(size)});
     s->position += n;
     return static_cast<tmsize_t>(n);
 }
@@ -65,10 +66,14 @@ toff_t sizeProc(thandle_t handle) {
     return static_cast<Source*>(handle)->bytes.size();
 }
 
+// A file in memory is libtiff's mapped file: uncompressed strips and tiles are read in place.
 int mapProc(thandle_t handle, void** base, toff_t* size) {
-    auto* s = static_cast<Source*>(handle);
-    *base = const_cast<std::uint8_t*>(s->bytes.data());
-    *size = s->bytes.size();
+    const Bytes bytes = static_cast<Source*>(handle)->bytes.mapped();
+    if (bytes.empty()) {
+        return 0;
+    }
+    *base = const_cast<std::uint8_t*>(bytes.data());
+    *size = bytes.size();
     return 1;
 }
 
@@ -91,12 +96,21 @@ int onError(TIFF*, void* userData, const char* module, const char* format, va_li
     return 1;
 }
 
-// Warnings pass (unknown tags and the like), except that a tag whose data lie beyond the end of
-// the file is damage: libtiff would drop it and read, say, a palette picture as grey.
+// Warnings pass (unknown tags and the like), except those that mean damage: a tag whose data lie
+// beyond the end of the file (libtiff would drop it and read, say, a palette picture as grey),
+// and compressed data that end early or go wrong (libjpeg would paint the rest of the strip in
+// one colour and go on).
+bool meansDamage(const std::string& warning) {
+    static constexpr const char* kDamage[] = {"IO error", "Premature end", "Corrupt JPEG data",
+                                              "Not enough data", "Read error"};
+    return std::any_of(std::begin(kDamage), std::end(kDamage),
+                       [&](const char* text) { return warning.find(text) != std::string::npos; });
+}
+
 int onWarning(TIFF*, void* userData, const char* module, const char* format, va_list args) {
     auto* s = static_cast<Source*>(userData);
     const std::string text = formatted(module, format, args);
-    if (s->firstError.empty() && text.find("IO error") != std::string::npos) {
+    if (s->firstError.empty() && meansDamage(text)) {
         s->firstError = text;
     }
     return 1;
@@ -125,7 +139,9 @@ struct OptionsFree {
     void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
 };
 
-TiffFile open(Source& source) {
+// Mode "r": a file in memory is mapped, not copied strip by strip ("rm" also meets a libtiff 4.5
+// fault that refuses uncompressed tiles whose size is not a multiple of 1 KB).
+TiffFile open(Source& source, const char* mode = "r") {
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) {
         throw DecodeError("not enough memory for the picture");
@@ -133,7 +149,7 @@ TiffFile open(Source& source) {
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, &source);
-    TiffFile tif(TIFFClientOpenExt("TIFF", "rm", &source, readProc, writeProc, seekProc, closeProc,
+    TiffFile tif(TIFFClientOpenExt("TIFF", mode, &source, readProc, writeProc, seekProc, closeProc,
                                    sizeProc, mapProc, unmapProc, options.get()));
     if (!tif || !source.firstError.empty()) {
         throw DecodeError("damaged TIFF file (" + reason(source, "no picture directory") + ")");
@@ -203,11 +219,124 @@ void rasterRowToBgr(const std::uint32_t* in, int width, int alpha, std::uint8_t*
     }
 }
 
+[[noreturn]] void failDamaged(const Source& source, const char* fallback) {
+    throw DecodeError("damaged TIFF file (" + reason(source, fallback) + ")");
+}
+
+// Strips of interleaved samples taller than a band are read a row at a time and handed to
+// libtiff's own converter in bands, so that a picture of one huge strip needs neither a decoded
+// strip nor a raster as large as itself. (Subsampled YCbCr outside JPEG needs whole blocks of
+// rows: it stays with the strip reader.)
+bool readsByRows(TIFF* tif, const TIFFRGBAImage& image) {
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    return !TIFFIsTiled(tif) && image.isContig != 0 && image.put.contig != nullptr &&
+           image.photometric != PHOTOMETRIC_YCBCR && rowsPerStrip > kBandRows;
+}
+
+// Converts the rows of a band, as libtiff's raster holds them, into the picture from row top on.
+void bandToPicture(const std::vector<std::uint32_t>& raster, std::uint32_t top, std::uint32_t rows,
+                   int alpha, Bitmap& picture) {
+    const auto width = static_cast<std::size_t>(picture.width());
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        rasterRowToBgr(raster.data() + width * y, picture.width(), alpha,
+                       picture.row(static_cast<int>(top + y)));
+    }
+}
+
+void readByRows(TIFF* tif, TIFFRGBAImage& image, const Source& source, Bitmap& picture) {
+    const auto width = static_cast<std::uint32_t>(picture.width());
+    const auto height = static_cast<std::uint32_t>(picture.height());
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+    if (scanline <= 0) {
+        failDamaged(source, "a row cannot be read");
+    }
+    const std::uint32_t band = std::min(kBandRows, height);
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(scanline) * band);
+    std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * band);
+    for (std::uint32_t top = 0; top < height; top += band) {
+        const std::uint32_t rows = std::min(band, height - top);
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            std::uint8_t* row = samples.data() + static_cast<std::size_t>(scanline) * y;
+            if (TIFFReadScanline(tif, row, top + y, 0) < 0 || !source.firstError.empty()) {
+                failDamaged(source, "a strip cannot be read");
+            }
+        }
+        image.put.contig(&image, raster.data(), 0, 0, width, rows, 0, 0, samples.data());
+        bandToPicture(raster, top, rows, image.alpha, picture);
+    }
+}
+
+// Tiles of interleaved samples taller than a band are read one at a time and converted in bands
+// of their rows, so that a picture of one huge tile needs no raster as large as itself beside the
+// tile.
+bool readsByTiles(TIFF* tif, const TIFFRGBAImage& image) {
+    std::uint32_t tileLength = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_TILELENGTH, &tileLength);
+    return TIFFIsTiled(tif) && image.isContig != 0 && image.put.contig != nullptr &&
+           image.photometric != PHOTOMETRIC_YCBCR && tileLength > kBandRows;
+}
+
+void readByTiles(TIFF* tif, TIFFRGBAImage& image, const Source& source, Bitmap& picture) {
+    const auto width = static_cast<std::uint32_t>(picture.width());
+    const auto height = static_cast<std::uint32_t>(picture.height());
+    std::uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    const tmsize_t tileBytes = TIFFTileSize(tif);
+    const tmsize_t tileRowBytes = TIFFTileRowSize(tif);
+    if (tileWidth == 0 || tileBytes <= 0 || tileRowBytes <= 0) {
+        failDamaged(source, "a tile cannot be read");
+    }
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
+    std::vector<std::uint32_t> raster(static_cast<std::size_t>(tileWidth) * kBandRows);
+    for (std::uint32_t tileTop = 0; tileTop < height; tileTop += tileLength) {
+        const std::uint32_t tileRows = std::min(tileLength, height - tileTop);
+        for (std::uint32_t left = 0; left < width; left += tileWidth) {
+            if (TIFFReadTile(tif, tile.data(), left, tileTop, 0, 0) < 0 ||
+                !source.firstError.empty()) {
+                failDamaged(source, "a tile cannot be read");
+            }
+            // Whole tile rows are converted (libtiff skips the part of a row past the picture
+            // in bytes, not samples, for 16-bit grey), and only the columns within it kept.
+            const std::uint32_t columns = std::min(tileWidth, width - left);
+            for (std::uint32_t top = 0; top < tileRows; top += kBandRows) {
+                const std::uint32_t rows = std::min(kBandRows, tileRows - top);
+                image.put.contig(&image, raster.data(), left, tileTop + top, tileWidth, rows, 0, 0,
+                                 tile.data() + static_cast<std::size_t>(tileRowBytes) * top);
+                for (std::uint32_t y = 0; y < rows; ++y) {
+                    rasterRowToBgr(raster.data() + static_cast<std::size_t>(tileWidth) * y,
+                                   static_cast<int>(columns), image.alpha,
+                                   picture.row(static_cast<int>(tileTop + top + y)) + 3 * left);
+                }
+            }
+        }
+    }
+}
+
+// Bands of whole strips or tiles through libtiff's raster reader.
+void readByStripsOrTiles(TIFF* tif, TIFFRGBAImage& image, const Source& source, Bitmap& picture) {
+    const auto width = static_cast<std::uint32_t>(picture.width());
+    const auto height = static_cast<std::uint32_t>(picture.height());
+    const std::uint32_t band = bandRows(tif, height);
+    std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * band);
+    for (std::uint32_t top = 0; top < height; top += band) {
+        const std::uint32_t rows = std::min(band, height - top);
+        image.row_offset = static_cast<int>(top);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.data(), width, rows) || !source.firstError.empty()) {
+            failDamaged(source, "a strip cannot be read");
+        }
+        bandToPicture(raster, top, rows, image.alpha, picture);
+    }
+}
+
 }  // namespace
 
 Bitmap decodeTiff(Bytes file) {
     silenceGlobalHandlersOnce();
-    Source source{file, 0, {}};
+    const MemorySource bytes(file);
+    Source source{bytes, 0, {}};
     const TiffFile tif = open(source);
     std::uint32_t width = 0, height = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -231,23 +360,32 @@ Bitmap decodeTiff(Bytes file) {
     image.req_orientation = image.orientation;
 
     Bitmap picture = Bitmap::unfilled(static_cast<int>(width), static_cast<int>(height));
-    const std::uint32_t band = bandRows(tif.get(), height);
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * band);
-    for (std::uint32_t top = 0; top < height; top += band) {
-        const std::uint32_t rows = std::min(band, height - top);
-        image.row_offset = static_cast<int>(top);
-        image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&image, raster.data(), width, rows) || !source.firstError.empty()) {
-            throw DecodeError("damaged TIFF file (" + reason(source, "a strip cannot be read") +
-                              ")");
-        }
-        for (std::uint32_t y = 0; y < rows; ++y) {
-            rasterRowToBgr(raster.data() + static_cast<std::size_t>(width) * y,
-                           static_cast<int>(width), image.alpha,
-                           picture.row(static_cast<int>(top + y)));
-        }
+    if (readsByRows(tif.get(), image)) {
+        readByRows(tif.get(), image, source, picture);
+    } else if (readsByTiles(tif.get(), image)) {
+        readByTiles(tif.get(), image, source, picture);
+    } else {
+        readByStripsOrTiles(tif.get(), image, source, picture);
     }
     return orientUpright(picture, orientation);
+}
+
+std::optional<PictureSize> tiffHeaderSize(const ByteSource& file) {
+    silenceGlobalHandlersOnce();
+    Source source{file, 0, {}};
+    try {
+        // Strip and tile positions are left unread ("O"): only the size is wanted.
+        const TiffFile tif = open(source, "rO");
+        std::uint32_t width = 0, height = 0;
+        TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+        if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
+            return std::nullopt;
+        }
+        return PictureSize{static_cast<int>(width), static_cast<int>(height)};
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace kamiro

@@ -12,6 +12,7 @@
 #include "io/alpha_over_white.h"
 #include "io/decoders.h"
 #include "io/exif_orientation.h"
+#include "io/picture_formats.h"
 
 namespace kamiro {
 
@@ -22,8 +23,8 @@ struct DemuxerDelete {
 };
 using Demuxer = std::unique_ptr<WebPDemuxer, DemuxerDelete>;
 
-struct AnimDecoderDelete {
-    void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+struct IteratorRelease {
+    void operator()(WebPIterator* it) const { WebPDemuxReleaseIterator(it); }
 };
 
 // A lossy picture codes at least its intra modes for every 16 x 16 block, at fixed probabilities
@@ -69,6 +70,18 @@ int orientationOf(const WebPDemuxer* demux) {
     return orientation != 0 ? orientation : 1;
 }
 
+// Applies to every lossy bitstream, a still's or an animation frame's.
+void checkLossyDensity(const WebPBitstreamFeatures& features, std::size_t bytes) {
+    constexpr int kLossy = 1;
+    const auto width = static_cast<std::uint64_t>(features.width);
+    const auto height = static_cast<std::uint64_t>(features.height);
+    if (features.format == kLossy && width * height > kMaxLossyPixelsPerByte * bytes) {
+        throw DecodeError("the file holds " + std::to_string(bytes) +
+                          " bytes, too few for its claimed size of " + std::to_string(width) +
+                          " x " + std::to_string(height));
+    }
+}
+
 Bitmap decodeStill(Bytes file) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) {
@@ -81,12 +94,7 @@ Bitmap decodeStill(Bytes file) {
     const auto width = static_cast<std::uint64_t>(config.input.width);
     const auto height = static_cast<std::uint64_t>(config.input.height);
     checkPictureSize(width, height);
-    constexpr int kLossy = 1;
-    if (config.input.format == kLossy && width * height > kMaxLossyPixelsPerByte * file.size()) {
-        throw DecodeError("the file holds " + std::to_string(file.size()) +
-                          " bytes, too few for its claimed size of " + std::to_string(width) +
-                          " x " + std::to_string(height));
-    }
+    checkLossyDensity(config.input, file.size());
     const bool alpha = config.input.has_alpha != 0;
     // libwebp writes straight into the bitmap's rows, alpha unmultiplied.
     Bitmap picture = Bitmap::unfilled(config.input.width, config.input.height,
@@ -108,29 +116,62 @@ Bitmap decodeStill(Bytes file) {
     return picture;
 }
 
-// The first frame drawn on the canvas; what it leaves uncovered is transparent, so white.
-Bitmap decodeFirstFrame(Bytes file, int width, int height) {
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) {
+// A frame's pixels straight into place: opaque ones as they are, others over white.
+void decodeFrameInto(const WebPIterator& frame, Bitmap& canvas) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) {
         throw DecodeError("the WebP library does not match the one Kamiro was built with");
     }
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 0;
-    const WebPData data{file.data(), file.size()};
-    const std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(
-        WebPAnimDecoderNew(&data, &options));
-    std::uint8_t* canvas = nullptr;
-    int timestamp = 0;
-    if (!decoder || !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) {
+    const Bytes bits(frame.fragment.bytes, frame.fragment.size);
+    const VP8StatusCode status = WebPGetFeatures(bits.data(), bits.size(), &config.input);
+    if (status != VP8_STATUS_OK) {
+        fail(status);
+    }
+    checkLossyDensity(config.input, bits.size());
+    const bool alpha = config.input.has_alpha != 0;
+    const int width = frame.width;
+    const int height = frame.height;
+    // Without alpha the frame is written into the canvas's rows where it lies; with it, into a
+    // frame of its own first.
+    Bitmap own = alpha ? Bitmap::unfilled(width, height, PixelFormat::pf32bit) : Bitmap();
+    std::uint8_t* first = alpha ? own.pixels() : canvas.row(frame.y_offset) + 3 * frame.x_offset;
+    const std::size_t stride = alpha ? own.stride() : canvas.stride();
+    config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = first;
+    config.output.u.RGBA.stride = static_cast<int>(stride);
+    config.output.u.RGBA.size = stride * static_cast<std::size_t>(height - 1) +
+                                (alpha ? 4 : 3) * static_cast<std::size_t>(width);
+    const VP8StatusCode decoded = WebPDecode(bits.data(), bits.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (decoded != VP8_STATUS_OK) {
+        fail(decoded);
+    }
+    for (int y = 0; alpha && y < height; ++y) {
+        const std::uint8_t* in = own.row(y);
+        std::uint8_t* out = canvas.row(frame.y_offset + y) + 3 * frame.x_offset;
+        for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = overWhite(in[0], in[3]);
+            out[1] = overWhite(in[1], in[3]);
+            out[2] = overWhite(in[2], in[3]);
+        }
+    }
+}
+
+// The first frame as it appears on the canvas, which starts transparent: what the frame leaves
+// uncovered is white. Only the canvas and the frame are held, never a second canvas.
+Bitmap decodeFirstFrame(const WebPDemuxer* demux, int width, int height) {
+    WebPIterator frame{};
+    if (!WebPDemuxGetFrame(demux, 1, &frame)) {
         throw DecodeError("damaged WebP file (the first frame of the animation cannot be read)");
     }
-    Bitmap picture = Bitmap::unfilled(width, height, PixelFormat::pf32bit);
-    const std::size_t canvasRow = 4 * static_cast<std::size_t>(width);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(picture.row(y), canvas + canvasRow * static_cast<std::size_t>(y), canvasRow);
+    const std::unique_ptr<WebPIterator, IteratorRelease> release(&frame);
+    if (frame.width <= 0 || frame.height <= 0 || frame.x_offset < 0 || frame.y_offset < 0 ||
+        frame.x_offset > width - frame.width || frame.y_offset > height - frame.height) {
+        throw DecodeError("damaged WebP file (the first frame lies outside the canvas)");
     }
-    compositeOverWhite(picture);
-    picture.setPixelFormat(PixelFormat::pf24bit);
+    Bitmap picture(width, height);
+    decodeFrameInto(frame, picture);
     return picture;
 }
 
@@ -154,8 +195,18 @@ Bitmap decodeWebp(Bytes file) {
     const std::uint32_t width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
     const std::uint32_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
     checkPictureSize(width, height);
-    Bitmap picture = decodeFirstFrame(file, static_cast<int>(width), static_cast<int>(height));
+    Bitmap picture =
+        decodeFirstFrame(demux.get(), static_cast<int>(width), static_cast<int>(height));
     return orientUpright(picture, orientation);
+}
+
+// The canvas of an animation or extended file, else the picture's own size.
+std::optional<PictureSize> webpHeaderSize(Bytes head) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(head.data(), head.size(), &features) != VP8_STATUS_OK) {
+        return std::nullopt;
+    }
+    return PictureSize{features.width, features.height};
 }
 
 }  // namespace kamiro

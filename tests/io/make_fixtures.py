@@ -305,21 +305,24 @@ def bmps():
     save("topdown24.bmp", bmp(W, H, 24, rows24, top_down=True), W, H, rgb)
 
     # Information headers of 52 and 56 bytes: the 40-byte one with the colour masks, and with the
-    # alpha mask too. Alpha is dropped, as from every BMP; masks of a file without bit fields
-    # are ignored, and a colour table follows the longer header.
+    # alpha mask too. Alpha of a mask is shown over white, as PNG alpha is; masks of a file
+    # without bit fields are ignored, and a colour table follows the longer header.
     rgb_masks = struct.pack("<III", 0xFF0000, 0xFF00, 0xFF)
     alpha_rows = []
+    alpha_rgb = []
     for y in range(H):
         alpha_rows.append(b"".join(bytes([b, g, r, (x * 20 + y) % 256])
                                    for x, (r, g, b) in ((x, rgb_sample(x, y)) for x in range(W))))
+        alpha_rgb += [over_white(c, (x * 20 + y) % 256)
+                      for x in range(W) for c in rgb_sample(x, y)]
     save("header52_bitfields32.bmp", bmp(W, H, 32, rows32[::-1], compression=3, masks=rgb_masks,
                                          info_size=52), W, H, rgb)
     save("header56_alpha32.bmp", bmp(W, H, 32, alpha_rows[::-1], compression=3,
                                      masks=rgb_masks + struct.pack("<I", 0xFF000000), info_size=56),
-         W, H, rgb)
+         W, H, alpha_rgb)
     save("header56_alphabitfields32.bmp", bmp(W, H, 32, alpha_rows[::-1], compression=6,
                                               masks=rgb_masks + struct.pack("<I", 0xFF000000),
-                                              info_size=56), W, H, rgb)
+                                              info_size=56), W, H, alpha_rgb)
     save("header56_bitfields565.bmp", bmp(W, H, 16, rows565[::-1], compression=3,
                                           masks=struct.pack("<IIII", 0xF800, 0x07E0, 0x001F, 0),
                                           info_size=56), W, H, rgb16, 7)

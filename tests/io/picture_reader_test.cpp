@@ -447,5 +447,15 @@ INSTANTIATE_TEST_SUITE_P(Tiff, ReadsFixture,
                                            "planar.tif", "orientation6.tif"),
                          testNameOf);
 
+// make_odd_fixtures.py: uncompressed tiles of 768 bytes, small first frames on larger canvases,
+// BMP alpha masks (honoured over white, or ignored when every value is 0).
+INSTANTIATE_TEST_SUITE_P(OddButValid, ReadsFixture,
+                         ::testing::Values("tiled16_uncompressed.tif", "onestrip-jpeg.tif",
+                                           "first_frame_lossless.webp",
+                                           "first_frame_lossy.webp",
+                                           "first_frame_lossy_alpha.webp", "alpha_v3.bmp",
+                                           "alpha_v5.bmp", "alpha_all_zero_v3.bmp"),
+                         testNameOf);
+
 }  // namespace
 }  // namespace kamiro
