@@ -266,10 +266,11 @@ Bitmap decodeBmp(Bytes file) {
 std::optional<PictureSize> bmpHeaderSize(Bytes head) {
     try {
         const BmpHeader h = readHeader(head);
-        if (h.width <= 0 || h.height == 0 || h.width > 0x7FFFFFFF) {
+        const std::int64_t height = std::llabs(h.height);  // -2^31 has no int of its size
+        if (h.width <= 0 || height == 0 || h.width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
             return std::nullopt;
         }
-        return PictureSize{static_cast<int>(h.width), static_cast<int>(std::llabs(h.height))};
+        return PictureSize{static_cast<int>(h.width), static_cast<int>(height)};
     } catch (const DecodeError&) {
         return std::nullopt;
     }
