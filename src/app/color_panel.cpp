@@ -1,12 +1,16 @@
 #include "color_panel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace kamiro {
 
 ColorPanel::ColorPanel(RgbValue color, QWidget* parent) : QFrame(parent), color_(color) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
     setColor(color);
 }
 
@@ -22,6 +26,30 @@ void ColorPanel::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
     }
     QFrame::mouseReleaseEvent(event);
+}
+
+void ColorPanel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit clicked();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void ColorPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (hasFocus()) {
+        paintFocusFrame(this);
+    }
+}
+
+void paintFocusFrame(QWidget* widget) {
+    QStylePainter painter(widget);
+    QStyleOptionFocusRect option;
+    option.initFrom(widget);
+    option.rect = widget->rect().adjusted(2, 2, -2, -2);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 }  // namespace kamiro

@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <tuple>
 
+#include "cli/folders.h"
 #include "io/file_names.h"
 #include "platform/licence.h"
 
@@ -182,6 +185,15 @@ bool namesBmpFile(const std::string& output) {
            !std::filesystem::is_directory(output, ec);
 }
 
+// Whether a result goes to standard output: -o -, or a picture from standard input without -o.
+bool writesToStandardOutput(const CliOptions& options) {
+    if (options.output) {
+        return *options.output == "-";
+    }
+    return std::find(options.pictures.begin(), options.pictures.end(), "-") !=
+           options.pictures.end();
+}
+
 // Options that do not go together; empty when they do.
 std::string combinationProblem(const CliOptions& options) {
     const bool batch = !options.batchFolders.empty();
@@ -195,11 +207,19 @@ std::string combinationProblem(const CliOptions& options) {
     if (!batch && options.pictures.empty()) {
         return "a PICTURE or --batch SOURCE_FOLDER is required";
     }
-    if (options.output && (batch || options.pictures.size() != 1)) {
-        return "-o works with exactly one PICTURE";
-    }
     if (options.output && options.output->empty()) {
         return "-o needs a file or folder name, or - for standard output";
+    }
+    if (options.output && batch) {
+        return "-o works with PICTURE arguments; --batch takes its OUTPUT_FOLDER instead";
+    }
+    if (options.output && options.pictures.size() > 1 && !namesFolder(*options.output)) {
+        return "-o FILE works with exactly one PICTURE; for several, give a folder (such as "
+               "posters/)";
+    }
+    if (writesToStandardOutput(options) && ::isatty(STDOUT_FILENO) == 1) {
+        return "will not write a picture to a terminal; redirect standard output or give -o a "
+               "file name";
     }
     if (options.palette && options.bmp) {
         return "--palette writes PNG files, so it cannot go with --bmp";
