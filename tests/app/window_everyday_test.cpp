@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "io/file_names.h"
+#include "color_panel.h"
 #include "up_down.h"
 #include "test_pictures.h"
 #include "window_fixture.h"
@@ -199,6 +200,78 @@ TEST_F(EverydayTest, CopyGivesThePictureOnScreenAndPasteOpensOne) {
     clipboard->setMimeData(data);
     QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(window->currentFile(), picture);
+}
+
+}  // namespace
+}  // namespace kamiro::test
+
+namespace kamiro::test {
+namespace {
+
+// Tab reaches the colour panels and the tile size; the keys work there as on any control.
+TEST_F(EverydayTest, KeyboardReachesThePanelsAndTheTileSize) {
+    auto* outline = find<ColorPanel>("Panel2");
+    auto* background = find<ColorPanel>("Panel3");
+    auto* tiles = find<UpDown>("UpDown1");
+    for (QWidget* w : {static_cast<QWidget*>(outline), static_cast<QWidget*>(background)}) {
+        EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus);
+    }
+    // Space and Enter open the colour dialog of the panel with the focus.
+    script.colorAnswers = {rgb(10, 20, 30), rgb(200, 100, 50)};
+    outline->setFocus();
+    QTest::keyClick(outline, Qt::Key_Space);
+    background->setFocus();
+    QTest::keyClick(background, Qt::Key_Return);
+    EXPECT_EQ(window->outlineColor(), rgb(10, 20, 30));
+    EXPECT_EQ(window->backgroundColor(), rgb(200, 100, 50));
+
+    // Alt+M ticks Mosaic, Alt+Z reaches the tile size, which then takes arrows, pages and digits.
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::AltModifier);
+    EXPECT_TRUE(checked("CheckBox6"));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::AltModifier);
+    ASSERT_TRUE(tiles->hasFocus());
+    const struct {
+        Qt::Key key;
+        int position;
+    } steps[] = {{Qt::Key_Right, 6}, {Qt::Key_PageUp, 16},  {Qt::Key_Left, 15},
+                 {Qt::Key_End, 99},  {Qt::Key_PageUp, 99},  {Qt::Key_PageDown, 89},
+                 {Qt::Key_Home, 2},  {Qt::Key_Down, 2},     {Qt::Key_4, 4}};
+    for (const auto& step : steps) {
+        QTest::keyClick(tiles, step.key);
+        EXPECT_EQ(tiles->position(), step.position) << step.key;
+    }
+    QTest::keyClick(tiles, Qt::Key_2);  // typed right after the 4: 42
+    EXPECT_EQ(tiles->position(), 42);
+    EXPECT_EQ(find<QLabel>("Label9")->text(), QStringLiteral("42 px"));
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::AltModifier);
+    EXPECT_FALSE(checked("CheckBox6"));
+    EXPECT_FALSE(tiles->isEnabled());
+}
+
+// Every option has an Alt key, none of them one of the buttons'.
+TEST_F(EverydayTest, EveryOptionHasAnAltKeyApartFromTheButtons) {
+    const std::pair<Qt::Key, const char*> boxes[] = {
+        {Qt::Key_N, "CheckBox3"}, {Qt::Key_G, "CheckBox4"}, {Qt::Key_R, "CheckBox2"},
+        {Qt::Key_B, "CheckBox1"}, {Qt::Key_I, "CheckBox5"}, {Qt::Key_M, "CheckBox6"}};
+    for (const auto& [key, name] : boxes) {
+        const bool before = checked(name);
+        QTest::keyClick(window.get(), key, Qt::AltModifier);
+        EXPECT_NE(checked(name), before) << name;
+        EXPECT_TRUE(find(name)->hasFocus()) << name;
+    }
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(find("RadioButton3")->hasFocus());
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_TRUE(find("Panel2")->hasFocus());
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::AltModifier);
+    EXPECT_TRUE(find("Panel3")->hasFocus());
+    for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5", "Button6"}) {
+        const QString caption = button(name)->text();
+        const QChar letter = caption.at(caption.indexOf(QLatin1Char('&')) + 1).toUpper();
+        EXPECT_FALSE(QStringLiteral("NBRGIMCLKZ").contains(letter)) << name;
+    }
+    // The captions keep their text.
+    EXPECT_EQ(button("CheckBox5")->text(), QStringLiteral("Antialiasing"));
 }
 
 }  // namespace
