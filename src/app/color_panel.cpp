@@ -2,8 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QPainter>
 
 namespace kamiro {
 
@@ -44,12 +43,15 @@ void ColorPanel::paintEvent(QPaintEvent* event) {
     }
 }
 
+// In the selection colour with a light line inside, so that it shows on any panel colour; the
+// style's own dotted frame is too faint (or left out) on a flat colour.
 void paintFocusFrame(QWidget* widget) {
-    QStylePainter painter(widget);
-    QStyleOptionFocusRect option;
-    option.initFrom(widget);
-    option.rect = widget->rect().adjusted(2, 2, -2, -2);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    QPainter painter(widget);
+    const QPalette& palette = widget->palette();
+    painter.setPen(QPen(palette.color(QPalette::Highlight), 2));
+    painter.drawRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(palette.color(QPalette::HighlightedText), 1));
+    painter.drawRect(QRectF(widget->rect()).adjusted(2.5, 2.5, -2.5, -2.5));
 }
 
 }  // namespace kamiro

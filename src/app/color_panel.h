@@ -28,8 +28,7 @@ class ColorPanel : public QFrame {
     RgbValue color_;
 };
 
-// The dotted frame of a control that has the keyboard focus, for the controls that paint
-// themselves.
+// The frame a panel with the keyboard focus shows.
 void paintFocusFrame(QWidget* widget);
 
 }  // namespace kamiro
