@@ -32,7 +32,7 @@ constexpr const char* kExamples = R"(Examples:
   kamiro-cli --solid-background --outline-color 1F3A93 logo.png -o logo-lines
   kamiro-cli --mosaic 12 --bmp photo.jpg    writes photo-kamiro.bmp
   cat photo.jpg | kamiro-cli - -o - > poster.png
-  kamiro-cli --batch ~/Pictures ~/Posters    every BMP, JPG, GIF, WMF and PNG file of
+  kamiro-cli --batch ~/Pictures ~/Posters    every picture file (by its extension) of
                                             ~/Pictures as a PNG file in ~/Posters
   kamiro-cli --batch ~/Pictures              results go to a new subfolder
                                             ~/Pictures/kamiro_output.<tick>)";
