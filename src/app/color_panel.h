@@ -1,5 +1,6 @@
 #pragma once
-// A flat panel showing one colour; a click on it is reported like a button's.
+// A flat panel showing one colour; a click on it, or Space or Enter while it has the focus, is
+// reported like a button's.
 
 #include <QFrame>
 
@@ -20,9 +21,14 @@ class ColorPanel : public QFrame {
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     RgbValue color_;
 };
+
+// The frame a panel with the keyboard focus shows.
+void paintFocusFrame(QWidget* widget);
 
 }  // namespace kamiro

@@ -1,9 +1,11 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace kamiro {
@@ -19,8 +21,12 @@ QStringList qtNameFilters(const QString& filter) {
     return result;
 }
 
-std::optional<std::string> QtDialogs::openFile(QWidget* parent, const QString& filter) {
+std::optional<std::string> QtDialogs::openFile(QWidget* parent, const QString& filter,
+                                               const std::string& startFolder) {
     QFileDialog dialog(parent);
+    if (!startFolder.empty()) {
+        dialog.setDirectory(QString::fromStdString(startFolder));
+    }
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(qtNameFilters(filter));
@@ -75,10 +81,35 @@ std::optional<std::string> QtDialogs::chooseFolder(QWidget* parent, const QStrin
     return chosen.toStdString();
 }
 
+namespace {
+
+// A folder picker that makes the folder the user typed, rather than saying it is not found. The
+// desktop's own picker would not let it, so this one is Qt's.
+class NewFolderDialog : public QFileDialog {
+  public:
+    NewFolderDialog(QWidget* parent, const QString& title, const QString& start)
+        : QFileDialog(parent, title, start) {
+        setFileMode(QFileDialog::Directory);
+        setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    }
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !chosen.first().isEmpty() && !QFileInfo::exists(chosen.first())) {
+            QDir().mkpath(chosen.first());  // when it fails, Qt's own "not found" says so
+        }
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
 std::string QtDialogs::chooseNewOrExistingFolder(QWidget* parent, const QString& title,
                                                  const std::string& startFolder) {
-    return QFileDialog::getExistingDirectory(parent, title, QString::fromStdString(startFolder))
-        .toStdString();
+    NewFolderDialog dialog(parent, title, QString::fromStdString(startFolder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().first().toStdString();
 }
 
 bool QtDialogs::confirm(QWidget* parent, const QString& question, DefaultAnswer defaultAnswer) {
@@ -86,6 +117,17 @@ bool QtDialogs::confirm(QWidget* parent, const QString& question, DefaultAnswer 
         defaultAnswer == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes;
     return QMessageBox::question(parent, QApplication::applicationName(), question,
                                  QMessageBox::Yes | QMessageBox::No, preset) == QMessageBox::Yes;
+}
+
+bool QtDialogs::confirmWithOptOut(QWidget* parent, const QString& question, bool& dontAskAgain) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    auto* optOut = new QCheckBox(QStringLiteral("Don't ask again"), &box);
+    box.setCheckBox(optOut);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    dontAskAgain = optOut->isChecked();
+    return yes;
 }
 
 void QtDialogs::showError(QWidget* parent, const QString& message) {

@@ -10,9 +10,12 @@
 
 int main(int argc, char* argv[]) {
     kamiro::setUpPictureReading();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kamiro"));
-    QApplication::setApplicationVersion(QStringLiteral("1.05"));
+    if (const auto answered = kamiro::answerWithoutWindow(argc, argv)) {
+        return *answered;
+    }
+    std::unique_ptr<QApplication> app;
+    kamiro::startOnDisplay([&] { app = std::make_unique<QApplication>(argc, argv); });
+    kamiro::nameApplication();
     // The handlers catch what they raise; this catches what making the window itself raises
     // (memory running out, say), which would otherwise end the program with a type name.
     try {

@@ -42,6 +42,9 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     c_.image2->setBitmap(&thumbnail_);
     connectHandlers();
     connectView();
+    connectClipboard();
+    connectOptionKeys();
+    connectPosterCurrency();
     setAcceptDrops(true);
     // What the window's creation handler does.
     showStatus(" Ready.");
@@ -55,7 +58,7 @@ void MainWindow::connectHandlers() {
         connect(b, &QAbstractButton::clicked, this, handler);
     };
     onClick(c_.button1, &MainWindow::openPicture);
-    onClick(c_.button2, &MainWindow::posterize);
+    onClick(c_.button2, &MainWindow::posterizeClicked);
     onClick(c_.button3, &MainWindow::saveResult);
     onClick(c_.button6, &MainWindow::automate);
     onClick(c_.button4, &MainWindow::toggleAbout);

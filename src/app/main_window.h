@@ -10,6 +10,7 @@
 
 #include "dialogs.h"
 #include "pipeline/run.h"
+#include "platform/row_watcher.h"
 #include "window_controls.h"
 
 class QMimeData;
@@ -42,6 +43,15 @@ class MainWindow : public QWidget, private RunHost {
     void greyscaleClicked();
     void toggleTileSize();
     void showTileSize();
+    // Posterize as the button starts it, keeping note of the options the poster was made with.
+    void posterizeClicked();
+    // Ctrl+C: the poster, or the picture before a run, as an image; Ctrl+V: a picture (or a
+    // picture file) from the clipboard, opened as Open does.
+    void copyPicture();
+    void pastePicture();
+
+    // The name a pasted picture goes by.
+    static constexpr const char* kPastedPictureName = "Pasted picture";
 
     // The shared state, as the handlers left it.
     const std::string& currentFile() const { return currentFile_; }
@@ -85,16 +95,27 @@ class MainWindow : public QWidget, private RunHost {
     void showError(const std::string& file, const std::exception& error);
 
     void releaseRunObjects() { runObjects_.reset(); }
-    // The batch's Open of CurrentFile: read it, show it, make the run objects, run it.
-    void loadCurrentPicture();
     // Reads path with all the window keeps of it, leaving the window untouched.
     OpenedPicture readPicture(const std::string& path);
+    OpenedPicture readPicture(const std::function<Bitmap(RowWatcher*)>& load);
     // Makes a read picture the current one; only here the previous picture's objects go.
     void showOpenedPicture(OpenedPicture&& opened);
     void runInteractively();
     void runBatchFile();
     void runBatch();
     void endBatch();
+    // Whether the output folder exists or could be made; says why not when it could not.
+    bool makeOutputFolder();
+    // After a batch: the last poster it showed becomes the current picture's, when it can.
+    void keepLastBatchPoster(const std::string& picture);
+    // Whether the window may close now; asks during a batch and about an unsaved poster.
+    bool mayClose();
+    // The status note and the Posterize mark that say whether the options match the poster's.
+    void showPosterCurrency();
+    bool optionsDifferFromPoster();
+    void connectClipboard();
+    void connectOptionKeys();
+    void connectPosterCurrency();
     std::optional<RgbValue> askColor();
     // The file a drag would open: none while Open is held by a run or a batch.
     std::optional<std::string> droppablePicture(const QMimeData* data) const;
@@ -115,6 +136,16 @@ class MainWindow : public QWidget, private RunHost {
     std::string outputFile_;
     bool automating_ = false;
     bool closedDuringBatch_ = false;  // the batch stops after the picture it is working on
+    // What the end of a batch restores or keeps.
+    struct BatchEnd {
+        std::string pictureBefore;  // CurrentFile when the batch started
+        bool couldPosterize = false;
+        bool couldSave = false;
+        bool viewTaken = false;  // a picture of the batch replaced the view and its objects
+        std::string lastPoster;  // the picture whose finished poster is on screen
+    } batchEnd_;
+    std::optional<RunSettings> posterSettings_;  // those of the poster on screen, if one is
+    bool posterUnsaved_ = false;                 // a poster made here and not saved since
     bool centred_ = false;
     ViewZoom* zoom_ = nullptr;  // a child of the window
 };

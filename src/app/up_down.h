@@ -1,6 +1,8 @@
 #pragma once
-// A horizontal spinner of two arrow buttons with a position inside a range; no wrap-around.
+// A horizontal spinner of two arrow buttons with a position inside a range; no wrap-around. With
+// the focus it takes the arrow keys, Page Up/Down (ten steps), Home/End and typed digits.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QToolButton;
@@ -30,6 +32,9 @@ class UpDown : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     int minimum_;
@@ -37,6 +42,9 @@ class UpDown : public QWidget {
     int position_;
     QToolButton* down_;
     QToolButton* up_;
+    void showFocus(bool focused);
+    QString typed_;           // digits typed in a row
+    QElapsedTimer sinceTyped_;
 };
 
 }  // namespace kamiro

@@ -1,6 +1,7 @@
 // Automate: every picture of a folder through Open and a run, each result written as PNG.
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
@@ -9,39 +10,108 @@
 #include "io/batch_plan.h"
 #include "io/file_names.h"
 #include "main_window.h"
+#include "opened_picture.h"
+#include "picture_view.h"
+#include "platform/plain_message.h"
 #include "platform/tick.h"
+#include "remembered.h"
 
 namespace kamiro {
+
+namespace {
+
+// What became of the batch's files, for the closing texts.
+struct BatchTally {
+    int written = 0;
+    std::vector<std::string> skipped;  // names that are not those of pictures Kamiro reads
+    QStringList failed;                // "name: reason"
+
+    QString counts() const {
+        return QStringLiteral("%1 written, %2 skipped, %3 failed.")
+            .arg(written)
+            .arg(skipped.size())
+            .arg(failed.size());
+    }
+    // Success: something written, nothing failed.
+    bool done() const { return written > 0 && failed.isEmpty(); }
+};
+
+QString failureText(const BatchEntry& entry, const std::exception& error) {
+    const QString message = QString::fromStdString(plainMessage(error));
+    const QString path = QString::fromStdString(entry.currentFile);
+    return message.contains(path) ? message
+                                  : QString::fromStdString(entry.name) + QStringLiteral(": ") +
+                                        message;
+}
+
+// Pictures whose results share a name (photo.jpg, photo.png): the later file stays; say so.
+QString replacedText(const std::vector<BatchEntry>& plan) {
+    QString text;
+    for (const ReplacedResult& r : replacedResults(plan, acceptedEntries(plan))) {
+        text += QStringLiteral("\n%1 by %2 (%3)")
+                    .arg(QString::fromStdString(plan[r.replaced].name),
+                         QString::fromStdString(plan[r.by].name),
+                         QString::fromStdString(fileNamePart(plan[r.by].outputFile)));
+    }
+    if (text.isEmpty()) {
+        return text;
+    }
+    return QStringLiteral("These pictures' results were replaced by a later picture's result of "
+                          "the same name:") +
+           text;
+}
+
+}  // namespace
 
 void MainWindow::automate() {
     automating_ = true;
     closedDuringBatch_ = false;
+    batchEnd_ = BatchEnd{};
+    batchEnd_.pictureBefore = currentFile_;
+    batchEnd_.couldPosterize = c_.button2->isEnabled();
+    batchEnd_.couldSave = c_.button3->isEnabled();
     try {
         runBatch();
     } catch (const std::exception& error) {
-        // The batch ends at this file; what it made of the file's objects goes too.
-        releaseRunObjects();
+        // The batch ends here; what it made of the file's objects goes too.
+        if (batchEnd_.viewTaken) {
+            releaseRunObjects();
+        }
         showError(currentFile_, error);
     }
     endBatch();
 }
 
+bool MainWindow::makeOutputFolder() {
+    if (outputDir_ == sourceDir_) {
+        outputDir_ = outputSubfolderName(sourceDir_, tickCount());
+    }
+    // A new folder typed into the picker, or the subfolder for results beside their pictures.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(outputDir_), ec);
+    if (std::filesystem::is_directory(std::filesystem::path(outputDir_), ec)) {
+        return true;
+    }
+    dialogs_->showError(this, QStringLiteral("Cannot create folder %1").arg(
+                                  QString::fromStdString(outputDir_)));
+    return false;
+}
+
 void MainWindow::runBatch() {
+    if (sourceDir_.empty()) {
+        sourceDir_ = rememberedFolder(FolderUse::Automate);
+    }
     const auto source =
         dialogs_->chooseFolder(this, QStringLiteral("Select source folder"), sourceDir_);
     if (!source) {
         return;
     }
     sourceDir_ = *source;
+    rememberFolder(FolderUse::Automate, sourceDir_);
     outputDir_ = dialogs_->chooseNewOrExistingFolder(this, QStringLiteral("Select output folder"),
                                                      sourceDir_);
-    if (outputDir_.empty()) {
+    if (outputDir_.empty() || !makeOutputFolder()) {
         return;
-    }
-    if (outputDir_ == sourceDir_) {
-        outputDir_ = outputSubfolderName(sourceDir_, tickCount());
-        std::error_code ignored;  // a folder that cannot be made shows when the first save fails
-        std::filesystem::create_directory(std::filesystem::path(outputDir_), ignored);
     }
     const std::vector<BatchEntry> plan = planBatch(sourceDir_, outputDir_);
     if (plan.empty()) {
@@ -56,6 +126,7 @@ void MainWindow::runBatch() {
                                      .arg(QString::fromStdString(outputDir_),
                                           QString::fromStdString(fileNamePart(replaced.front())));
         if (!dialogs_->confirm(this, question)) {
+            showStatus(" No files saved: the batch was cancelled.");
             return;
         }
     }
@@ -63,52 +134,111 @@ void MainWindow::runBatch() {
     c_.button2->setEnabled(false);
     c_.button1->setEnabled(false);
     c_.button6->setEnabled(false);
-    // The picture open before the batch stops being current; its objects would only linger.
-    releaseRunObjects();
     const auto accepted = std::count_if(plan.begin(), plan.end(),
                                         [](const BatchEntry& entry) { return entry.accepted; });
     BatchProgress progress(c_.batchProgress, static_cast<int>(accepted));
+    BatchTally tally;
     for (const BatchEntry& entry : plan) {
         if (closedDuringBatch_) {
             return;
         }
         currentFile_ = entry.currentFile;
         outputFile_ = entry.outputFile;
-        if (entry.accepted) {
-            loadCurrentPicture();
-            progress.fileDone();
+        if (!entry.accepted) {
+            tally.skipped.push_back(entry.name);
+            continue;
         }
+        // A picture that cannot be read, posterized or written is reported at the end; the
+        // others are still done.
+        try {
+            OpenedPicture opened = readPicture(currentFile_);
+            batchEnd_.viewTaken = true;
+            batchEnd_.lastPoster.clear();
+            showOpenedPicture(std::move(opened));
+            runBatchFile();
+            batchEnd_.lastPoster = entry.currentFile;
+            ++tally.written;
+        } catch (const std::exception& error) {
+            tally.failed << failureText(entry, error);
+        }
+        progress.fileDone();
     }
-    showStatus(" Done. Files saved succesfully to " + folderPart(outputFile_));
-    // Pictures whose results share a name (photo.jpg, photo.png): the later file stays; say so.
-    QString replacedText;
-    for (const ReplacedResult& r : replacedResults(plan, acceptedEntries(plan))) {
-        replacedText += QStringLiteral("\n%1 by %2 (%3)")
-                            .arg(QString::fromStdString(plan[r.replaced].name),
-                                 QString::fromStdString(plan[r.by].name),
-                                 QString::fromStdString(fileNamePart(plan[r.by].outputFile)));
+    QString summary = tally.counts();
+    if (tally.done()) {
+        summary = QStringLiteral("Done. Files saved succesfully to ") +
+                  QString::fromStdString(outputDir_) + QLatin1Char('\n') + summary;
     }
-    if (!replacedText.isEmpty()) {
-        dialogs_->showInformation(this, QStringLiteral("These pictures' results were replaced by a later "
-                                                 "picture's result of the same name:") +
-                                      replacedText);
+    // The status is the summary's first line, with the blank every status text starts with.
+    c_.statusText->setText(QLatin1Char(' ') + summary.section(QLatin1Char('\n'), 0, 0));
+    c_.saveNote->hide();
+    if (!tally.skipped.empty()) {
+        QStringList names;
+        for (const std::string& name : tally.skipped) {
+            names << QString::fromStdString(name);
+        }
+        summary += QStringLiteral("\nSkipped, not named as a picture: ") +
+                   names.join(QStringLiteral(", "));
+    }
+    if (!tally.failed.isEmpty()) {
+        summary += QStringLiteral("\nFailed:\n") + tally.failed.join(QLatin1Char('\n'));
+    }
+    if (const QString replacedNote = replacedText(plan); !replacedNote.isEmpty()) {
+        summary += QStringLiteral("\n\n") + replacedNote;
+    }
+    if (tally.done()) {
+        dialogs_->showInformation(this, summary);
+    } else {
+        dialogs_->showError(this, summary);
     }
 }
 
 // Closing ends the program. A batch at work learns of it while its run lets events through; it
 // finishes the picture it is on, so that every file written stays whole, and starts no other.
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     if (automating_) {
         closedDuringBatch_ = true;
     }
     QWidget::closeEvent(event);
 }
 
+// The controls come back as they were: the picture open before stays current when the batch
+// showed none of its own, and the last poster the batch made stays workable when it can.
 void MainWindow::endBatch() {
     automating_ = false;
     c_.button1->setEnabled(true);
     c_.button6->setEnabled(true);
+    if (!batchEnd_.viewTaken) {
+        currentFile_ = batchEnd_.pictureBefore;
+        c_.button2->setEnabled(batchEnd_.couldPosterize);
+        c_.button3->setEnabled(batchEnd_.couldSave);
+        return;
+    }
     currentFile_ = kBatchDoneMarker;
+    if (!batchEnd_.lastPoster.empty() && !closedDuringBatch_) {
+        keepLastBatchPoster(batchEnd_.lastPoster);
+    }
+}
+
+// The poster stays as the batch wrote it; the picture is read again for the objects Posterize
+// starts from. When it cannot be, the window is left as after any batch.
+void MainWindow::keepLastBatchPoster(const std::string& picture) {
+    try {
+        OpenedPicture opened = readPicture(picture);
+        runObjects_ = std::move(opened.objects);
+        thumbnail_ = std::move(opened.thumbnail);
+    } catch (const std::exception&) {
+        return;
+    }
+    c_.image2->update();
+    currentFile_ = picture;
+    posterSettings_ = settings();
+    posterUnsaved_ = false;
+    c_.button2->setEnabled(true);
+    c_.button3->setEnabled(true);
 }
 
 }  // namespace kamiro

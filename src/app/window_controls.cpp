@@ -228,6 +228,9 @@ void buildStatusBar(QWidget* window, WindowControls& c) {
     c.saveNote = named(new QLabel(c.statusBar1), "SaveNote");
     c.statusBar1->addWidget(c.saveNote);
     c.saveNote->hide();
+    c.posterNote = named(new QLabel(c.statusBar1), "PosterNote");
+    c.statusBar1->addPermanentWidget(c.posterNote);
+    c.posterNote->hide();
 }
 
 }  // namespace

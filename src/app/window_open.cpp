@@ -9,35 +9,35 @@
 #include "colour/palette_ahead.h"
 #include "io/picture_reader.h"
 #include "main_window.h"
+#include "opened_picture.h"
 #include "picture_view.h"
+#include "remembered.h"
 #include "thumbnail.h"
 #include "view_zoom.h"
 
 namespace kamiro {
 
 namespace {
-// The first entry is the original one; the newer formats and any file (read by content) follow.
+// The first entry lists the original patterns, then every other name the readers take; the newer
+// formats alone and any file (read by content) follow.
 const QString kOpenFilter =
     QStringLiteral("All Supported Formats |*.jpg;*.JPG;*.bmp;*.BMP;*.gif;*.GIF;*png;*.PNG")
+    + QStringLiteral(";*.jpeg;*.JPEG;*.jpe;*.JPE;*.jfif;*.JFIF;*.wmf;*.WMF;*.heic;*.HEIC;*.heif;"
+                     "*.HEIF;*.avif;*.AVIF;*.webp;*.WEBP;*.tif;*.TIF;*.tiff;*.TIFF")
     + QStringLiteral("|HEIC, HEIF, AVIF, WebP and TIFF |*.heic;*.HEIC;*.heif;*.HEIF;*.avif;*.AVIF;"
                      "*.webp;*.WEBP;*.tif;*.TIF;*.tiff;*.TIFF")
     + QStringLiteral("|All files |*");
 }  // namespace
 
-// A picture read with everything the window keeps of it, made before the window changes at all.
-struct OpenedPicture {
-    Bitmap view;
-    std::unique_ptr<RunObjects> objects;
-    Bitmap thumbnail;
-};
-
 // The picture is quantized to the colours chosen now while it is read, on the other core; the
 // first run takes that palette when the choice is still the same.
 OpenedPicture MainWindow::readPicture(const std::string& path) {
+    return readPicture([&path](RowWatcher* watcher) { return loadPicture(path, watcher); });
+}
+
+OpenedPicture MainWindow::readPicture(const std::function<Bitmap(RowWatcher*)>& load) {
     OpenedPicture opened;
-    PictureAndPalette read =
-        readQuantizing([&path](RowWatcher* watcher) { return loadPicture(path, watcher); },
-                       quantizedPaletteSize(settings().colors));
+    PictureAndPalette read = readQuantizing(load, quantizedPaletteSize(settings().colors));
     opened.view = std::move(read.picture);
     opened.view.setPixelFormat(PixelFormat::pf24bit);
     opened.objects = std::make_unique<RunObjects>();
@@ -52,7 +52,9 @@ OpenedPicture MainWindow::readPicture(const std::string& path) {
 void MainWindow::openPicture() {
     guarded([this] {
         // The current picture keeps its objects while the dialog shows: a cancel changes nothing.
-        if (const std::optional<std::string> chosen = dialogs_->openFile(this, kOpenFilter)) {
+        const std::optional<std::string> chosen =
+            dialogs_->openFile(this, kOpenFilter, rememberedFolder(FolderUse::Open));
+        if (chosen) {
             openPath(*chosen);
         }
     });
@@ -67,18 +69,12 @@ void MainWindow::openPath(const std::string& path) {
             OpenedPicture opened = readPicture(path);
             currentFile_ = path;
             showOpenedPicture(std::move(opened));
+            rememberFolder(FolderUse::Open, folderPart(path));
         } catch (const std::exception& error) {
             // Nothing was replaced yet: the previous picture, its result and Save stay.
             showError(path, error);
         }
     });
-}
-
-void MainWindow::loadCurrentPicture() {
-    showOpenedPicture(readPicture(currentFile_));
-    if (automating_) {
-        runBatchFile();
-    }
 }
 
 // The picture replaces the view's bitmap, its transparency mark included: a mark belongs to the
@@ -93,6 +89,9 @@ void MainWindow::showOpenedPicture(OpenedPicture&& opened) {
         c_.image1->resize(view_.width(), view_.height());
     }
     zoom_->pictureOpened();
+    posterSettings_.reset();
+    posterUnsaved_ = false;
+    showPosterCurrency();
     c_.image1->update();
     c_.image2->update();
     if (c_.groupBox7->isVisibleTo(this)) {

@@ -6,6 +6,7 @@
 #include "io/file_names.h"
 #include "io/picture_writer.h"
 #include "main_window.h"
+#include "remembered.h"
 
 namespace kamiro {
 
@@ -39,12 +40,36 @@ QString replaceQuestion(const std::string& path, bool isOpenedPicture) {
     return QString::fromStdString(path) +
            QStringLiteral(" already exists.\nDo you want to replace it?");
 }
+// The picture's name without its extension, in the folder Save used last (the picture's own
+// folder before the first Save); a pasted picture is proposed as pasted-kamiro.png.
+std::string saveProposal(const std::string& currentFile) {
+    std::string proposal;
+    if (currentFile == MainWindow::kPastedPictureName) {
+        proposal = "pasted-kamiro.png";
+    } else if (!currentFile.empty() && currentFile != MainWindow::kBatchDoneMarker) {
+        proposal = proposedSaveName(currentFile);
+    }
+    const std::string folder = rememberedFolder(FolderUse::Save);
+    if (proposal.empty() || folder.empty()) {
+        return proposal;
+    }
+    return folder + "/" + fileNamePart(proposal);
+}
 }  // namespace
 
 void MainWindow::saveResult() {
     guarded([this] {
+        if (optionsDifferFromPoster() &&
+            !dialogs_->confirm(this, QStringLiteral("The options have changed since this poster "
+                                                    "was made.\nSave the poster as shown?\n\n"
+                                                    "No posterizes it with the new options first."))) {
+            posterizeClicked();
+            if (optionsDifferFromPoster()) {
+                return;  // the run did not finish
+            }
+        }
         const auto choice =
-            dialogs_->saveFile(this, kSaveFilter, proposedSaveName(currentFile_), kPngFilterIndex);
+            dialogs_->saveFile(this, kSaveFilter, saveProposal(currentFile_), kPngFilterIndex);
         if (!choice || choice->name.empty()) {
             return;
         }
@@ -60,10 +85,17 @@ void MainWindow::saveResult() {
             }
         }
         const bool asAsked = writePictureFile(view_, path, format);
-        // Beside the status text, which stays as the run left it.
-        c_.saveNote->setText(QLatin1Char(' ') + QString::fromStdString(fileNamePart(path)) +
-                             QStringLiteral(": ") + QString::fromUtf8(kTruecolourPngNote));
+        posterUnsaved_ = false;
+        rememberFolder(FolderUse::Save, folderPart(path));
+        // Beside the status text, which stays as the run left it, and in a box, since the note
+        // is cut off in a narrow window.
+        const QString note = QString::fromStdString(fileNamePart(path)) + QStringLiteral(": ") +
+                             QString::fromUtf8(kTruecolourPngNote);
+        c_.saveNote->setText(QLatin1Char(' ') + note);
         c_.saveNote->setVisible(!asAsked);
+        if (!asAsked) {
+            dialogs_->showInformation(this, note + QLatin1Char('.'));
+        }
     });
 }
 

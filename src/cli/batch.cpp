@@ -108,7 +108,13 @@ class BatchReport {
     }
 
     void starting(const BatchEntry& entry) { progress_.show(tally_.written, entry.name); }
-    void skipped() { ++tally_.skipped; }
+    // Named, since a file left out silently looks like one that was lost.
+    void skipped(const BatchEntry& entry) {
+        ++tally_.skipped;
+        if (!options_.quiet) {
+            err_ << "kamiro-cli: skipped " << entry.name << " (not a picture file name)\n";
+        }
+    }
     void written(std::size_t index, const std::string& finalStatus) {
         ++tally_.written;
         tally_.writtenEntries[index] = true;
@@ -135,15 +141,19 @@ class BatchReport {
                  << fileNamePart(plan[r.by].outputFile) << ")\n";
             ++tally_.replaced;
         }
+        if (tally_.written == 0) {
+            err_ << "kamiro-cli: no picture was written\n";
+        }
         if (!texts_)
             return;
-        if (tally_.failed == 0) {
+        if (succeeded()) {
             *texts_ << " Done. Files saved succesfully to " << folderPart(plan.back().outputFile)
                     << '\n';
         }
         *texts_ << tally_.summary() << '\n';
     }
-    bool anyFailed() const { return tally_.failed > 0; }
+    // Something written and nothing failed: a batch that wrote nothing is no success.
+    bool succeeded() const { return tally_.failed == 0 && tally_.written > 0; }
     // Where notes on the written files go: standard error, or nowhere with --quiet.
     std::ostream* notes() { return options_.quiet ? nullptr : &err_; }
 
@@ -162,7 +172,7 @@ void runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, s
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const BatchEntry& entry = plan[i];
         if (!entry.accepted) {
-            report.skipped();
+            report.skipped(entry);
             continue;
         }
         report.starting(entry);
@@ -187,7 +197,7 @@ void runInParallel(const std::vector<BatchEntry>& plan, const CliOptions& option
             noteTruecolourPng(*notes, entry.outputFile);
         };
     }
-    commit.skipped = [&](const BatchEntry&) { report.skipped(); };
+    commit.skipped = [&](const BatchEntry& entry) { report.skipped(entry); };
     commit.finished = [&](const BatchEntry& entry, const std::vector<std::string>& echoed,
                           const std::function<void()>& writeFile, const std::string& finalStatus,
                           std::exception_ptr failure) {
@@ -234,7 +244,8 @@ int runBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
     const std::string outputDir = chooseOutputDir(sourceDir, given);
     const std::vector<BatchEntry> plan = planFor(options, sourceDir, outputDir);
     if (plan.empty()) {
-        return kExitOk;
+        err << "kamiro-cli: " << sourceDir << " holds no files; no picture was written\n";
+        return kExitFailure;
     }
     std::ostream* texts = options.quiet ? nullptr : &out;
     const int accepted = acceptedCount(plan);
@@ -248,7 +259,7 @@ int runBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
         runInTurn(plan, options, texts, report);
     }
     report.finish(plan);
-    return report.anyFailed() ? kExitFailure : kExitOk;
+    return report.succeeded() ? kExitOk : kExitFailure;
 }
 
 }  // namespace kamiro::cli

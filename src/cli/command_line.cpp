@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <tuple>
 
+#include "cli/folders.h"
 #include "io/file_names.h"
 #include "platform/licence.h"
 
@@ -29,7 +32,7 @@ constexpr const char* kExamples = R"(Examples:
   kamiro-cli --solid-background --outline-color 1F3A93 logo.png -o logo-lines
   kamiro-cli --mosaic 12 --bmp photo.jpg    writes photo-kamiro.bmp
   cat photo.jpg | kamiro-cli - -o - > poster.png
-  kamiro-cli --batch ~/Pictures ~/Posters    every BMP, JPG, GIF, WMF and PNG file of
+  kamiro-cli --batch ~/Pictures ~/Posters    every picture file (by its extension) of
                                             ~/Pictures as a PNG file in ~/Posters
   kamiro-cli --batch ~/Pictures              results go to a new subfolder
                                             ~/Pictures/kamiro_output.<tick>)";
@@ -54,7 +57,8 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
                    "other PNG with \".png\" appended unless the name already ends in it (\".bmp\" "
                    "with --bmp); an existing folder, or a name ending in /, gets the default name "
                    "inside it; - writes to standard output. Default: PICTURE without its extension "
-                   "plus \"-kamiro.png\" (standard output for -)")
+                   "plus \"-kamiro.png\" (standard output for -). Several PICTUREs go into "
+                   "the folder -o names")
         ->type_name("OUT");
     app.add_option("--batch", o.batchFolders,
                    "Posterize every picture of SOURCE_FOLDER into OUTPUT_FOLDER, which is created "
@@ -182,6 +186,15 @@ bool namesBmpFile(const std::string& output) {
            !std::filesystem::is_directory(output, ec);
 }
 
+// Whether a result goes to standard output: -o -, or a picture from standard input without -o.
+bool writesToStandardOutput(const CliOptions& options) {
+    if (options.output) {
+        return *options.output == "-";
+    }
+    return std::find(options.pictures.begin(), options.pictures.end(), "-") !=
+           options.pictures.end();
+}
+
 // Options that do not go together; empty when they do.
 std::string combinationProblem(const CliOptions& options) {
     const bool batch = !options.batchFolders.empty();
@@ -195,11 +208,19 @@ std::string combinationProblem(const CliOptions& options) {
     if (!batch && options.pictures.empty()) {
         return "a PICTURE or --batch SOURCE_FOLDER is required";
     }
-    if (options.output && (batch || options.pictures.size() != 1)) {
-        return "-o works with exactly one PICTURE";
-    }
     if (options.output && options.output->empty()) {
         return "-o needs a file or folder name, or - for standard output";
+    }
+    if (options.output && batch) {
+        return "-o works with PICTURE arguments; --batch takes its OUTPUT_FOLDER instead";
+    }
+    if (options.output && options.pictures.size() > 1 && !namesFolder(*options.output)) {
+        return "-o FILE works with exactly one PICTURE; for several, give a folder (such as "
+               "posters/)";
+    }
+    if (writesToStandardOutput(options) && ::isatty(STDOUT_FILENO) == 1) {
+        return "will not write a picture to a terminal; redirect standard output or give -o a "
+               "file name";
     }
     if (options.palette && options.bmp) {
         return "--palette writes PNG files, so it cannot go with --bmp";

@@ -7,4 +7,8 @@ namespace kamiro::cli {
 // folder <dir>: <the system's reason>" when it cannot be made.
 void createFolders(const std::string& dir);
 
+// Whether an -o value names a folder: an existing one, or a (non-empty) name ending in /, which
+// is made when missing.
+bool namesFolder(const std::string& output);
+
 }  // namespace kamiro::cli

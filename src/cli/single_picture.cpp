@@ -90,11 +90,6 @@ std::string defaultResultPath(const CliOptions& options, const std::string& pict
     return withoutExtension(picture) + "-kamiro" + (options.bmp ? ".bmp" : ".png");
 }
 
-bool namesFolder(const std::string& output) {
-    std::error_code ec;
-    return output.back() == '/' || std::filesystem::is_directory(output, ec);
-}
-
 }  // namespace
 
 std::string resultPathFor(const CliOptions& options, const std::string& picture) {

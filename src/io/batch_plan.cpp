@@ -1,5 +1,6 @@
 #include "io/batch_plan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -34,6 +35,9 @@ std::vector<BatchEntry> planBatch(const std::string& sourceDir, const std::strin
         entry.accepted = isAcceptedBatchName(entry.name);
         plan.push_back(std::move(entry));
     }
+    // Name order, not the file system's: the same folder is done the same way everywhere.
+    std::sort(plan.begin(), plan.end(),
+              [](const BatchEntry& a, const BatchEntry& b) { return a.name < b.name; });
     return plan;
 }
 

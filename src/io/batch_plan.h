@@ -16,7 +16,7 @@ struct BatchEntry {
 };
 
 // Every entry of sourceDir that is not a folder (hidden files too; symlinks to folders count as
-// folders), in the order the file system lists them, without entering subfolders. A folder that
+// folders), in the byte order of their names, without entering subfolders. A folder that
 // cannot be listed gives an empty plan, as one without files does.
 std::vector<BatchEntry> planBatch(const std::string& sourceDir, const std::string& outputDir);
 

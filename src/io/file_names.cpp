@@ -59,7 +59,7 @@ std::string withSaveExtension(const std::string& name, SaveFormat format) {
 }
 
 std::string proposedSaveName(const std::string& currentFile) {
-    return currentFile.size() <= 4 ? std::string{} : currentFile.substr(0, currentFile.size() - 4);
+    return withoutExtension(currentFile);
 }
 
 std::string withoutExtension(const std::string& path) {
@@ -72,13 +72,38 @@ bool isPngName(const std::string& name) {
     return upperTail(name, 3) == "PNG";
 }
 
+namespace {
+
+// The dotted extensions of the pictures read beyond the original five kinds; the whole extension
+// goes when the result is named.
+std::size_t newerPictureExtensionLength(const std::string& name) {
+    if (upperTail(name, 4) == ".TIF") {
+        return 4;
+    }
+    const std::string tail = upperTail(name, 5);
+    for (const char* known : {".JPEG", ".TIFF", ".AVIF", ".HEIC", ".HEIF", ".WEBP"}) {
+        if (tail == known) {
+            return 5;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 bool isAcceptedBatchName(const std::string& name) {
     const std::string tail = upperTail(name, 3);
-    return tail == "BMP" || tail == "JPG" || tail == "GIF" || tail == "WMF" || tail == "PNG";
+    return tail == "BMP" || tail == "JPG" || tail == "GIF" || tail == "WMF" || tail == "PNG" ||
+           newerPictureExtensionLength(name) > 0;
 }
 
 std::string batchOutputFile(const std::string& outputDir, const std::string& name) {
     const std::string full = outputDir + kSeparator + name;
+    // photo.jpeg becomes photo.png, not photo.jpng; the original kinds keep their rule.
+    const std::size_t newer = newerPictureExtensionLength(name);
+    if (newer > 0) {
+        return full.substr(0, full.size() - newer) + ".png";
+    }
     return (full.size() >= 3 ? full.substr(0, full.size() - 3) : std::string{}) + "png";
 }
 

@@ -18,12 +18,14 @@ struct DialogScript {
     std::deque<std::optional<RgbValue>> colorAnswers;
     std::deque<std::optional<std::string>> folderAnswers;
     std::deque<std::string> newFolderAnswers;
-    std::deque<bool> confirmAnswers;
+    std::deque<bool> confirmAnswers;  // also those of questions with a "Don't ask again" box
+    std::deque<bool> dontAskAgainAnswers;
 
     // Runs while the open dialog is up, to look at the window at that moment.
     std::function<void()> whileOpenDialogShows;
 
     std::vector<QString> openFilters;
+    std::vector<std::string> openFolders;
     std::vector<std::string> proposedSaveNames;
     std::vector<QString> saveFilters;
     std::vector<int> saveFilterIndexes;
@@ -40,8 +42,10 @@ class FakeDialogs : public Dialogs {
   public:
     explicit FakeDialogs(DialogScript& script) : s_(script) {}
 
-    std::optional<std::string> openFile(QWidget*, const QString& filter) override {
+    std::optional<std::string> openFile(QWidget*, const QString& filter,
+                                        const std::string& startFolder) override {
         s_.openFilters.push_back(filter);
+        s_.openFolders.push_back(startFolder);
         if (s_.whileOpenDialogShows) {
             s_.whileOpenDialogShows();
         }
@@ -74,6 +78,12 @@ class FakeDialogs : public Dialogs {
                  DefaultAnswer defaultAnswer = DefaultAnswer::Yes) override {
         s_.questions.push_back(question);
         s_.questionDefaults.push_back(defaultAnswer);
+        return next(s_.confirmAnswers, false);
+    }
+    bool confirmWithOptOut(QWidget*, const QString& question, bool& dontAskAgain) override {
+        s_.questions.push_back(question);
+        s_.questionDefaults.push_back(DefaultAnswer::No);
+        dontAskAgain = next(s_.dontAskAgainAnswers, false);
         return next(s_.confirmAnswers, false);
     }
     void showError(QWidget*, const QString& message) override { s_.errors.push_back(message); }

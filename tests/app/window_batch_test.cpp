@@ -40,11 +40,18 @@ class BatchTest : public WindowTest {
         click("Button6");
     }
     void expectBatchEnded() {
-        EXPECT_EQ(window->currentFile(), "dup!");
         EXPECT_FALSE(window->automating());
-        EXPECT_EQ(window->runObjects(), nullptr);
         EXPECT_TRUE(enabled("Button1"));
         EXPECT_TRUE(enabled("Button6"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    // The last poster the batch wrote stays on screen as the current picture's result.
+    void expectLastPosterKept(const std::string& name) {
+        EXPECT_EQ(window->currentFile(), sourceFolder.file(name));
+        ASSERT_NE(window->runObjects(), nullptr);
+        EXPECT_TRUE(enabled("Button2"));
+        EXPECT_TRUE(enabled("Button3"));
+        EXPECT_EQ(encodePng(window->viewBitmap()), expectedPng(name));
     }
     std::vector<std::uint8_t> expectedPng(const std::string& name) const {
         return encodePng(referenceRun(sourceFolder.file(name), RunSettings()));
@@ -102,10 +109,9 @@ class BatchProgressTest : public BatchTest {
     std::vector<Seen> seen;
 };
 
-TEST_F(BatchTest, AcceptedPicturesAreWrittenAsPngAndOthersSkipped) {
+TEST_F(BatchTest, AcceptedPicturesAreWrittenAsPngAndOthersSkippedAndNamed) {
     writePicture("a.bmp", 1);
     writeText(sourceFolder.file("b.txt"), "text");
-    writeText(sourceFolder.file("c.jpeg"), "not looked at");
     writePicture("d.PNG", 2);
     writeText(sourceFolder.file("ng"), "too short for an extension");
     fs::create_directory(sourceFolder.file("inner"));
@@ -117,11 +123,14 @@ TEST_F(BatchTest, AcceptedPicturesAreWrittenAsPngAndOthersSkipped) {
     EXPECT_EQ(namesIn(output), (std::set<std::string>{"a.png", "d.png"}));
     EXPECT_EQ(fileBytes(outputFolder.file("a.png")), expectedPng("a.bmp"));
     EXPECT_EQ(fileBytes(outputFolder.file("d.png")), expectedPng("d.PNG"));
-    EXPECT_EQ(window->statusText(), QStringLiteral(" Done. Files saved succesfully to ") +
-                                        QString::fromStdString(output));
+    const QString done = QStringLiteral("Done. Files saved succesfully to ") +
+                         QString::fromStdString(output);
+    EXPECT_EQ(window->statusText(), QLatin1Char(' ') + done);
+    ASSERT_EQ(script.notes.size(), 1u);
+    EXPECT_EQ(script.notes[0], done + QStringLiteral("\n2 written, 2 skipped, 0 failed.\n"
+                                                     "Skipped, not named as a picture: ") +
+                                   QStringLiteral("b.txt, ng"));
     expectBatchEnded();
-    EXPECT_FALSE(enabled("Button2"));
-    EXPECT_FALSE(enabled("Button3"));
     EXPECT_EQ(script.folderCaptions,
               (std::vector<QString>{QStringLiteral("Select source folder"),
                                     QStringLiteral("Select output folder")}));
@@ -129,6 +138,49 @@ TEST_F(BatchTest, AcceptedPicturesAreWrittenAsPngAndOthersSkipped) {
     EXPECT_TRUE(script.questions.empty());
     EXPECT_TRUE(script.openFilters.empty());  // batch mode shows no open dialog
     EXPECT_EQ(window->sourceDir(), source);
+}
+
+// Phone and web pictures are batched by their whole extension, in any case, and named as the
+// original kinds are: photo.jpeg gives photo.png.
+TEST_F(BatchTest, NewerPictureExtensionsAreBatchedToo) {
+    const char* names[] = {"p1.jpeg", "p2.HEIC", "p3.heif", "p4.Avif", "p5.webp", "p6.tif",
+                           "p7.TIFF"};
+    int seed = 1;
+    for (const char* name : names) {
+        writePicture(name, seed++);  // the readers go by content, not by name
+    }
+    runBatch(source, output);
+    EXPECT_TRUE(script.errors.empty());
+    EXPECT_EQ(namesIn(output), (std::set<std::string>{"p1.png", "p2.png", "p3.png", "p4.png",
+                                                      "p5.png", "p6.png", "p7.png"}));
+    EXPECT_EQ(fileBytes(outputFolder.file("p2.png")), expectedPng("p2.HEIC"));
+    EXPECT_TRUE(window->statusText().startsWith(QStringLiteral(" Done.")));
+}
+
+// A batch that wrote nothing is no success, and the window comes back as it was: the poster on
+// screen before the batch can still be saved and posterized again.
+TEST_F(BatchTest, FolderWithoutPicturesIsNoSuccessAndLeavesTheWindowAsItWas) {
+    const std::string opened = outputFolder.file("opened.png");
+    writePngFile(makePicture(10, 10), opened);
+    script.openAnswers.push_back(opened);
+    click("Button1");
+    click("Button2");
+    ASSERT_TRUE(enabled("Button3"));
+    const Bitmap poster = window->viewBitmap().clone();
+    writeText(sourceFolder.file("notes.txt"), "x");
+
+    runBatch(source, output);
+    EXPECT_EQ(window->statusText(), QStringLiteral(" 0 written, 1 skipped, 0 failed."));
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0], QStringLiteral("0 written, 1 skipped, 0 failed.\n"
+                                               "Skipped, not named as a picture: notes.txt"));
+    EXPECT_TRUE(script.notes.empty());
+    expectBatchEnded();
+    EXPECT_EQ(window->currentFile(), opened);
+    EXPECT_TRUE(enabled("Button2"));
+    EXPECT_TRUE(enabled("Button3"));
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), poster));
+    ASSERT_NE(window->runObjects(), nullptr);
 }
 
 TEST_F(BatchTest, SameFolderGetsANewOutputSubfolderEachTime) {
@@ -152,33 +204,27 @@ TEST_F(BatchTest, SameFolderGetsANewOutputSubfolderEachTime) {
     EXPECT_EQ(script.notes.size(), 2u) << "each batch says that a result was replaced";
 }
 
-// photo.bmp, photo.png and photo.BMP all become photo.png: the message at the end names the
-// pictures whose results a later picture's replaced, in the batch's order.
+// photo.BMP, photo.bmp and photo.png all become photo.png: the message at the end names the
+// pictures whose results a later picture's replaced, in name order.
 TEST_F(BatchTest, ResultsReplacedByALaterPicturesAreNamedAtTheEnd) {
     writePicture("photo.bmp", 1);
     writePicture("photo.png", 2);
     writePicture("photo.BMP", 3);
     writePicture("other.png", 4);
-    std::vector<std::string> photos;
-    for (const BatchEntry& entry : planBatch(source, output)) {
-        if (entry.name.rfind("photo.", 0) == 0) {
-            photos.push_back(entry.name);
-        }
-    }
-    ASSERT_EQ(photos.size(), 3u);
 
     runBatch(source, output);
 
     EXPECT_TRUE(script.errors.empty());
     ASSERT_EQ(script.notes.size(), 1u);
-    EXPECT_EQ(script.notes.front().toStdString(),
-              "These pictures' results were replaced by a later picture's result of the same "
-              "name:\n" +
-                  photos[0] + " by " + photos[1] + " (photo.png)\n" + photos[1] + " by " +
-                  photos[2] + " (photo.png)");
+    EXPECT_TRUE(script.notes.front().endsWith(QStringLiteral(
+        "\n4 written, 0 skipped, 0 failed.\n\nThese pictures' results were replaced by a later "
+        "picture's result of the same name:\nphoto.BMP by photo.bmp (photo.png)\nphoto.bmp by "
+        "photo.png (photo.png)")))
+        << script.notes.front().toStdString();
     EXPECT_EQ(namesIn(output), (std::set<std::string>{"other.png", "photo.png"}));
-    EXPECT_EQ(fileBytes(outputFolder.file("photo.png")), expectedPng(photos[2]));
+    EXPECT_EQ(fileBytes(outputFolder.file("photo.png")), expectedPng("photo.png"));
     expectBatchEnded();
+    expectLastPosterKept("photo.png");
 }
 
 TEST_F(BatchTest, AskedOnceBeforeReplacingFilesThatExisted) {
@@ -189,10 +235,14 @@ TEST_F(BatchTest, AskedOnceBeforeReplacingFilesThatExisted) {
     writeText(outputFolder.file("c.png"), "old");
     script.confirmAnswers = {false, true};
 
+    runBatch(source, source);  // a first batch into a subfolder, which says it saved files
+    ASSERT_TRUE(window->statusText().startsWith(QStringLiteral(" Done.")));
     runBatch(source, output);
     ASSERT_EQ(script.questions.size(), 1u);
     EXPECT_EQ(fileBytes(outputFolder.file("a.png")), std::vector<std::uint8_t>({'o', 'l', 'd'}));
     EXPECT_FALSE(fs::exists(outputFolder.file("b.png")));
+    // No to the question saves nothing, and the status no longer says files were saved.
+    EXPECT_EQ(window->statusText(), QStringLiteral(" No files saved: the batch was cancelled."));
     expectBatchEnded();
 
     runBatch(source, output);
@@ -202,29 +252,68 @@ TEST_F(BatchTest, AskedOnceBeforeReplacingFilesThatExisted) {
     EXPECT_TRUE(fs::exists(outputFolder.file("b.png")));
 }
 
-TEST_F(BatchTest, UnreadablePictureEndsTheBatchAndRestoresTheWindow) {
-    writePicture("good.bmp", 1);
-    writeText(sourceFolder.file("broken.gif"), "GIF89a but nothing after");
+// Pictures that cannot be read or written are named at the end, in name order, with their
+// reasons; the others are still done, and the last poster written stays workable.
+TEST_F(BatchTest, BrokenPicturesAreReportedAndTheOthersStillDone) {
+    writeText(sourceFolder.file("c.gif"), "GIF89a but nothing after");
+    writePicture("b.bmp", 1);
+    writeText(sourceFolder.file("a.gif"), "GIF89a but nothing after");
+    writePicture("d.bmp", 2);
+    writePicture("e.bmp", 3);
+    fs::create_directory(outputFolder.file("e.png"));  // e's result cannot be written
+    script.confirmAnswers = {true};
+
     runBatch(source, output);
 
+    EXPECT_EQ(namesIn(output), (std::set<std::string>{"b.png", "d.png", "e.png"}));
+    EXPECT_EQ(fileBytes(outputFolder.file("d.png")), expectedPng("d.bmp"));
+    EXPECT_EQ(window->statusText(), QStringLiteral(" 2 written, 0 skipped, 3 failed."));
     ASSERT_EQ(script.errors.size(), 1u);
-    EXPECT_TRUE(script.errors[0].contains(QStringLiteral("broken.gif")))
-        << script.errors[0].toStdString();
-    EXPECT_FALSE(window->statusText().startsWith(QStringLiteral(" Done.")));
+    const QStringList lines = script.errors[0].split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 5) << script.errors[0].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("2 written, 0 skipped, 3 failed."));
+    EXPECT_EQ(lines[1], QStringLiteral("Failed:"));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("a.gif")));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("c.gif")));
+    EXPECT_TRUE(lines[4].contains(QStringLiteral("e.png"))) << lines[4].toStdString();
+    EXPECT_TRUE(script.notes.empty());
     expectBatchEnded();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // e's poster was made but not written; the window does not pretend it is d's.
+    EXPECT_EQ(window->runObjects(), nullptr);
+    EXPECT_FALSE(enabled("Button2"));
 }
 
-TEST_F(BatchTest, ResultThatCannotBeWrittenEndsTheBatchWithoutLeavingTheHourglass) {
+TEST_F(BatchTest, LastPosterWrittenStaysToSaveAndPosterizeAgain) {
     writePicture("a.bmp", 1);
-    runBatch(source, outputFolder.file("missing"));
-
-    ASSERT_EQ(script.errors.size(), 1u);
-    EXPECT_TRUE(script.errors[0].contains(QStringLiteral("a.bmp")))
-        << script.errors[0].toStdString();
-    EXPECT_TRUE(script.errors[0].contains(QStringLiteral("a.png")));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    writeText(sourceFolder.file("z.gif"), "GIF89a but nothing after");  // fails before the view
+    writePicture("b.bmp", 2);
+    runBatch(source, output);
     expectBatchEnded();
+    expectLastPosterKept("b.bmp");
+    click("CheckBox5");
+    click("Button2");
+    EXPECT_TRUE(script.errors.size() == 1u);  // the batch's summary only
+    RunSettings antialiased;
+    antialiased.antialias = true;
+    EXPECT_EQ(encodePng(window->viewBitmap()),
+              encodePng(referenceRun(sourceFolder.file("b.bmp"), antialiased)));
+}
+
+// Kamiro makes the output folder typed into the picker, with its parents.
+TEST_F(BatchTest, NewOutputFolderIsMadeAndOneThatCannotBeSaysSo) {
+    writePicture("a.bmp", 1);
+    const std::string fresh = outputFolder.file("new/posters");
+    runBatch(source, fresh);
+    EXPECT_TRUE(script.errors.empty());
+    EXPECT_EQ(namesIn(fresh), std::set<std::string>{"a.png"});
+
+    writeText(outputFolder.file("plain"), "a file, not a folder");
+    runBatch(source, outputFolder.file("plain/posters"));
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].toStdString(),
+              "Cannot create folder " + outputFolder.file("plain/posters"));
+    expectBatchEnded();
+    expectLastPosterKept("a.bmp");  // the window is as the first batch left it
 }
 
 TEST_F(BatchTest, CancelledPickersAndEmptyFoldersOnlyEndTheBatch) {
@@ -240,28 +329,18 @@ TEST_F(BatchTest, CancelledPickersAndEmptyFoldersOnlyEndTheBatch) {
     expectBatchEnded();
     EXPECT_EQ(window->statusText(), QStringLiteral(" Ready."));
     EXPECT_TRUE(namesIn(output).empty());
-}
-
-TEST_F(BatchTest, FolderWithoutPicturesStillReportsAndDisablesPosterizeAndSave) {
-    const std::string opened = outputFolder.file("opened.png");
-    writePngFile(makePicture(10, 10), opened);
-    script.openAnswers.push_back(opened);
-    click("Button1");
-    click("Button2");
-    ASSERT_TRUE(enabled("Button3"));
-    writeText(sourceFolder.file("notes.txt"), "x");
-
-    runBatch(source, output);
-    EXPECT_TRUE(
-        window->statusText().startsWith(QStringLiteral(" Done. Files saved succesfully to ")));
+    EXPECT_TRUE(window->currentFile().empty());
     EXPECT_FALSE(enabled("Button2"));
     EXPECT_FALSE(enabled("Button3"));
-    expectBatchEnded();
+}
 
-    // After a batch nothing is released before the dialog; cancelling does nothing.
-    click("Button1");
-    EXPECT_EQ(window->currentFile(), "dup!");
-    EXPECT_FALSE(enabled("Button2"));
+// The source folder is offered again after a restart.
+TEST_F(BatchTest, SourceFolderIsRememberedAcrossStarts) {
+    writePicture("a.bmp", 1);
+    runBatch(source, output);
+    window = std::make_unique<MainWindow>(std::make_unique<FakeDialogs>(script));
+    click("Button6");  // cancelled
+    EXPECT_EQ(script.folderPresets.back(), source);
 }
 
 // The batch runs from the event loop, as after a click; the close comes while the first
@@ -272,6 +351,7 @@ TEST_F(BatchTest, ClosingTheWindowStopsAfterThePictureAtWorkAndEndsTheProgram) {
     writePicture("c.bmp", 3);
     script.folderAnswers.push_back(source);
     script.newFolderAnswers.push_back(output);
+    script.confirmAnswers.push_back(true);  // Yes to stopping after the current picture
     bool closedDuringBatch = false;
     QTimer::singleShot(0, window.get(), [&] {
         QTimer::singleShot(0, window.get(), [&] {
@@ -303,6 +383,24 @@ TEST_F(BatchTest, ClosingTheWindowStopsAfterThePictureAtWorkAndEndsTheProgram) {
     expectBatchEnded();
 }
 
+// Quit during a batch asks first; No lets the batch go on as if nothing happened.
+TEST_F(BatchTest, QuitAnsweredNoDuringABatchLetsItFinish) {
+    writePicture("a.bmp", 1);
+    writePicture("b.bmp", 2);
+    bool closed = true;
+    QTimer::singleShot(0, window.get(), [&] { closed = window->close(); });
+    script.confirmAnswers.push_back(false);
+    runBatch(source, output);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(script.questions.size(), 1u);
+    EXPECT_EQ(script.questions[0],
+              QStringLiteral("A batch is at work. Stop it after the current picture and quit?"));
+    EXPECT_EQ(script.questionDefaults[0], DefaultAnswer::No);
+    EXPECT_EQ(namesIn(output), (std::set<std::string>{"a.png", "b.png"}));
+    EXPECT_TRUE(window->statusText().startsWith(QStringLiteral(" Done.")));
+}
+
 TEST_F(BatchProgressTest, CountsFinishedPicturesBesideTheStatusTextAndGoesAway) {
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->parentWidget(), find("StatusBar1"));
@@ -327,11 +425,13 @@ TEST_F(BatchProgressTest, CountsFinishedPicturesBesideTheStatusTextAndGoesAway) 
 TEST_F(BatchProgressTest, GoesAwayWhenTheBatchEndsWithAnError) {
     writePicture("a.bmp", 1);
     writePicture("b.bmp", 2);
-    runBatch(source, outputFolder.file("missing"));  // the first result cannot be written
+    fs::create_directory(outputFolder.file("a.png"));  // the first result cannot be written
+    script.confirmAnswers = {true};
+    runBatch(source, output);
     probe.stop();
     ASSERT_EQ(script.errors.size(), 1u);
     expectShownWithRange(2);
-    EXPECT_EQ(valuesSeen(), std::set<int>{0});
+    EXPECT_EQ(valuesSeen(), (std::set<int>{0, 1}));
     EXPECT_FALSE(bar->isVisible());
     expectBatchEnded();
 }
@@ -353,7 +453,7 @@ TEST_F(BatchProgressTest, DropsAreRefusedWhileTheBatchWorks) {
     EXPECT_FALSE(entered);
     EXPECT_FALSE(dropped);
     EXPECT_TRUE(script.errors.empty());
-    EXPECT_EQ(window->currentFile(), "dup!");
+    expectLastPosterKept("a.bmp");  // the dropped picture was not opened
     EXPECT_EQ(namesIn(output), (std::set<std::string>{"a.png", "other.png"}));
 }
 

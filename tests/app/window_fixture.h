@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QSettings>
 #include <memory>
 
 #include "fake_dialogs.h"
@@ -16,6 +17,8 @@ namespace kamiro::test {
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Each test starts as after a first start: no folders remembered, every question asked.
+        QSettings(QStringLiteral("kamiro"), QStringLiteral("kamiro")).clear();
         window = std::make_unique<MainWindow>(std::make_unique<FakeDialogs>(script));
         window->show();
         QApplication::processEvents();

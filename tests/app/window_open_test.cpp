@@ -38,10 +38,13 @@ class OpenTest : public WindowTest {
 
 TEST_F(OpenTest, FirstOpenCancelledChangesNothing) {
     open(std::nullopt);
-    // The original entry first, unchanged; the newer formats and every file after it.
+    // The first entry keeps its caption and original patterns, then every name the readers take;
+    // the newer formats alone and every file after it.
     EXPECT_EQ(qtNameFilters(script.openFilters.at(0)),
               (QStringList{QStringLiteral("All Supported Formats (*.jpg *.JPG *.bmp *.BMP *.gif "
-                                          "*.GIF *png *.PNG)"),
+                                          "*.GIF *png *.PNG *.jpeg *.JPEG *.jpe *.JPE *.jfif "
+                                          "*.JFIF *.wmf *.WMF *.heic *.HEIC *.heif *.HEIF *.avif "
+                                          "*.AVIF *.webp *.WEBP *.tif *.TIF *.tiff *.TIFF)"),
                            QStringLiteral("HEIC, HEIF, AVIF, WebP and TIFF (*.heic *.HEIC *.heif "
                                           "*.HEIF *.avif *.AVIF *.webp *.WEBP *.tif *.TIF *.tiff "
                                           "*.TIFF)"),

@@ -271,7 +271,9 @@ TEST_F(ViewTest, CtrlShortcutsFollowTheButtons) {
     keys(Qt::Key_S);
     EXPECT_EQ(script.saveFilters.size(), 1u);
 
+    script.confirmAnswers.push_back(true);  // the poster was never saved: Yes, discard it
     keys(Qt::Key_Q);
+    EXPECT_EQ(script.questions.size(), 1u);
     EXPECT_FALSE(window->isVisible());
 }
 

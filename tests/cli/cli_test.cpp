@@ -10,18 +10,32 @@
 #include "io/picture_writer.h"
 #include "pipeline/run.h"
 #include "support/child_process.h"
+#include "support/terminal_child.h"
 
 namespace kamiro {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::runChild;
+using testing::runOnTerminal;
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Standard error without the lines that name the files a batch skipped.
+std::string besidesSkipped(const std::string& err) {
+    std::istringstream lines(err);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("kamiro-cli: skipped ", 0) != 0) {
+            kept += line + '\n';
+        }
+    }
+    return kept;
 }
 
 // A small picture with areas, edges and a few stray pixels.
@@ -102,7 +116,12 @@ TEST_F(Cli, WrongUsageIsExplainedAndExitsWithTwo) {
          "not \"0\""},
         {{"--batch", "a", "b", "c"},
          "--batch takes a SOURCE_FOLDER and at most one OUTPUT_FOLDER, not 3 folders"},
-        {{"a.png", "b.png", "-o", "c.png"}, "-o works with exactly one PICTURE"},
+        {{"a.png", "b.png", "-o", "c.png"},
+         "-o FILE works with exactly one PICTURE; for several, give a folder (such as posters/)"},
+        {{"a.png", "b.png", "-o", "-"},
+         "-o FILE works with exactly one PICTURE; for several, give a folder (such as posters/)"},
+        {{"-o", "out/", "--batch", "dir"},
+         "-o works with PICTURE arguments; --batch takes its OUTPUT_FOLDER instead"},
         {{"x.png", "--batch", "dir"}, "--batch takes folders, not PICTURE arguments"},
         {{"--no-such-option", "x.png"}, "unknown option --no-such-option"},
         {{"x.png", "--colors"}, "--colors needs a value"},
@@ -271,6 +290,38 @@ TEST_F(Cli, SeveralPicturesGoOnPastAFailureAndAccountForEach) {
     EXPECT_NE(r.out.find("\n 1 written, 1 skipped, 1 failed.\n"), std::string::npos) << r.out;
 }
 
+// Several pictures into one folder, each under its default name; the folder is made when missing.
+TEST_F(Cli, SeveralPicturesIntoAFolder) {
+    const std::string second = (dir_ / "second.png").string();
+    writePngFile(testPicture(), second);
+    const fs::path posters = dir_ / "posters" / "new";
+    auto r = cli({picture_, second, "-o", posters.string() + "/"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(posters / "photo-kamiro.png"), expectedPng(RunSettings{}));
+    EXPECT_TRUE(fs::exists(posters / "second-kamiro.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "photo-kamiro.png"));
+    // An existing folder needs no trailing /.
+    r = cli({"--bmp", picture_, second, "-o", posters.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(posters / "second-kamiro.bmp"));
+}
+
+// A picture is no text for a terminal: refused as compressors do, before anything is read.
+TEST_F(Cli, PictureBytesAreNotPouredIntoATerminal) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{picture_, "-o", "-"}, std::vector<std::string>{"-"}}) {
+        const auto r = runOnTerminal(KAMIRO_CLI_PATH, args);
+        EXPECT_EQ(r.exitCode, 2) << r.out;
+        EXPECT_EQ(r.out.rfind("kamiro-cli: will not write a picture to a terminal; redirect "
+                              "standard output or give -o a file name\r\n",
+                              0),
+                  0u)
+            << r.out;
+    }
+    EXPECT_EQ(runOnTerminal(KAMIRO_CLI_PATH, {picture_, "-o", (dir_ / "x.png").string()}).exitCode,
+              0);
+}
+
 TEST_F(Cli, StandardInputAndOutput) {
     const auto r = cli({"-", "-o", "-", "--quiet"}, picture_);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -294,7 +345,7 @@ class CliBatch : public Cli {
         writeBmpFile(testPicture(), (source_ / "b.BMP").string());
         writePngFile(testPicture(), (source_ / "sub" / "c.png").string());
         std::ofstream(source_ / "notes.txt") << "skip me";
-        std::ofstream(source_ / "c.jpeg") << "skip me too";
+        std::ofstream(source_ / "c.doc") << "skip me too";
     }
     fs::path source_;
 };
@@ -312,6 +363,43 @@ TEST_F(CliBatch, WritesAcceptedFilesAndReports) {
     EXPECT_NE(r.out.find(" Done. Files saved succesfully to " + out.string() + "\n"),
               std::string::npos);
     EXPECT_NE(r.out.find(" 2 written, 2 skipped, 0 failed."), std::string::npos) << r.out;
+}
+
+// Phone and web pictures are batched like the original kinds, by their whole extension.
+TEST_F(CliBatch, NewerExtensionsAreBatchedAndSkippedFilesNamed) {
+    for (const char* name : {"p.jpeg", "q.HEIC", "r.heif", "s.avif", "t.WebP", "u.tif", "v.tiff"}) {
+        writeBmpFile(testPicture(), (source_ / name).string());  // read by content
+    }
+    const fs::path out = dir_ / "out";
+    const auto r = cli({"--batch", source_.string(), out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"p.png", "q.png", "r.png", "s.png", "t.png", "u.png", "v.png"}) {
+        EXPECT_TRUE(fs::exists(out / name)) << name;
+    }
+    EXPECT_EQ(r.err, "kamiro-cli: skipped c.doc (not a picture file name)\n"
+                     "kamiro-cli: skipped notes.txt (not a picture file name)\n");
+    EXPECT_NE(r.out.find(" 9 written, 2 skipped, 0 failed."), std::string::npos) << r.out;
+    EXPECT_TRUE(cli({"--quiet", "--force", "--batch", source_.string(), out.string()})
+                    .err.empty());
+}
+
+// A batch that wrote nothing is no success: no "Done", exit status 1.
+TEST_F(CliBatch, NothingWrittenIsNoSuccess) {
+    const fs::path only = dir_ / "only-notes";
+    fs::create_directories(only);
+    std::ofstream(only / "notes.txt") << "x";
+    auto r = cli({"--batch", only.string(), (dir_ / "out").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.find("Done"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 0 written, 1 skipped, 0 failed."), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "kamiro-cli: skipped notes.txt (not a picture file name)\n"
+                     "kamiro-cli: no picture was written\n");
+
+    const fs::path empty = dir_ / "empty";
+    fs::create_directories(empty);
+    r = cli({"--batch", empty.string(), (dir_ / "out").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "kamiro-cli: " + empty.string() + " holds no files; no picture was written\n");
 }
 
 TEST_F(CliBatch, SameFolderGoesToANewSubfolder) {
@@ -362,11 +450,12 @@ TEST_F(CliBatch, AnUnreadableFileIsReportedAndTheBatchGoesOn) {
         const fs::path out = dir_ / (std::string("out") + jobs);
         const auto r = cli({"--jobs", jobs, "--batch", source_.string(), out.string()});
         EXPECT_EQ(r.exitCode, 1);
+        const std::string errors = besidesSkipped(r.err);
         EXPECT_EQ(
-            r.err.rfind("kamiro-cli: Cannot read \"" + (source_ / "zz.gif").string() + "\": ", 0),
+            errors.rfind("kamiro-cli: Cannot read \"" + (source_ / "zz.gif").string() + "\": ", 0),
             0u)
             << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << r.err;
         for (const char* written : {"a.png", "b.png", "d.png", "e.png"}) {
             EXPECT_TRUE(fs::exists(out / written)) << written;
         }
@@ -494,7 +583,7 @@ TEST_F(CliBatchJobs, ResultsReplacedByALaterPicturesAreReported) {
         SCOPED_TRACE(jobs);
         const auto r = batchInto(std::string("out") + jobs, jobs);
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.err, "kamiro-cli: the result of " + bs[0] + " was replaced by that of " +
+        EXPECT_EQ(besidesSkipped(r.err), "kamiro-cli: the result of " + bs[0] + " was replaced by that of " +
                              bs[1] + " (both are b.png)\n");
         EXPECT_NE(r.out.find(" 7 written, 2 skipped, 0 failed. 1 replaced by a later picture's "
                              "result of the same name.\n"),
@@ -615,7 +704,7 @@ TEST_F(CliPalette, BatchWritesIndexedFilesAlikeInTurnAndAtOnce) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         // No truecolour note; only the clash of b.BMP and b.png.
         EXPECT_EQ(
-            r.err,
+            besidesSkipped(r.err),
             "kamiro-cli: the result of b.BMP was replaced by that of b.png (both are b.png)\n");
     }
     expectSameFolders("palette1", "palette3");
@@ -636,7 +725,7 @@ TEST_F(CliPalette, BatchNotesEachTruecolourFileInOrder) {
                             out.string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::string note = ": more than 256 colours; written as a truecolour PNG\n";
-        EXPECT_EQ(r.err, "kamiro-cli: " + (out / "a.png").string() + note +
+        EXPECT_EQ(besidesSkipped(r.err), "kamiro-cli: " + (out / "a.png").string() + note +
                              "kamiro-cli: " + (out / "b.png").string() + note);
         EXPECT_EQ(colourTypeOf(readFile(out / "a.png")), 2);
     }

@@ -42,7 +42,8 @@ TEST_F(BatchPlanTest, ListsFilesWithNamesAndAcceptance) {
     EXPECT_EQ(a->outputFile, output.path() + "/a.png");
 
     EXPECT_FALSE(find(plan, "b.txt")->accepted);
-    EXPECT_FALSE(find(plan, "c.jpeg")->accepted);
+    EXPECT_TRUE(find(plan, "c.jpeg")->accepted);
+    EXPECT_EQ(find(plan, "c.jpeg")->outputFile, output.path() + "/c.png");
     EXPECT_TRUE(find(plan, "d.PNG")->accepted);
     EXPECT_EQ(find(plan, "d.PNG")->outputFile, output.path() + "/d.png");
     EXPECT_TRUE(find(plan, ".hidden.gif")->accepted);
@@ -70,7 +71,9 @@ TEST_F(BatchPlanTest, MissingOrEmptyFolderGivesEmptyPlan) {
     EXPECT_TRUE(planBatch(source.file("missing"), output.path()).empty());
 }
 
-TEST_F(BatchPlanTest, FollowsTheFileSystemOrder) {
+// Whatever order the file system lists them in: the window and the command line do a folder the
+// same way every time.
+TEST_F(BatchPlanTest, FollowsTheNameOrder) {
     for (int i = 0; i < 20; ++i) {
         std::string name = std::to_string(i);
         name.append(".jpg");
@@ -84,7 +87,10 @@ TEST_F(BatchPlanTest, FollowsTheFileSystemOrder) {
     for (const auto& e : planBatch(source.path(), output.path())) {
         planned.push_back(e.name);
     }
+    std::sort(listed.begin(), listed.end());
     EXPECT_EQ(planned, listed);
+    EXPECT_EQ(planned.front(), "0.jpg");
+    EXPECT_EQ(planned.back(), "9.jpg");
 }
 
 TEST_F(BatchPlanTest, ExistingOutputsAreListedOnceAndOnlyForAcceptedEntries) {

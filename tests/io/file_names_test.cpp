@@ -31,13 +31,18 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveExtension,
                                            SaveNameCase{"catpng", SaveFormat::Png, "catpng.png"},
                                            SaveNameCase{"png", SaveFormat::Png, "png.png"}));
 
-TEST(ProposedSaveName, DropsLastFourCharactersAndIsEmptyForShortNames) {
-    EXPECT_EQ(proposedSaveName("/pics/cat.jpg"), "/pics/cat");
-    EXPECT_EQ(proposedSaveName("/pics/photo.jpeg"), "/pics/photo.");
-    EXPECT_EQ(proposedSaveName("a.jpg"), "a");
-    EXPECT_EQ(proposedSaveName(".jpg"), "");
-    EXPECT_EQ(proposedSaveName("dup!"), "");
-    EXPECT_EQ(proposedSaveName(""), "");
+// chelsea.heic must not become "chelsea." (and then chelsea..png).
+TEST(ProposedSaveName, DropsTheWholeExtensionWhateverItsLength) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/pics/cat.jpg", "/pics/cat"},     {"/pics/photo.jpeg", "/pics/photo"},
+        {"/pics/chelsea.heic", "/pics/chelsea"}, {"/pics/scan.tiff", "/pics/scan"},
+        {"/pics/a.b", "/pics/a"},           {"/pics/scan", "/pics/scan"},
+        {"/my.pics/scan", "/my.pics/scan"}, {"a.jpg", "a"},
+        {"", ""},
+    };
+    for (const auto& [current, proposal] : cases) {
+        EXPECT_EQ(proposedSaveName(current), proposal) << current;
+    }
 }
 
 TEST(WithoutExtension, DropsFromTheFileNamesLastDotOn) {
@@ -85,7 +90,17 @@ INSTANTIATE_TEST_SUITE_P(Names, BatchNames,
                                            BatchNameCase{"a.bmp", true, "/out/a.png"},
                                            BatchNameCase{"anim.Gif", true, "/out/anim.png"},
                                            BatchNameCase{"clip.wmf", true, "/out/clip.png"},
-                                           BatchNameCase{"c.jpeg", false, "/out/c.jpng"},
+                                           BatchNameCase{"c.jpeg", true, "/out/c.png"},
+                                           BatchNameCase{"IMG_1.HEIC", true, "/out/IMG_1.png"},
+                                           BatchNameCase{"p.heif", true, "/out/p.png"},
+                                           BatchNameCase{"p.Avif", true, "/out/p.png"},
+                                           BatchNameCase{"w.webp", true, "/out/w.png"},
+                                           BatchNameCase{"s.tif", true, "/out/s.png"},
+                                           BatchNameCase{"s.TIFF", true, "/out/s.png"},
+                                           BatchNameCase{"motif", false, "/out/mopng"},
+                                           BatchNameCase{"webp", false, "/out/wpng"},
+                                           BatchNameCase{"notes.heic.txt", false,
+                                                         "/out/notes.heic.png"},
                                            BatchNameCase{"b.txt", false, "/out/b.png"},
                                            BatchNameCase{"noextbmp", true, "/out/noextpng"},
                                            BatchNameCase{"gif", true, "/out/png"},

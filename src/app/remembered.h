@@ -1,0 +1,19 @@
+#pragma once
+// What the window keeps between starts: the folders last used by Open, Save and Automate, and
+// the questions the user asked not to see again. The options themselves always start as shipped.
+
+#include <string>
+
+namespace kamiro {
+
+enum class FolderUse { Open, Save, Automate };
+
+// Empty when the folder was never used, or no longer exists.
+std::string rememberedFolder(FolderUse use);
+void rememberFolder(FolderUse use, const std::string& folder);
+
+// Whether Quit asks before an unsaved poster is discarded.
+bool askBeforeDiscardingPoster();
+void setAskBeforeDiscardingPoster(bool ask);
+
+}  // namespace kamiro

@@ -1,0 +1,55 @@
+// Alt+letter for every option. The options' captions carry no & of their own and keep their text,
+// so these keys are not underlined; they avoid the buttons' letters (O, U, S, P, A, Q).
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QKeySequence>
+#include <QRadioButton>
+#include <QShortcut>
+#include <algorithm>
+#include <functional>
+
+#include "color_panel.h"
+#include "main_window.h"
+#include "up_down.h"
+
+namespace kamiro {
+
+void MainWindow::connectOptionKeys() {
+    // As a mnemonic does: a box is focused and ticked or unticked, a panel or the spinner focused.
+    const auto tick = [](QAbstractButton* box) {
+        return [box] {
+            if (box->isEnabled()) {
+                box->setFocus(Qt::ShortcutFocusReason);
+                box->click();
+            }
+        };
+    };
+    const auto focus = [](QWidget* widget) {
+        return [widget] {
+            if (widget->isEnabled()) {
+                widget->setFocus(Qt::ShortcutFocusReason);
+            }
+        };
+    };
+    const auto checkedColour = [this] {
+        const auto it = std::find_if(c_.colorButtons.begin(), c_.colorButtons.end(),
+                                     [](QRadioButton* b) { return b->isChecked(); });
+        if (it != c_.colorButtons.end()) {
+            (*it)->setFocus(Qt::ShortcutFocusReason);
+        }
+    };
+    const std::pair<Qt::Key, std::function<void()>> keys[] = {
+        {Qt::Key_C, checkedColour},         {Qt::Key_N, tick(c_.checkBox3)},
+        {Qt::Key_B, tick(c_.checkBox1)},    {Qt::Key_R, tick(c_.checkBox2)},
+        {Qt::Key_G, tick(c_.checkBox4)},    {Qt::Key_I, tick(c_.checkBox5)},
+        {Qt::Key_M, tick(c_.checkBox6)},    {Qt::Key_Z, focus(c_.upDown1)},
+        {Qt::Key_L, focus(c_.panel2)},      {Qt::Key_K, focus(c_.panel3)},
+    };
+    for (const auto& [key, action] : keys) {
+        connect(new QShortcut(QKeySequence(Qt::ALT | key), this), &QShortcut::activated, this,
+                action);
+    }
+}
+
+}  // namespace kamiro

@@ -1,0 +1,98 @@
+// Whether the poster on screen matches the options, and what the window does about a poster
+// that differs from them or was never saved.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "color_panel.h"
+#include "main_window.h"
+#include "remembered.h"
+#include "up_down.h"
+
+namespace kamiro {
+
+namespace {
+
+// The options as they show in a poster: a setting without effect (Greyscale when disabled, the
+// tile size without Mosaic, the background colour without Solid Background) changes nothing.
+bool sameLook(const RunSettings& a, const RunSettings& b) {
+    const auto greyscale = [](const RunSettings& s) {
+        return s.greyscaleEnabled && s.greyscaleChecked && !s.solidBackground;
+    };
+    return a.colors == b.colors && greyscale(a) == greyscale(b) &&
+           a.removeIsolatedPixels == b.removeIsolatedPixels &&
+           a.solidBackground == b.solidBackground && a.mosaic == b.mosaic &&
+           (!a.mosaic || a.tileSize == b.tileSize) && a.noOutline == b.noOutline &&
+           a.antialias == b.antialias && a.outlineColor == b.outlineColor &&
+           (!a.solidBackground || a.backgroundColor == b.backgroundColor);
+}
+
+}  // namespace
+
+void MainWindow::posterizeClicked() {
+    // A run that returns normally enables Save; one that fails leaves it as it was. Save is
+    // disabled for the run, so that its state afterwards tells which one it was.
+    const bool couldSave = c_.button3->isEnabled();
+    c_.button3->setEnabled(false);
+    posterize();
+    if (!c_.button3->isEnabled()) {
+        c_.button3->setEnabled(couldSave);
+        return;
+    }
+    posterSettings_ = settings();
+    posterUnsaved_ = true;
+    showPosterCurrency();
+}
+
+bool MainWindow::optionsDifferFromPoster() {
+    return posterSettings_ && !automating_ && !sameLook(*posterSettings_, settings());
+}
+
+void MainWindow::showPosterCurrency() {
+    const bool differ = optionsDifferFromPoster();
+    c_.posterNote->setText(QStringLiteral(" Options changed: Posterize applies them. "));
+    c_.posterNote->setVisible(differ);
+    QFont font = c_.button2->font();
+    font.setBold(differ);
+    c_.button2->setFont(font);
+    c_.button2->setDefault(differ);
+}
+
+void MainWindow::connectPosterCurrency() {
+    for (QAbstractButton* b : c_.colorButtons) {
+        connect(b, &QAbstractButton::toggled, this, &MainWindow::showPosterCurrency);
+    }
+    for (QAbstractButton* b :
+         {c_.checkBox1, c_.checkBox2, c_.checkBox3, c_.checkBox4, c_.checkBox5, c_.checkBox6}) {
+        connect(b, &QAbstractButton::toggled, this, &MainWindow::showPosterCurrency);
+    }
+    connect(c_.upDown1, &UpDown::clicked, this, &MainWindow::showPosterCurrency);
+    connect(c_.panel2, &ColorPanel::clicked, this, &MainWindow::showPosterCurrency);
+    connect(c_.panel3, &ColorPanel::clicked, this, &MainWindow::showPosterCurrency);
+}
+
+bool MainWindow::mayClose() {
+    if (automating_) {
+        return closedDuringBatch_ ||
+               dialogs_->confirm(this,
+                                 QStringLiteral("A batch is at work. Stop it after the current "
+                                                "picture and quit?"),
+                                 DefaultAnswer::No);
+    }
+    if (!posterUnsaved_ || !askBeforeDiscardingPoster()) {
+        return true;
+    }
+    bool dontAskAgain = false;
+    const bool quit = dialogs_->confirmWithOptOut(
+        this, QStringLiteral("The poster has not been saved. Quit and discard it?"), dontAskAgain);
+    // Ticked with No, the box would make every later Quit discard silently: only a Yes keeps it.
+    if (quit && dontAskAgain) {
+        setAskBeforeDiscardingPoster(false);
+    }
+    return quit;
+}
+
+}  // namespace kamiro
