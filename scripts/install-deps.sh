@@ -16,6 +16,8 @@ packages=(
   libheif-dev libde265-0 libdav1d6 libaom3 libwebp-dev libtiff-dev
   libheif-examples libavif-bin webp libtiff-tools python3-tifffile python3-numpy
   libdeflate-dev
+  # Vector posters: cairo makes the PDF files; the tests render SVG and PDF back to pixels.
+  libcairo2-dev librsvg2-bin poppler-utils
   fonts-dejavu-core fontconfig
   imagemagick python3-pil
   desktop-file-utils appstream
