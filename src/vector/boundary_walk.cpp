@@ -34,7 +34,32 @@ bool BoundaryWalk::isJunction(int x, int y) const {
     const PixelColour downRight = colourAt(x, y);
     const int cracks = (upLeft != upRight) + (downLeft != downRight) + (upLeft != downLeft) +
                        (upRight != downRight);
-    return cracks >= 3;
+    return cracks >= 3 && (cracks == 3 || joinedDiagonal(x, y) == kOutside);
+}
+
+PixelColour BoundaryWalk::joinedDiagonal(int x, int y) const {
+    const PixelColour upLeft = colourAt(x - 1, y - 1);
+    const PixelColour upRight = colourAt(x, y - 1);
+    const PixelColour downLeft = colourAt(x - 1, y);
+    const PixelColour downRight = colourAt(x, y);
+    const bool falling = upLeft == downRight && upLeft != upRight && upLeft != downLeft;
+    const bool rising = upRight == downLeft && upRight != upLeft && upRight != downRight;
+    if (falling && rising) {
+        // The rarer colour in the 4 x 4 pixels round the corner is the thin one that runs on;
+        // at a tie, the smaller value.
+        int balance = 0;
+        for (int v = y - 2; v < y + 2; ++v) {
+            for (int u = x - 2; u < x + 2; ++u) {
+                const PixelColour c = colourAt(u, v);
+                balance += (c == upLeft) - (c == upRight);
+            }
+        }
+        return balance < 0 || (balance == 0 && upLeft < upRight) ? upLeft : upRight;
+    }
+    if (falling) {
+        return upLeft;
+    }
+    return rising ? upRight : kOutside;
 }
 
 template <class OnCorner>
@@ -51,11 +76,14 @@ void BoundaryWalk::walkCracks(CrackId start, OnCorner&& onCorner) const {
         x += kStepX[dir];
         y += kStepY[dir];
         // The face goes on ahead on the right: straight on, or round the corner to the left when
-        // the pixel ahead on the left is the face's too; else the boundary turns right. A pixel
-        // of the face's colour that touches only diagonally is another face.
+        // the pixel ahead on the left is the face's too; else the boundary turns right, unless the
+        // face goes on diagonally through a joined corner.
         int next = (dir + 1) & 3;
+        const bool aheadLeft = colourAt(x + kLeftX[dir], y + kLeftY[dir]) == face;
         if (colourAt(x + kRightX[dir], y + kRightY[dir]) == face) {
-            next = colourAt(x + kLeftX[dir], y + kLeftY[dir]) == face ? (dir + 3) & 3 : dir;
+            next = aheadLeft ? (dir + 3) & 3 : dir;
+        } else if (aheadLeft && joinedDiagonal(x, y) == face) {
+            next = (dir + 3) & 3;
         }
         onCorner(x, y, dir, next);
         dir = next;

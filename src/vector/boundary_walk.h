@@ -1,14 +1,18 @@
 #pragma once
 // The boundaries of a poster's regions on the grid of pixel corners. A region (face) is a set of
-// pixels of one colour joined through their sides; pixels of one colour that touch only at a
-// corner are separate faces that meet at that corner. So no outline ever crosses itself or
-// another, and both faces beside a crack see the same crack.
+// pixels of one colour joined through their sides, and through a corner where two pixels of one
+// colour touch diagonally beside two of other colours: a one-pixel line running diagonally (an
+// outline) stays one line. Where two colours touch diagonally at a corner in both directions (a
+// checkerboard), the colour that is rarer round the corner is joined and the other parted, so
+// only one ever crosses. No outline crosses itself or another, and both faces beside a crack see
+// the same crack.
 //
 // A boundary is walked crack by crack with its face on the right (on screen, y pointing down):
 // outer boundaries run clockwise, the boundaries of holes anticlockwise, so holes stay holes under
 // either fill rule. Junctions are the corners where three or more faces meet, the picture's edge
 // counting as one, and the picture's four corners; the boundary between two junctions is an edge
-// that both its faces share.
+// that both its faces share. A joined diagonal corner is no junction: the boundaries on its two
+// sides only pass it.
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +43,8 @@ class BoundaryWalk {
         return x < 0 || y < 0 || x >= width_ || y >= height_ ? kOutside : pixelColour(rows_[y], x);
     }
     bool isJunction(int x, int y) const;
+    // The colour whose two diagonal pixels are joined at corner (x, y); kOutside for none.
+    PixelColour joinedDiagonal(int x, int y) const;
 
     // Every boundary of every face, each found once: per colour (in the order of colours), the
     // first crack of each boundary in the order a scan from the top row meets them.

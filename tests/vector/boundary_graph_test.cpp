@@ -177,9 +177,25 @@ TEST(BoundaryWalk, JunctionsAreWhereThreeFacesOrTheEdgeMeet) {
     EXPECT_FALSE(walk.isJunction(1, 0));  // the top edge, r on both sides
     EXPECT_TRUE(walk.isJunction(2, 1));   // r, b, g meet
     EXPECT_FALSE(walk.isJunction(1, 1));  // g's corner: r on three sides
-    // A checkerboard corner: four cracks, two colours.
-    const BoundaryWalk board(testing::posterOf({"rb", "br"}));
-    EXPECT_TRUE(board.isJunction(1, 1));
+    // Four colours at a corner meet there.
+    const Bitmap four = testing::posterOf({"rb", "gy"});
+    EXPECT_TRUE(BoundaryWalk(four).isJunction(1, 1));
+}
+
+TEST(BoundaryWalk, DiagonalLinesRunOnAndCheckerboardsJoinTheRarerColour) {
+    // A one-pixel line running diagonally between two other colours is one face, and the corners
+    // it runs through are no junctions.
+    const Bitmap line = testing::posterOf({"k..", "ykk", "yyy"});
+    const BoundaryWalk walk(line);
+    EXPECT_EQ(walk.joinedDiagonal(1, 1), testing::letterColour('k'));
+    EXPECT_FALSE(walk.isJunction(1, 1));
+    const PosterColours colours(line);
+    EXPECT_EQ(walk.findBoundaries(colours)[colours.indexOf(testing::letterColour('k'))].size(), 1u);
+    // A red line through blue: red is joined where the two touch diagonally.
+    const Bitmap diagonal = testing::posterOf({"rbbb", "brbb", "bbrb", "bbbr"});
+    const BoundaryWalk board(diagonal);
+    EXPECT_EQ(board.joinedDiagonal(1, 1), testing::letterColour('r'));
+    EXPECT_EQ(board.joinedDiagonal(2, 2), testing::letterColour('r'));
 }
 
 }  // namespace
