@@ -57,7 +57,8 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
                    "other PNG with \".png\" appended unless the name already ends in it (\".bmp\" "
                    "with --bmp); an existing folder, or a name ending in /, gets the default name "
                    "inside it; - writes to standard output. Default: PICTURE without its extension "
-                   "plus \"-kamiro.png\" (standard output for -)")
+                   "plus \"-kamiro.png\" (standard output for -). A name ending in \".svg\" or "
+                   "\".pdf\" writes that vector file (see --svg)")
         ->type_name("OUT");
     app.add_option("--batch", o.batchFolders,
                    "Posterize every picture of SOURCE_FOLDER into OUTPUT_FOLDER, which is created "
