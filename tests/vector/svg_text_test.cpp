@@ -71,6 +71,20 @@ TEST(SvgText, SmoothPathDataHasFewDecimalsAndTheSameBytesEveryTime) {
     EXPECT_FALSE(std::regex_search(first, std::regex("\\.[0-9]{3}")));
 }
 
+TEST(SvgText, SmoothTraceKeepsTheCornersOfTilesAndFrames) {
+    // Tiles of three pixels and more, framed: every corner is a junction or a right angle between
+    // long runs, so the smooth trace is the exact one.
+    const Bitmap tiles = testing::posterOf(
+        {"kkkkkkkkkkk", "krrrbbbgggk", "krrrbbbgggk", "krrrbbbgggk", "kyyyrrrbbbk", "kyyyrrrbbbk",
+         "kyyyrrrbbbk", "kkkkkkkkkkk"});
+    EXPECT_EQ(svgOf(tiles, TraceMode::Smooth), svgOf(tiles, TraceMode::Exact));
+    // A long straight run keeps a straight middle next to a rounded step.
+    const Bitmap step = testing::posterOf({"rrrrrrrrrr", "rrrrrrrrrr", "bbbbbrrrrr", "bbbbbbbbbb"});
+    const std::string smooth = svgOf(step, TraceMode::Smooth);
+    EXPECT_NE(smooth.find('q'), std::string::npos);
+    EXPECT_TRUE(std::regex_search(smooth, std::regex("h-?[1-9]"))) << smooth;
+}
+
 TEST(SvgText, DpiGivesTheSizeInMillimetres) {
     const Bitmap poster(300, 150);
     const std::string svg = svgOf(poster, TraceMode::Exact, 300);
