@@ -70,9 +70,17 @@ class PathText {
         if (count > 0 && !o.pieces.back().curved) {
             --count;
         }
+        const Piece* previous = nullptr;
         for (std::size_t i = 0; i < count; ++i) {
             const Piece& p = o.pieces[i];
-            if (p.curved) {
+            // The curve runs on smoothly where the control point mirrors the last one: t.
+            if (p.curved && previous != nullptr && previous->curved &&
+                p.control.x == 2 * at.x - previous->control.x &&
+                p.control.y == 2 * at.y - previous->control.y) {
+                command('t');
+                number(p.to.x - at.x, true);
+                number(p.to.y - at.y, false);
+            } else if (p.curved) {
                 command('q');
                 number(p.control.x - at.x, true);
                 number(p.control.y - at.y, false);
@@ -90,6 +98,7 @@ class PathText {
                 number(p.to.y - at.y, false);
             }
             at = p.to;
+            previous = &p;
         }
         command('z');
         ++outlines_;
