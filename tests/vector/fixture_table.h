@@ -1,6 +1,7 @@
 #pragma once
 // The small posters every vector test goes through.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@ struct Fixture {
     const char* name;
     std::vector<std::string> rows;
 };
+
+inline void PrintTo(const Fixture& fixture, std::ostream* out) {
+    *out << fixture.name;
+}
 
 inline const std::vector<Fixture>& fixtures() {
     static const std::vector<Fixture> table = {
