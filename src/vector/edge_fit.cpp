@@ -20,14 +20,14 @@ int sign(int v) {
 }
 
 // The points the smooth curve is bent at, in half pixels, for the run from a to b: its middle,
-// or for a long run two points 2 px in from its ends, so that the run between them stays
-// straight.
+// or for a longer run two points a pixel in from its ends, so that the run between them stays
+// straight and no cut across a corner strays more than half a pixel from it.
 void addRunPoints(const CycleCorner& a, const CycleCorner& b, std::vector<Point>& points) {
     if (runLength(a, b) >= kLongRun) {
         const int ux = sign(b.x - a.x);
         const int uy = sign(b.y - a.y);
-        points.push_back({2 * (a.x + 2 * ux), 2 * (a.y + 2 * uy)});
-        points.push_back({2 * (b.x - 2 * ux), 2 * (b.y - 2 * uy)});
+        points.push_back({2 * (a.x + ux), 2 * (a.y + uy)});
+        points.push_back({2 * (b.x - ux), 2 * (b.y - uy)});
     } else {
         points.push_back({a.x + b.x, a.y + b.y});
     }

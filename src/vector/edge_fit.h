@@ -4,11 +4,11 @@
 // them reversed) and no seam can open between them.
 //
 // Exact: the pixel edges themselves. Smooth: corners between short steps are rounded off; the
-// curve runs through the middles of the straight runs of the staircase (which lie on the pixel
-// boundary) and is bent at each turn by a quadratic piece; long straight runs stay straight along
-// most of their length, and right angles between two runs of kSharpRun pixels or more stay sharp,
-// as do junctions and the picture's corners, so mosaic tiles, the frame and the border keep their
-// corners.
+// curve runs through the middles of the one- and two-pixel runs of the staircase and along longer
+// runs but for a pixel at each end (all on the pixel boundary), and is bent at each turn by a
+// quadratic piece, so that it stays within half a pixel of the pixel boundary. Right angles
+// between two runs of kSharpRun pixels or more stay sharp, as do junctions and the picture's
+// corners, so mosaic tiles, the frame and the border keep their corners.
 
 #include <span>
 
@@ -18,7 +18,7 @@
 namespace kamiro::vector {
 
 inline constexpr int kSharpRun = 3;  // both runs at least this long: the corner stays
-inline constexpr int kLongRun = 6;   // a run at least this long stays straight but for its ends
+inline constexpr int kLongRun = 3;   // a run at least this long stays straight but for its ends
 
 // Appends the edge through corners (whose consecutive corners lie on one grid line) to outline,
 // whose end is the first corner. closed: the corners go round (the last joins the first, which is
