@@ -12,4 +12,13 @@ cli=$build/src/cli/kamiro-cli
 "$cli" --force --quiet samples/coffee.png -o docs/coffee-after.png
 "$cli" --force --quiet --colors 8 --antialias --outline-color 1d1e2c samples/coffee.png -o docs/coffee-8-antialias.png
 "$cli" --force --quiet --colors 16 --mosaic 6 samples/coffee.png -o docs/coffee-16-mosaic.png
+# The 8-colour poster and its smooth SVG trace side by side, eight times enlarged (rsvg-convert).
+vector_tmp=$(mktemp -d)
+"$cli" --force --quiet --colors 8 samples/coffee.png -o "$vector_tmp/poster.png"
+"$cli" --force --quiet --colors 8 samples/coffee.png -o "$vector_tmp/poster.svg"
+convert "$vector_tmp/poster.png" -crop 50x40+172+52 +repage -filter point -resize 800% "$vector_tmp/raster.png"
+rsvg-convert -z 8 "$vector_tmp/poster.svg" -o "$vector_tmp/trace-full.png"
+convert "$vector_tmp/trace-full.png" -crop 400x320+1376+416 +repage -background white -flatten "$vector_tmp/trace.png"
+convert "$vector_tmp/raster.png" "$vector_tmp/trace.png" -bordercolor white -border 4 +append -strip PNG8:docs/coffee-8-vector-zoom.png
+rm -rf "$vector_tmp"
 (cd "$build" && KAMIRO_UPDATE_DOCS=1 ctest -R Screenshot --output-on-failure >/dev/null)

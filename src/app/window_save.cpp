@@ -1,21 +1,74 @@
-// Save: the view's picture as a 24-bit BMP, a PNG or an indexed PNG file.
+// Save: the view's picture as a 24-bit BMP, a PNG or an indexed PNG file, or the poster as an SVG
+// or PDF vector file.
 
 #include <QLabel>
 #include <filesystem>
+#include <optional>
 
 #include "io/file_names.h"
 #include "io/picture_writer.h"
 #include "main_window.h"
 #include "remembered.h"
+#include "platform/draw.h"
+#include "vector/poster_colours.h"
+#include "vector/vector_poster.h"
 
 namespace kamiro {
 
 namespace {
 const QString kSaveFilter = QStringLiteral(
     "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG"
-    "|PNG - indexed, smaller (*.png)|*.PNG");
+    "|PNG - indexed, smaller (*.png)|*.PNG"
+    "|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF");
 constexpr int kPngFilterIndex = 2;
 constexpr int kIndexedPngFilterIndex = 3;
+constexpr int kSvgFilterIndex = 4;
+constexpr int kPdfFilterIndex = 5;
+
+std::optional<vector::VectorFormat> vectorFormatOfFilter(int filterIndex) {
+    if (filterIndex == kSvgFilterIndex) {
+        return vector::VectorFormat::Svg;
+    }
+    if (filterIndex == kPdfFilterIndex) {
+        return vector::VectorFormat::Pdf;
+    }
+    return std::nullopt;
+}
+
+bool oneColourBorder(const Bitmap& view) {
+    const auto colourAt = [&view](int x, int y) { return vector::pixelColour(view.row(y), x); };
+    const vector::PixelColour first = colourAt(0, 0);
+    for (int x = 0; x < view.width(); ++x) {
+        if (colourAt(x, 0) != first || colourAt(x, view.height() - 1) != first) {
+            return false;
+        }
+    }
+    for (int y = 0; y < view.height(); ++y) {
+        if (colourAt(0, y) != first || colourAt(view.width() - 1, y) != first) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Vector files are traced from the poster as it was before softening: the run's result, framed
+// as the view is (the frame is drawn after softening, so a view whose border is one colour shows
+// it). Without a result of the view's size, the view itself.
+Bitmap posterBeforeSoftening(const Bitmap& view, const RunObjects* objects) {
+    if (objects == nullptr || objects->resultBitmap.width() != view.width() ||
+        objects->resultBitmap.height() != view.height() ||
+        objects->resultBitmap.pixelFormat() != PixelFormat::pf24bit || view.empty()) {
+        return view.clone();
+    }
+    Bitmap poster = objects->resultBitmap.clone();
+    if (oneColourBorder(view)) {
+        const int w = view.width();
+        const int h = view.height();
+        frameRect(poster, {0, 0, w, h}, pixelValue(view.row(0)));
+    }
+    poster.setTransparent(view.transparent(), view.transparentColor());
+    return poster;
+}
 
 SaveFormat formatOfFilter(int filterIndex) {
     if (filterIndex == kIndexedPngFilterIndex) {
@@ -74,7 +127,10 @@ void MainWindow::saveResult() {
             return;
         }
         const SaveFormat format = formatOfFilter(choice->filterIndex);
-        const std::string path = withSaveExtension(choice->name, format);
+        const auto vectorFormat = vectorFormatOfFilter(choice->filterIndex);
+        const std::string path = vectorFormat
+                                     ? vector::withVectorExtension(choice->name, *vectorFormat)
+                                     : withSaveExtension(choice->name, format);
         // The dialog asked about the name as typed; a name grown by its extension is asked here,
         // with No for Enter, since the dialog's own Enter already led here.
         std::error_code ec;
@@ -83,6 +139,15 @@ void MainWindow::saveResult() {
             if (!dialogs_->confirm(this, question, DefaultAnswer::No)) {
                 return;
             }
+        }
+        if (vectorFormat) {
+            vector::VectorSettings settings;
+            settings.format = *vectorFormat;
+            vector::writeVectorFile(posterBeforeSoftening(view_, runObjects_.get()), path, settings);
+            posterUnsaved_ = false;
+            rememberFolder(FolderUse::Save, folderPart(path));
+            c_.saveNote->setVisible(false);
+            return;
         }
         const bool asAsked = writePictureFile(view_, path, format);
         posterUnsaved_ = false;

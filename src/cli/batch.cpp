@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/batch_jobs.h"
+#include "cli/result_format.h"
 #include "cli/cli_run_host.h"
 #include "cli/command_line.h"
 #include "cli/folders.h"
@@ -74,15 +75,21 @@ void requireFolder(const std::string& dir, const char* role) {
     }
 }
 
-// With --bmp the results are BMP files: the plan's names end in "bmp" instead of "png".
-void useBmpNames(std::vector<BatchEntry>& plan) {
+// With --bmp the results are BMP files: the plan's names end in "bmp" instead of "png"; so with
+// --svg and --pdf.
+void useBmpNames(std::vector<BatchEntry>& plan, const char* extension = "bmp") {
     for (BatchEntry& entry : plan) {
-        entry.outputFile.replace(entry.outputFile.size() - 3, 3, "bmp");
+        entry.outputFile.replace(entry.outputFile.size() - 3, 3, extension);
     }
 }
 
-// --bmp, or with --palette indexed PNG files where the colours fit; PNG files otherwise.
-SaveFormat batchFormat(const CliOptions& options) {
+// --bmp, or with --palette indexed PNG files where the colours fit; PNG files otherwise; or the
+// vector files --svg and --pdf ask for.
+ResultFormat batchFormat(const CliOptions& options) {
+    if (options.svg || options.pdf) {
+        return ResultFormat(vectorSettingsFrom(
+            options, options.svg ? vector::VectorFormat::Svg : vector::VectorFormat::Pdf));
+    }
     if (options.bmp) {
         return SaveFormat::Bmp;
     }
@@ -94,6 +101,9 @@ std::vector<BatchEntry> planFor(const CliOptions& options, const std::string& so
     std::vector<BatchEntry> plan = planBatch(sourceDir, outputDir);
     if (options.bmp) {
         useBmpNames(plan);
+    }
+    if (options.svg || options.pdf) {
+        useBmpNames(plan, options.svg ? "svg" : "pdf");
     }
     return plan;
 }

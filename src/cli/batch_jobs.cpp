@@ -25,7 +25,8 @@ namespace {
 // the PNG file is encoded into memory to be written in batch order.
 class JobRunHost final : public RunHost {
   public:
-    JobRunHost(RunSettings settings, SaveFormat format) : settings_(settings), format_(format) {}
+    JobRunHost(RunSettings settings, const ResultFormat& format)
+        : settings_(settings), format_(format) {}
     RunSettings settings() override { return settings_; }
     void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
     void showStatus(const std::string& text) override { lastStatus_ = text; }
@@ -39,7 +40,7 @@ class JobRunHost final : public RunHost {
     bool writesWhileFinishing() const override { return true; }
     void streamBatchPng(const Bitmap& view, const std::string&,
                         const FinishRowsThrough& finishRows) override {
-        EncodedPicture file = encodePicture(view, format_, finishRows);
+        EncodedPicture file = encodeResult(view, format_, finishRows);
         encoded_ = std::move(file.bytes);
         truecolourPng_ = !file.asAsked;
     }
@@ -51,7 +52,7 @@ class JobRunHost final : public RunHost {
 
   private:
     RunSettings settings_;
-    SaveFormat format_;
+    ResultFormat format_;
 };
 
 struct JobResult {
@@ -63,7 +64,7 @@ struct JobResult {
     std::exception_ptr failure;
 };
 
-JobResult runJob(const BatchEntry& entry, const RunSettings& settings, SaveFormat format) {
+JobResult runJob(const BatchEntry& entry, const RunSettings& settings, const ResultFormat& format) {
     JobResult result;
     JobRunHost host(settings, format);
     try {
@@ -176,7 +177,7 @@ class BandWorkersForJobs {
 // With no worker thread (none could be started) each picture runs here when its turn comes.
 struct RunHere {
     const RunSettings& settings;
-    SaveFormat format;
+    const ResultFormat& format;
 };
 
 void commitInOrder(const std::vector<BatchEntry>& plan, Scheduler& scheduler,
@@ -210,7 +211,8 @@ void commitInOrder(const std::vector<BatchEntry>& plan, Scheduler& scheduler,
 }  // namespace
 
 void runBatchJobs(const std::vector<BatchEntry>& plan, const RunSettings& settings,
-                  SaveFormat format, int jobs, std::uint64_t budget, const BatchCommit& commit) {
+                  const ResultFormat& format, int jobs, std::uint64_t budget,
+                  const BatchCommit& commit) {
     const BandWorkersForJobs bands(jobs);
     Scheduler scheduler(plan, static_cast<std::size_t>(jobs), budget);
     std::vector<std::jthread> workers;

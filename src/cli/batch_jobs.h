@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/result_format.h"
 #include "io/batch_plan.h"
 #include "io/picture_writer.h"
 
@@ -37,6 +38,7 @@ struct BatchCommit {
 // in batch order; results are written as format. Threads that cannot be started mean fewer at
 // work; with none, the pictures run one at a time on the calling thread.
 void runBatchJobs(const std::vector<BatchEntry>& plan, const RunSettings& settings,
-                  SaveFormat format, int jobs, std::uint64_t budget, const BatchCommit& commit);
+                  const ResultFormat& format, int jobs, std::uint64_t budget,
+                  const BatchCommit& commit);
 
 }  // namespace kamiro::cli

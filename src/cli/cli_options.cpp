@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "cli/result_format.h"
+
 namespace kamiro::cli {
 
 RunSettings runSettingsFrom(const CliOptions& options) {
@@ -14,7 +16,7 @@ RunSettings runSettingsFrom(const CliOptions& options) {
     s.mosaic = options.mosaic.has_value();
     s.tileSize = options.mosaic.value_or(5);
     s.noOutline = options.noOutline;
-    s.antialias = options.antialias;
+    s.antialias = options.antialias && !tracesVectors(options);
     s.outlineColor = options.outlineColor;
     s.backgroundColor = options.backgroundColor;
     return s;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pipeline/run.h"
+#include "vector/outline.h"
 
 namespace kamiro::cli {
 
@@ -30,10 +31,16 @@ struct CliOptions {
     int jobs = 1;  // pictures of a batch at work at once; the command line defaults it to the cores
     bool stopOnError = false;                  // stop at the first picture that fails
     std::optional<std::uint64_t> memoryLimit;  // bytes the pictures at work may take together
+    bool svg = false;  // vector results: SVG
+    bool pdf = false;  // vector results: PDF
+    vector::TraceMode trace = vector::TraceMode::Smooth;
+    int dpi = 0;              // vector size: 0 is a pixel a px (SVG) or a point (PDF)
+    bool noUnderlay = false;  // no rectangle of the commonest colour under the vector's layers
 };
 
 // The window's rules applied to the options: Greyscale has no effect with 2 or 4 colours, and
-// Solid Background unchecks Greyscale.
+// Solid Background unchecks Greyscale. Vector results are traced before softening, so a run for
+// them does not soften.
 RunSettings runSettingsFrom(const CliOptions& options);
 
 // "RRGGBB" (hex, any case, optional leading '#') as an RGB value; nullopt when malformed.

@@ -24,7 +24,7 @@ void CliRunHost::writeBatchPng(const Bitmap& view, const std::string& path) {
 
 void CliRunHost::streamBatchPng(const Bitmap& view, const std::string& path,
                                 const FinishRowsThrough& finishRows) {
-    if (!writePictureFile(view, path, batchFormat_, finishRows) && notes_ != nullptr) {
+    if (!writeResultFile(view, path, batchFormat_, finishRows) && notes_ != nullptr) {
         noteTruecolourPng(*notes_, path);
     }
 }

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "cli/result_format.h"
 #include "io/picture_writer.h"
 #include "pipeline/run.h"
 #include "colour/quantized_ahead.h"
@@ -20,7 +21,7 @@ class CliRunHost : public RunHost {
   public:
     // A batch result asked for as an indexed PNG and written as truecolour is noted on notes when
     // given.
-    CliRunHost(RunSettings settings, std::ostream* echo, SaveFormat batchFormat = SaveFormat::Png,
+    CliRunHost(RunSettings settings, std::ostream* echo, ResultFormat batchFormat = SaveFormat::Png,
                std::ostream* notes = nullptr)
         : settings_(settings), echo_(echo), batchFormat_(batchFormat), notes_(notes) {}
 
@@ -38,7 +39,7 @@ class CliRunHost : public RunHost {
   private:
     RunSettings settings_;
     std::ostream* echo_;
-    SaveFormat batchFormat_;
+    ResultFormat batchFormat_;
     std::ostream* notes_;
     std::string lastStatus_;
 };

@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "cli/folders.h"
+#include "cli/result_format.h"
 #include "io/file_names.h"
 #include "platform/licence.h"
 
@@ -45,6 +46,8 @@ struct OptionTexts {
     std::string background = "FFFFFF";
     std::string jobs;
     std::string memory;
+    std::string trace = "smooth";
+    std::string dpi;
 };
 
 void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
@@ -58,7 +61,8 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
                    "with --bmp); an existing folder, or a name ending in /, gets the default name "
                    "inside it; - writes to standard output. Default: PICTURE without its extension "
                    "plus \"-kamiro.png\" (standard output for -). Several PICTUREs go into "
-                   "the folder -o names")
+                   "the folder -o names. A name ending in \".svg\" or \".pdf\" writes that "
+                   "vector file (see --svg)")
         ->type_name("OUT");
     app.add_option("--batch", o.batchFolders,
                    "Posterize every picture of SOURCE_FOLDER into OUTPUT_FOLDER, which is created "
@@ -104,6 +108,23 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
                    "or with K, M, G or T (e.g. 512M, 2G; default: three quarters of the memory "
                    "available); a larger picture runs alone")
         ->type_name("SIZE");
+    app.add_flag("--svg", o.svg,
+                 "Write the poster as an SVG vector file, a layer per colour (also in a --batch; "
+                 "an -o name ending in .svg does the same)");
+    app.add_flag("--pdf", o.pdf,
+                 "Write the poster as a PDF vector file (also in a --batch; an -o name ending in "
+                 ".pdf does the same)");
+    app.add_option("--trace", t.trace,
+                   "How vector files follow the pixels: smooth (default) curves, or exact "
+                   "polygons along the pixel edges")
+        ->type_name("exact|smooth");
+    app.add_option("--dpi", t.dpi,
+                   "Size of vector files: N pixels an inch (SVG in mm, PDF in points); default: a "
+                   "pixel is a px (SVG) or a point (PDF)")
+        ->type_name("N");
+    app.add_flag("--no-underlay", o.noUnderlay,
+                 "Leave out the rectangle of the commonest colour that vector files carry under "
+                 "their colour layers against light seams in viewers (for cutting)");
 }
 
 // "N" as a whole number when it is one, in [low, high].
@@ -146,6 +167,17 @@ std::string takeValues(const OptionTexts& t, CliOptions& o) {
             return "--jobs must be a whole number of at least 1, not \"" + t.jobs + "\"";
         }
         o.jobs = *jobs;
+    }
+    if (t.trace != "smooth" && t.trace != "exact") {
+        return "--trace must be exact or smooth, not \"" + t.trace + "\"";
+    }
+    o.trace = t.trace == "exact" ? vector::TraceMode::Exact : vector::TraceMode::Smooth;
+    if (!t.dpi.empty()) {
+        const auto dpi = wholeNumber(t.dpi, 1, 100000);
+        if (!dpi) {
+            return "--dpi must be a whole number from 1 to 100000, not \"" + t.dpi + "\"";
+        }
+        o.dpi = *dpi;
     }
     if (!t.memory.empty()) {
         o.memoryLimit = parseMemorySize(t.memory);
@@ -227,6 +259,14 @@ std::string combinationProblem(const CliOptions& options) {
     }
     if (options.palette && options.output && namesBmpFile(*options.output)) {
         return "--palette writes PNG files, not the BMP file -o " + *options.output + " names";
+    }
+    if (options.svg && options.pdf) {
+        return "--svg and --pdf each choose the vector format; give one of them";
+    }
+    if (tracesVectors(options) && (options.palette || options.bmp)) {
+        return std::string(options.palette ? "--palette" : "--bmp") +
+               " writes picture files, so it cannot go with a vector output (--svg, --pdf, "
+               "or an -o name ending in .svg or .pdf)";
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "cli/batch.h"
 #include "cli/command_line.h"
+#include "cli/result_format.h"
 #include "cli/single_picture.h"
 #include "io/picture_reader.h"
 #include "platform/plain_message.h"
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     try {
         if (const auto stop = parseCommandLine(argc, argv, options)) {
             return *stop;
+        }
+        if (options.antialias && tracesVectors(options) && !options.quiet) {
+            std::cerr << "kamiro-cli: vector files are traced from the poster as it is before "
+                         "--antialias softens it (viewers soften the shapes' edges themselves)\n";
         }
         return options.batchFolders.empty() ? posterizePictures(options, std::cout, std::cerr)
                                             : runBatch(options, std::cout, std::cerr);

@@ -11,6 +11,7 @@
 #include "cli/cli_run_host.h"
 #include "cli/command_line.h"
 #include "cli/folders.h"
+#include "cli/result_format.h"
 #include "io/file_names.h"
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
@@ -68,12 +69,12 @@ Bitmap loadFromStandardInput(RowWatcher* watcher) {
 }
 
 // False when an indexed PNG was asked for and the truecolour one written.
-bool writeResult(const Bitmap& view, const std::string& target, SaveFormat format,
+bool writeResult(const Bitmap& view, const std::string& target, const ResultFormat& format,
                  const FinishRowsThrough& finishRows) {
     if (target != kStdStream) {
-        return writePictureFile(view, target, format, finishRows);
+        return writeResultFile(view, target, format, finishRows);
     }
-    const EncodedPicture file = encodePicture(view, format, finishRows);
+    const EncodedPicture file = encodeResult(view, format, finishRows);
     std::cout.write(reinterpret_cast<const char*>(file.bytes.data()),
                     static_cast<std::streamsize>(file.bytes.size()));
     std::cout.flush();
@@ -86,6 +87,11 @@ bool writeResult(const Bitmap& view, const std::string& target, SaveFormat forma
 std::string defaultResultPath(const CliOptions& options, const std::string& picture) {
     if (picture == kStdStream) {
         return kStdStream;
+    }
+    if (options.svg || options.pdf) {
+        return withoutExtension(picture) + "-kamiro" +
+               vector::vectorExtension(options.svg ? vector::VectorFormat::Svg
+                                                   : vector::VectorFormat::Pdf);
     }
     return withoutExtension(picture) + "-kamiro" + (options.bmp ? ".bmp" : ".png");
 }
@@ -110,6 +116,9 @@ std::string resultPathFor(const CliOptions& options, const std::string& picture)
         return (output.back() == '/' ? output : output + '/') +
                fileNamePart(defaultResultPath(options, picture));
     }
+    if (const auto vectorFormat = vectorFormatFor(options, output)) {
+        return vector::withVectorExtension(output, *vectorFormat);
+    }
     return withSaveExtension(output, formatFor(options, output));
 }
 
@@ -118,7 +127,7 @@ namespace {
 // The run writes the result itself, to a file or standard output, while it finishes the view.
 class SinglePictureHost final : public CliRunHost {
   public:
-    SinglePictureHost(RunSettings settings, SaveFormat format)
+    SinglePictureHost(RunSettings settings, const ResultFormat& format)
         : CliRunHost(settings, nullptr), format_(format) {}
     void streamBatchPng(const Bitmap& view, const std::string& target,
                         const FinishRowsThrough& finishRows) override {
@@ -127,7 +136,7 @@ class SinglePictureHost final : public CliRunHost {
     bool asAsked() const { return asAsked_; }
 
   private:
-    SaveFormat format_;
+    ResultFormat format_;
     bool asAsked_ = true;
 };
 
@@ -154,7 +163,10 @@ void posterizeOne(const CliOptions& options, const std::string& picture, std::os
     if (options.output && options.output->back() == '/') {
         createFolders(*options.output);
     }
-    SinglePictureHost host(runSettingsFrom(options), formatFor(options, target));
+    const auto vectorFormat = vectorFormatFor(options, target);
+    SinglePictureHost host(runSettingsFrom(options),
+                           vectorFormat ? ResultFormat(vectorSettingsFrom(options, *vectorFormat))
+                                        : ResultFormat(formatFor(options, target)));
     posterizeInto(picture, target, host);
     if (options.quiet) {
         return;

@@ -1,9 +1,12 @@
 // Save: the dialog's filter and proposal, the extension rules, the bytes written, and the
 // question before a name grown by its extension replaces a file.
 
+#include <cstdio>
 #include <filesystem>
+#include <regex>
 
 #include "io/file_names.h"
+#include "vector/poster_colours.h"
 #include "test_pictures.h"
 #include "window_fixture.h"
 
@@ -14,6 +17,8 @@ const QString kSaveFilter = QStringLiteral(
     "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG");
 // The third type comes after the two above.
 const QString kIndexedPngFilter = QStringLiteral("|PNG - indexed, smaller (*.png)|*.PNG");
+const QString kVectorFilters =
+    QStringLiteral("|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF");
 
 class SaveTest : public WindowTest {
   protected:
@@ -37,7 +42,7 @@ class SaveTest : public WindowTest {
 
 TEST_F(SaveTest, DialogGetsTheFilterThePngIndexAndTheProposedName) {
     click("Button3");  // cancelled
-    EXPECT_EQ(script.saveFilters.at(0), kSaveFilter + kIndexedPngFilter);
+    EXPECT_EQ(script.saveFilters.at(0), kSaveFilter + kIndexedPngFilter + kVectorFilters);
     EXPECT_EQ(script.saveFilterIndexes.at(0), 2);
     EXPECT_EQ(script.proposedSaveNames.at(0), folder.file("cat"));
     EXPECT_TRUE(script.errors.empty());
@@ -169,6 +174,47 @@ TEST_F(SaveTest, IndexedTypeWritesSmallerPngOrSaysWhyNot) {
     EXPECT_FALSE(shown("SaveNote"));
     save(folder.file("soft-again"), 2);
     EXPECT_FALSE(shown("SaveNote"));
+    EXPECT_TRUE(script.errors.empty());
+}
+
+// The layers of an SVG file, as colour ids in their order.
+std::vector<std::string> svgLayers(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    std::vector<std::string> ids;
+    const std::regex layer("<g id=\"(c[0-9a-f]{6})\"");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), layer);
+         it != std::sregex_iterator(); ++it) {
+        ids.push_back((*it)[1]);
+    }
+    return ids;
+}
+
+std::vector<std::string> colourIds(const Bitmap& picture) {
+    const vector::PosterColours colours(picture);
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        char id[8];
+        std::snprintf(id, sizeof id, "c%06x", static_cast<unsigned>(colours.colour(i)));
+        ids.emplace_back(id);
+    }
+    return ids;
+}
+
+TEST_F(SaveTest, VectorTypesTraceThePosterAsItWasBeforeSoftening) {
+    save(folder.file("plain"), 4);
+    const std::vector<std::string> layers = svgLayers(folder.file("plain.svg"));
+    EXPECT_EQ(layers, colourIds(window->viewBitmap()));
+    save(folder.file("plain.PDF"), 5);
+    const std::vector<std::uint8_t> pdf = fileBytes(folder.file("plain.PDF"));
+    ASSERT_GE(pdf.size(), 5u);
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+
+    click("CheckBox5");  // antialiasing: colours between colours in the view
+    click("Button2");
+    ASSERT_GT(colourIds(window->viewBitmap()).size(), layers.size());
+    save(folder.file("soft"), 4);
+    EXPECT_EQ(svgLayers(folder.file("soft.svg")), layers);
     EXPECT_TRUE(script.errors.empty());
 }
 

@@ -140,7 +140,7 @@ TEST_F(Cli, HelpExplainsEveryOptionAndVersionAnswers) {
          {"--colors", "--greyscale", "--keep-isolated-pixels", "--solid-background", "--mosaic",
           "--no-outline", "--antialias", "--outline-color", "--background-color", "--bmp",
           "--palette", "--force", "--batch", "--quiet", "--jobs", "--memory", "--stop-on-error",
-          "Examples:"}) {
+          "--svg", "--pdf", "--trace", "--dpi", "--no-underlay", "Examples:"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const auto version = cli({"--version"});

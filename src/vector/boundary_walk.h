@@ -1,0 +1,66 @@
+#pragma once
+// The boundaries of a poster's regions on the grid of pixel corners. A region (face) is a set of
+// pixels of one colour joined through their sides, and through a corner where two pixels of one
+// colour touch diagonally beside two of other colours: a one-pixel line running diagonally (an
+// outline) stays one line. Where two colours touch diagonally at a corner in both directions (a
+// checkerboard), the colour that is rarer round the corner is joined and the other parted, so
+// only one ever crosses. No outline crosses itself or another, and both faces beside a crack see
+// the same crack.
+//
+// A boundary is walked crack by crack with its face on the right (on screen, y pointing down):
+// outer boundaries run clockwise, the boundaries of holes anticlockwise, so holes stay holes under
+// either fill rule. Junctions are the corners where three or more faces meet, the picture's edge
+// counting as one, and the picture's four corners; the boundary between two junctions is an edge
+// that both its faces share. A joined diagonal corner is no junction: the boundaries on its two
+// sides only pass it.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "vector/poster_colours.h"
+
+namespace kamiro::vector {
+
+// A directed crack: the index of its starting corner (y · (width + 1) + x) times four plus its
+// direction (0 right, 1 down, 2 left, 3 up).
+using CrackId = std::uint64_t;
+
+// A corner of a boundary where it turns or passes a junction.
+struct CycleCorner {
+    std::int32_t x;
+    std::int32_t y;
+    bool junction;
+};
+
+class BoundaryWalk {
+  public:
+    explicit BoundaryWalk(const Bitmap& poster);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    PixelColour colourAt(int x, int y) const {
+        return x < 0 || y < 0 || x >= width_ || y >= height_ ? kOutside : pixelColour(rows_[y], x);
+    }
+    bool isJunction(int x, int y) const;
+    // The colour whose two diagonal pixels are joined at corner (x, y); kOutside for none.
+    PixelColour joinedDiagonal(int x, int y) const;
+
+    // Every boundary of every face, each found once: per colour (in the order of colours), the
+    // first crack of each boundary in the order a scan from the top row meets them.
+    std::vector<std::vector<CrackId>> findBoundaries(const PosterColours& colours) const;
+
+    // The corners of the boundary that starts with crack start, in walking order from the corner
+    // the crack starts from (listed when the boundary turns or meets a junction there).
+    void walk(CrackId start, std::vector<CycleCorner>& corners) const;
+
+  private:
+    template <class OnCorner>
+    void walkCracks(CrackId start, OnCorner&& onCorner) const;
+
+    int width_;
+    int height_;
+    std::vector<const std::uint8_t*> rows_;
+};
+
+}  // namespace kamiro::vector

@@ -1,0 +1,28 @@
+#pragma once
+// One edge of the boundary graph as pieces of an outline. An edge is fitted from its own corners
+// only, always in the same direction, so both faces beside it get the very same pieces (one of
+// them reversed) and no seam can open between them.
+//
+// Exact: the pixel edges themselves. Smooth: corners between short steps are rounded off; the
+// curve runs through the middles of the one- and two-pixel runs of the staircase and along longer
+// runs but for a pixel at each end (all on the pixel boundary), and is bent at each turn by a
+// quadratic piece, so that it stays within half a pixel of the pixel boundary. Right angles
+// between two runs of kSharpRun pixels or more stay sharp, as do junctions and the picture's
+// corners, so mosaic tiles, the frame and the border keep their corners.
+
+#include <span>
+
+#include "vector/boundary_walk.h"
+#include "vector/outline.h"
+
+namespace kamiro::vector {
+
+inline constexpr int kSharpRun = 3;  // both runs at least this long: the corner stays
+inline constexpr int kLongRun = 3;   // a run at least this long stays straight but for its ends
+
+// Appends the edge through corners (whose consecutive corners lie on one grid line) to outline,
+// whose end is the first corner. closed: the corners go round (the last joins the first, which is
+// then the outline's start) and no corner is pinned.
+void fitEdge(std::span<const CycleCorner> corners, bool closed, TraceMode mode, Outline& outline);
+
+}  // namespace kamiro::vector

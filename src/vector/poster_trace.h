@@ -1,0 +1,45 @@
+#pragma once
+// A finished poster traced for the vector writers: its colours, the boundaries of each colour's
+// faces, and the colour of the underlay. The boundaries are found once and walked again, colour by
+// colour, as a writer asks for them, so no graph of the whole picture is kept in memory.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "vector/boundary_walk.h"
+#include "vector/outline.h"
+#include "vector/poster_colours.h"
+
+namespace kamiro::vector {
+
+class PosterTrace {
+  public:
+    // poster: a 24-bit picture, kept by reference while the trace lives.
+    PosterTrace(const Bitmap& poster, TraceMode mode);
+
+    int width() const { return walk_.width(); }
+    int height() const { return walk_.height(); }
+    const PosterColours& colours() const { return colours_; }
+    // The colours that get shapes, in order: all but the colour of the transparency mark.
+    const std::vector<std::size_t>& layers() const { return layers_; }
+    // The commonest colour that gets shapes, laid under all of them so that no light seam shows
+    // where a viewer softens the shapes' edges; none when part of the poster is transparent, which
+    // an underlay would cover.
+    std::optional<PixelColour> underlayColour() const { return underlay_; }
+
+    // The outlines of every face of one colour, in the order a scan from the top meets them.
+    void forEachOutline(std::size_t colour, const std::function<void(const Outline&)>& use) const;
+
+  private:
+    TraceMode mode_;
+    BoundaryWalk walk_;
+    PosterColours colours_;
+    std::vector<std::vector<CrackId>> boundaries_;
+    std::vector<std::size_t> layers_;
+    std::optional<PixelColour> underlay_;
+};
+
+}  // namespace kamiro::vector

@@ -1,0 +1,202 @@
+// The boundary graph: every boundary between two colours is one edge that both faces beside it
+// use, in opposite directions; an edge on the picture's edge is used by its one face; and the
+// edges together cover every boundary crack exactly once.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+
+#include "fixture_table.h"
+#include "vector/boundary_outline.h"
+#include "vector/boundary_walk.h"
+#include "vector_fixtures.h"
+
+namespace kamiro::vector {
+namespace {
+
+using testing::Fixture;
+
+using EdgeKey = std::vector<std::tuple<int, int>>;
+
+struct EdgeUse {
+    int forward = 0;
+    int backward = 0;
+};
+
+// The edges of one boundary: cut at its junctions, or the whole boundary when it has none.
+void collectEdges(const std::vector<CycleCorner>& cycle, std::map<EdgeKey, EdgeUse>& edges) {
+    std::size_t j0 = 0;
+    while (j0 < cycle.size() && !cycle[j0].junction) {
+        ++j0;
+    }
+    if (j0 == cycle.size()) {
+        // A closed edge: the same corners from both sides, as a set.
+        EdgeKey key;
+        for (const CycleCorner& c : cycle) {
+            key.emplace_back(c.x, c.y);
+        }
+        std::sort(key.begin(), key.end());
+        ++edges[key].forward;
+        return;
+    }
+    std::vector<CycleCorner> round;
+    for (std::size_t i = 0; i <= cycle.size(); ++i) {
+        round.push_back(cycle[(j0 + i) % cycle.size()]);
+    }
+    std::size_t from = 0;
+    for (std::size_t i = 1; i < round.size(); ++i) {
+        if (!round[i].junction) {
+            continue;
+        }
+        const std::span<const CycleCorner> edge(round.data() + from, i - from + 1);
+        EdgeKey key;
+        const bool forward = fittedForward(edge);
+        for (std::size_t k = 0; k < edge.size(); ++k) {
+            const CycleCorner& c = edge[forward ? k : edge.size() - 1 - k];
+            key.emplace_back(c.x, c.y);
+        }
+        auto& use = edges[key];
+        (forward ? use.forward : use.backward) += 1;
+        from = i;
+    }
+}
+
+bool onBorder(const EdgeKey& key, int w, int h) {
+    for (std::size_t i = 1; i < key.size(); ++i) {
+        const auto [x0, y0] = key[i - 1];
+        const auto [x1, y1] = key[i];
+        const bool vertical = x0 == x1 && (x0 == 0 || x0 == w);
+        const bool horizontal = y0 == y1 && (y0 == 0 || y0 == h);
+        if (!vertical && !horizontal) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int boundaryCracks(const BoundaryWalk& walk) {
+    int n = 0;
+    for (int y = 0; y <= walk.height(); ++y) {
+        for (int x = 0; x <= walk.width(); ++x) {
+            n += x < walk.width() && walk.colourAt(x, y - 1) != walk.colourAt(x, y);
+            n += y < walk.height() && walk.colourAt(x - 1, y) != walk.colourAt(x, y);
+        }
+    }
+    return n;
+}
+
+class BoundaryGraph : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(BoundaryGraph, EveryEdgeIsSharedByItsTwoSidesOrLiesOnTheEdge) {
+    const Bitmap poster = testing::posterOf(GetParam().rows);
+    const PosterColours colours(poster);
+    const BoundaryWalk walk(poster);
+    std::map<EdgeKey, EdgeUse> edges;
+    std::vector<CycleCorner> corners;
+    std::size_t boundaries = 0;
+    for (const auto& starts : walk.findBoundaries(colours)) {
+        for (const CrackId start : starts) {
+            walk.walk(start, corners);
+            ASSERT_FALSE(corners.empty());
+            collectEdges(corners, edges);
+            ++boundaries;
+        }
+    }
+    ASSERT_GT(boundaries, 0u);
+    for (const auto& [key, use] : edges) {
+        const int uses = use.forward + use.backward;
+        if (uses == 1) {
+            EXPECT_TRUE(onBorder(key, poster.width(), poster.height()))
+                << "an inner edge with one side only";
+        } else {
+            EXPECT_EQ(uses, 2);
+            // An open edge is walked once each way; a closed one appears once from each side.
+            EXPECT_TRUE((use.forward == 1 && use.backward == 1) || use.backward == 0);
+        }
+    }
+    // Every boundary crack lies on exactly one edge: an inner crack is walked from both sides,
+    // one on the picture's edge from its one side.
+    int walked = 0;
+    for (const auto& starts : walk.findBoundaries(colours)) {
+        for (const CrackId start : starts) {
+            walk.walk(start, corners);
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                const CycleCorner& a = corners[i];
+                const CycleCorner& b = corners[(i + 1) % corners.size()];
+                walked += std::abs(a.x - b.x) + std::abs(a.y - b.y);
+            }
+        }
+    }
+    const int border = 2 * (poster.width() + poster.height());
+    EXPECT_EQ(walked, 2 * (boundaryCracks(walk) - border) + border);
+}
+
+TEST_P(BoundaryGraph, OutlinesOfBothSidesOfAnEdgeAreTheSameCurve) {
+    // A smooth outline and the one beside it share every point where they touch a junction;
+    // walking all faces' smooth outlines, every quarter-pixel point of an edge shows up twice or
+    // on the border once, the same as the exact corners do.
+    const Bitmap poster = testing::posterOf(GetParam().rows);
+    const PosterColours colours(poster);
+    const BoundaryWalk walk(poster);
+    std::map<std::tuple<int, int, int, int, int, int>, int> pieces;
+    std::vector<CycleCorner> corners;
+    Outline outline;
+    for (const auto& starts : walk.findBoundaries(colours)) {
+        for (const CrackId start : starts) {
+            walk.walk(start, corners);
+            outlineOf(corners, TraceMode::Smooth, outline);
+            Point at = outline.start;
+            for (const Piece& p : outline.pieces) {
+                if (p.curved) {
+                    // The same curve from the other side runs from its end to its start.
+                    auto key = std::tuple(at.x, at.y, p.control.x, p.control.y, p.to.x, p.to.y);
+                    if (std::tie(p.to.x, p.to.y) < std::tie(at.x, at.y)) {
+                        key = std::tuple(p.to.x, p.to.y, p.control.x, p.control.y, at.x, at.y);
+                    }
+                    ++pieces[key];
+                }
+                at = p.to;
+            }
+            EXPECT_EQ(at, outline.start) << "an outline that does not close";
+        }
+    }
+    for (const auto& [key, count] : pieces) {
+        EXPECT_EQ(count, 2) << "a curved piece that only one side uses";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BoundaryGraph, ::testing::ValuesIn(testing::fixtures()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BoundaryWalk, JunctionsAreWhereThreeFacesOrTheEdgeMeet) {
+    const Bitmap poster = testing::posterOf({"rrb", "rgb", "rrr"});
+    const BoundaryWalk walk(poster);
+    EXPECT_TRUE(walk.isJunction(0, 0));   // picture corner
+    EXPECT_TRUE(walk.isJunction(2, 0));   // r | b boundary meets the top edge
+    EXPECT_FALSE(walk.isJunction(1, 0));  // the top edge, r on both sides
+    EXPECT_TRUE(walk.isJunction(2, 1));   // r, b, g meet
+    EXPECT_FALSE(walk.isJunction(1, 1));  // g's corner: r on three sides
+    // Four colours at a corner meet there.
+    const Bitmap four = testing::posterOf({"rb", "gy"});
+    EXPECT_TRUE(BoundaryWalk(four).isJunction(1, 1));
+}
+
+TEST(BoundaryWalk, DiagonalLinesRunOnAndCheckerboardsJoinTheRarerColour) {
+    // A one-pixel line running diagonally between two other colours is one face, and the corners
+    // it runs through are no junctions.
+    const Bitmap line = testing::posterOf({"k..", "ykk", "yyy"});
+    const BoundaryWalk walk(line);
+    EXPECT_EQ(walk.joinedDiagonal(1, 1), testing::letterColour('k'));
+    EXPECT_FALSE(walk.isJunction(1, 1));
+    const PosterColours colours(line);
+    EXPECT_EQ(walk.findBoundaries(colours)[colours.indexOf(testing::letterColour('k'))].size(), 1u);
+    // A red line through blue: red is joined where the two touch diagonally.
+    const Bitmap diagonal = testing::posterOf({"rbbb", "brbb", "bbrb", "bbbr"});
+    const BoundaryWalk board(diagonal);
+    EXPECT_EQ(board.joinedDiagonal(1, 1), testing::letterColour('r'));
+    EXPECT_EQ(board.joinedDiagonal(2, 2), testing::letterColour('r'));
+}
+
+}  // namespace
+}  // namespace kamiro::vector

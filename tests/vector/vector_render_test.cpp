@@ -1,0 +1,138 @@
+// Vector posters rendered back to pixels without antialiasing: the exact trace gives back the
+// poster pixel for pixel (SVG and PDF); the smooth trace leaves no pixel uncovered and changes
+// pixels only next to colour boundaries.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fixture_table.h"
+#include "vector/vector_poster.h"
+#include "vector_fixtures.h"
+
+namespace kamiro::vector {
+namespace {
+
+using testing::Fixture;
+
+constexpr PixelColour kMagenta = 0xFF00FF;
+constexpr const char* kMagentaText = "#ff00ff";
+
+VectorSettings settingsFor(VectorFormat format, TraceMode trace, bool underlay) {
+    VectorSettings s;
+    s.format = format;
+    s.trace = trace;
+    s.underlay = underlay;
+    return s;
+}
+
+class VectorRendering : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(VectorRendering, ExactSvgAndPdfGiveBackThePoster) {
+    const Bitmap poster = testing::posterOf(GetParam().rows);
+    for (const bool underlay : {false, true}) {
+        SCOPED_TRACE(underlay ? "with underlay" : "without underlay");
+        const Bitmap svg = testing::renderSvg(
+            encodeVector(poster, settingsFor(VectorFormat::Svg, TraceMode::Exact, underlay)),
+            kMagentaText);
+        const auto c = testing::compare(poster, svg, kMagenta);
+        EXPECT_EQ(c.equal, c.total);
+        const Bitmap pdf = testing::renderPdf(
+            encodeVector(poster, settingsFor(VectorFormat::Pdf, TraceMode::Exact, underlay)));
+        const auto p = testing::compare(poster, pdf, kMagenta);
+        EXPECT_EQ(p.equal, p.total);
+    }
+}
+
+TEST_P(VectorRendering, SmoothSvgAndPdfCoverEveryPixelAndChangeOnlyBoundaryPixels) {
+    const Bitmap poster = testing::posterOf(GetParam().rows);
+    const Bitmap svg = testing::renderSvg(
+        encodeVector(poster, settingsFor(VectorFormat::Svg, TraceMode::Smooth, false)),
+        kMagentaText);
+    const auto c = testing::compare(poster, svg, kMagenta);
+    EXPECT_EQ(c.backdrop, 0);
+    EXPECT_EQ(c.farAway, 0);
+    const Bitmap pdf = testing::renderPdf(
+        encodeVector(poster, settingsFor(VectorFormat::Pdf, TraceMode::Smooth, false)));
+    const auto p = testing::compare(poster, pdf, kMagenta);
+    EXPECT_EQ(p.farAway, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, VectorRendering, ::testing::ValuesIn(testing::fixtures()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A poster of round shapes and noisy borders, as a photo's posters have them.
+Bitmap shapesPoster(int w, int h) {
+    Bitmap b(w, h);
+    std::mt19937 random(7);
+    const PixelColour palette[] = {0xFFFFFF, 0x1F3A93, 0xE02020, 0x20A040, 0xF0D010, 0x000000};
+    struct Disc {
+        double x, y, r;
+        PixelColour c;
+    };
+    std::vector<Disc> discs;
+    for (int i = 0; i < 40; ++i) {
+        discs.push_back({static_cast<double>(random() % w), static_cast<double>(random() % h),
+                         4.0 + random() % 30, palette[1 + random() % 5]});
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            PixelColour c = palette[0];
+            for (const Disc& d : discs) {
+                const double wobble = 1.5 * std::sin(x * 0.7) * std::cos(y * 0.5);
+                if ((x - d.x) * (x - d.x) + (y - d.y) * (y - d.y) < (d.r + wobble) * (d.r + wobble)) {
+                    c = d.c;
+                }
+            }
+            testing::setPixel(b, x, y, c);
+        }
+    }
+    return b;
+}
+
+TEST(VectorRendering, SmoothTraceOfRoundShapesKeepsNinetyNinePercentOfThePixels) {
+    const Bitmap poster = shapesPoster(240, 160);
+    const Bitmap svg = testing::renderSvg(
+        encodeVector(poster, settingsFor(VectorFormat::Svg, TraceMode::Smooth, false)),
+        kMagentaText);
+    const auto c = testing::compare(poster, svg, kMagenta);
+    EXPECT_EQ(c.backdrop, 0);
+    EXPECT_EQ(c.farAway, 0);
+    EXPECT_GE(c.equal, c.total * 99 / 100) << c.total - c.equal << " pixels differ";
+    const Bitmap pdf = testing::renderPdf(
+        encodeVector(poster, settingsFor(VectorFormat::Pdf, TraceMode::Smooth, true)));
+    const auto p = testing::compare(poster, pdf, kMagenta);
+    EXPECT_EQ(p.farAway, 0);
+    EXPECT_GE(p.equal, p.total * 99 / 100) << p.total - p.equal << " pixels differ";
+}
+
+TEST(VectorRendering, TheTransparencyMarksColourGetsNoShapes) {
+    Bitmap poster = testing::posterOf({"rrrr", "r..r", "r..b", "bbbb"});
+    poster.setTransparent(true, 0xFFFFFF);
+    for (const TraceMode mode : {TraceMode::Exact, TraceMode::Smooth}) {
+        const auto bytes = encodeVector(poster, settingsFor(VectorFormat::Svg, mode, true));
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find("cffffff"), std::string::npos);
+        EXPECT_EQ(text.find("underlay"), std::string::npos) << "an underlay would cover the hole";
+        const Bitmap svg = testing::renderSvg(bytes, kMagentaText);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const bool marked = testing::at(poster, x, y) == 0xFFFFFF;
+                EXPECT_EQ(testing::at(svg, x, y) == kMagenta, marked) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(VectorRendering, PdfPageSizeFollowsTheDpi) {
+    const Bitmap poster = testing::posterOf({"rrbb", "rrbb"});
+    VectorSettings s = settingsFor(VectorFormat::Pdf, TraceMode::Exact, true);
+    s.dpi = 144;
+    // Half an inch wide at 144 dpi: rendered at 144 dpi it is the poster again.
+    const Bitmap pdf = testing::renderPdf(encodeVector(poster, s), 144);
+    const auto c = testing::compare(poster, pdf, kMagenta);
+    EXPECT_EQ(c.equal, c.total);
+}
+
+}  // namespace
+}  // namespace kamiro::vector
