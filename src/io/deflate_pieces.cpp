@@ -132,11 +132,10 @@ std::vector<std::uint8_t> joined(const std::vector<Piece>& pieces, int level) {
 }  // namespace
 
 int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceBytes) {
-    const std::size_t total = static_cast<std::size_t>(std::max(rowCount, 1)) * rowBytes;
-    const std::size_t pieces =
-        std::max<std::size_t>(1, total / std::max<std::size_t>(pieceBytes, 1));
-    return static_cast<int>((static_cast<std::size_t>(std::max(rowCount, 1)) + pieces - 1) /
-                            pieces);
+    const std::size_t rows = static_cast<std::size_t>(std::max(rowCount, 1));
+    const std::size_t limit = std::max<std::size_t>(pieceBytes, 1);
+    const std::size_t pieces = (rows * rowBytes + limit - 1) / limit;
+    return static_cast<int>((rows + pieces - 1) / pieces);
 }
 
 std::vector<std::uint8_t> deflateRowsInPieces(

@@ -10,7 +10,8 @@
 
 namespace kamiro {
 
-// The rows in each piece: about pieceBytes of rows, at least one row, the rows shared out evenly.
+// The rows in each piece: the rows' bytes over pieceBytes, rounded up, is the number of pieces;
+// each holds that share of the rows, rounded up (the last one the rest), at least one row.
 int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceBytes);
 
 // The zlib stream of rowCount rows of rowBytes bytes at libdeflate's level. makeRows(first, end,

@@ -31,9 +31,9 @@ constexpr int kMediumLevel = 10;
 constexpr int kBigLevelUpTo2Bits = 10;
 constexpr int kBigLevel4Bits = 8;
 constexpr int kBigLevel8Bits = 7;
-// Rows are deflated in pieces of about this size, side by side: small enough that a 2-megapixel
-// picture fills both cores, large enough that restarting deflate's history at each costs under
-// 0.2% (bench/RESULTS.md).
+// Rows are deflated in pieces of at most about this size, side by side: small enough that a
+// 2-megapixel picture fills both cores, large enough that restarting deflate's history at each
+// costs under 0.2% (bench/RESULTS.md).
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 constexpr int kIndexedColour = 3;
 constexpr std::uint8_t kFilterNone = 0;

@@ -10,18 +10,10 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/row_bands.h"
+#include "io_test_support.h"
 
 namespace kamiro {
 namespace {
-
-// Row bands back to the machine's cores however a test ends.
-struct Workers {
-    explicit Workers(int count) { setRowBandWorkers(count); }
-    ~Workers() { setRowBandWorkers(0); }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-};
 
 std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& stream, std::size_t size) {
     std::vector<std::uint8_t> out(size + 1);
@@ -83,7 +75,7 @@ TEST(DeflatePieces, InflatesToTheRowsWithTheSameBytesOnAnyNumberOfCores) {
         const std::vector<std::uint8_t> rows = rowsOf(c.kind, c.rowBytes, c.rowCount);
         std::vector<std::uint8_t> first;
         for (const int workers : {1, 2, 3}) {
-            const Workers bands(workers);
+            const test::RowBandWorkers bands(workers);
             const std::vector<std::uint8_t> stream =
                 deflated(rows, c.rowBytes, c.rowsPerPiece, c.level);
             EXPECT_EQ(inflated(stream, rows.size()), rows);
@@ -95,16 +87,17 @@ TEST(DeflatePieces, InflatesToTheRowsWithTheSameBytesOnAnyNumberOfCores) {
     }
 }
 
-TEST(DeflatePieces, PiecesHoldAboutTheBytesAskedAndSplitTheRowsEvenly) {
-    EXPECT_EQ(rowsPerDeflatePiece(4000, 6001, std::size_t{1} << 20), 4000 / 22 + 1);
+TEST(DeflatePieces, PiecesHoldAboutTheBytesAsked) {
+    EXPECT_EQ(rowsPerDeflatePiece(4000, 6001, std::size_t{1} << 20), 174);  // 23 pieces
+    EXPECT_EQ(rowsPerDeflatePiece(1250, 1601, std::size_t{1} << 20), 625);  // 2 MP: both cores
     EXPECT_EQ(rowsPerDeflatePiece(100, 10, std::size_t{1} << 20), 100);
     EXPECT_EQ(rowsPerDeflatePiece(1, 5'000'000, std::size_t{1} << 20), 1);
-    EXPECT_EQ(rowsPerDeflatePiece(10, 1000, 3000), 4);  // 3 pieces: 4, 4, 2 rows
+    EXPECT_EQ(rowsPerDeflatePiece(10, 1000, 3000), 3);  // 4 pieces: 3, 3, 3, 1 rows
 }
 
 TEST(DeflatePieces, FailureToMakeRowsPassesOn) {
     for (const int workers : {1, 2}) {
-        const Workers bands(workers);
+        const test::RowBandWorkers bands(workers);
         EXPECT_THROW(deflateRowsInPieces(50, 10, 5, 7,
                                          [](int first, int, std::uint8_t*) {
                                              if (first == 20) {

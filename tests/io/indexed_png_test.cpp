@@ -11,7 +11,6 @@
 #include "io/picture_writer.h"
 #include "io_test_support.h"
 #include "platform/errors.h"
-#include "platform/row_bands.h"
 
 namespace kamiro {
 namespace {
@@ -156,14 +155,6 @@ TEST(IndexedPng, DecodesToTheTruecolourPixelsWithTheFewestBitsAndExactPalette) {
     }
 }
 
-// Row bands back to the machine's cores however a test ends.
-struct Workers {
-    explicit Workers(int count) { setRowBandWorkers(count); }
-    ~Workers() { setRowBandWorkers(0); }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-};
-
 // Pictures with more than 2 MiB of rows are deflated in several pieces and their colours counted
 // in several bands; neither may change a byte of the file, and a piece that starts inside a band
 // of repeated rows still finds the row above it.
@@ -182,7 +173,7 @@ TEST(IndexedPng, LargePicturesComeOutTheSameOnAnyNumberOfCores) {
         const std::vector<std::uint8_t> truecolour = decodeRgba(encodePng(c.picture));
         std::vector<std::uint8_t> first;
         for (const int workers : {1, 2, 3}) {
-            const Workers bands(workers);
+            const test::RowBandWorkers bands(workers);
             const EncodedPng indexed = encodeIndexedPng(c.picture);
             ASSERT_TRUE(indexed.indexed);
             EXPECT_EQ(chunk(indexed.bytes, "IHDR")->at(8), c.bitDepth);
