@@ -153,25 +153,18 @@ void packRow(const std::uint8_t* px, int width, int bitDepth, ColourIndex& index
              std::uint8_t* out) {
     RgbValue previous = kNoColour;
     std::uint8_t value = 0;
-    if (bitDepth == 8) {
-        for (int x = 0; x < width; ++x, px += 3) {
-            const RgbValue key = pixelValue(px);
-            if (key != previous) {
-                value = *index.indexOf(key);
-                previous = key;
-            }
-            out[x] = value;
-        }
-        return;
-    }
     for (int x = 0; x < width; ++x, px += 3) {
         const RgbValue key = pixelValue(px);
         if (key != previous) {
             value = *index.indexOf(key);
             previous = key;
         }
-        const std::size_t bit = static_cast<std::size_t>(x) * bitDepth;
-        out[bit / 8] |= static_cast<std::uint8_t>(value << (8 - bitDepth - bit % 8));
+        if (bitDepth == 8) {
+            out[x] = value;
+        } else {
+            const std::size_t bit = static_cast<std::size_t>(x) * bitDepth;
+            out[bit / 8] |= static_cast<std::uint8_t>(value << (8 - bitDepth - bit % 8));
+        }
     }
 }
 
