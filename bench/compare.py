@@ -36,6 +36,7 @@ def main():
     png_in = os.path.join(a.work, "photo24.png")
     jpg2 = os.path.join(a.work, "photo2.jpg")
     png2_in = os.path.join(a.work, "photo2.png")
+    painting = os.path.join(a.work, "painting.jpg")
     tmp = tempfile.mkdtemp(prefix="kamiro-bench-")
     out = lambda name: os.path.join(tmp, name)
     pillow = ("from PIL import Image; import sys; Image.open(sys.argv[1]).convert('RGB')"
@@ -48,6 +49,10 @@ def main():
         "kamiro-cli default": [cli, "--force", "--quiet", jpg, "-o", out("k.png")],
         "kamiro-cli every option": [cli, "--force", "--quiet"] + all_options + [jpg, "-o", out("ka.png")],
         "kamiro-cli --palette": [cli, "--force", "--quiet", "--palette", jpg, "-o", out("kp.png")],
+        "kamiro-cli --colors 8": [cli, "--force", "--quiet", "--colors", "8", jpg, "-o", out("k8.png")],
+        "kamiro-cli --colors 8 --palette": [cli, "--force", "--quiet", "--colors", "8", "--palette", jpg, "-o", out("kp8.png")],
+        "painting: kamiro-cli default": [cli, "--force", "--quiet", painting, "-o", out("kpa.png")],
+        "painting: kamiro-cli --palette": [cli, "--force", "--quiet", "--palette", painting, "-o", out("kppa.png")],
         "floor: djpeg": ["djpeg", "-outfile", "/dev/null", jpg],
         "floor: zlib-7 of Kamiro's output": [floor_tool, out("k.png")],
         "floor: zlib-7 of every-option output": [floor_tool, out("ka.png")],
@@ -95,6 +100,10 @@ def main():
           f"{min(med[p][0] for p in peers):.3f} s, 2 MP {min(med['2 MP: ' + p][0] for p in peers):.3f} s)")
     print(f"- default peak bytes per pixel: {med['kamiro-cli default'][1] * 2**20 / pixels:.1f} (target <= 8.8)")
     print(f"- --palette file / default file: {os.path.getsize(out('kp.png')) / os.path.getsize(out('k.png')):.3f}")
+    print("- --palette time / default time: 32 colours "
+          f"{med['kamiro-cli --palette'][0] / med['kamiro-cli default'][0]:.2f}, 8 colours "
+          f"{med['kamiro-cli --colors 8 --palette'][0] / med['kamiro-cli --colors 8'][0]:.2f}, painting "
+          f"{med['painting: kamiro-cli --palette'][0] / med['painting: kamiro-cli default'][0]:.2f} (target <= 1)")
     files = len(os.listdir(batch))
     s1, s2 = med["batch --jobs 1"][0], med["batch --jobs 2"][0]
     print(f"- batch files/s: jobs 1 {files / s1:.2f}, jobs 2 {files / s2:.2f}, speed-up {s1 / s2:.2f} (target >= 1.8)")

@@ -1,8 +1,9 @@
 // The indexed PNG beside the truecolour one: reads each PNG file given (not timed), encodes its
 // pixels both ways and prints one line per file: pixels, truecolour bytes, indexed bytes (or
 // "truecolour" when the picture has more than 256 colours) and the indexed encoding's CPU
-// seconds. bench/indexed_png.sh sets these beside optipng.
+// seconds (all threads) and wall seconds. bench/indexed_png.sh sets these beside optipng.
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -26,11 +27,14 @@ int main(int argc, char** argv) {
         const kamiro::Bitmap picture = kamiro::loadPicture(argv[i]);
         const std::size_t truecolour = kamiro::encodePng(picture).size();
         const double start = cpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
         const kamiro::EncodedPng indexed = kamiro::encodeIndexedPng(picture);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
         const double seconds = cpuSeconds() - start;
-        std::printf("%s %lld %zu %zu %s %.3f\n", argv[i],
+        std::printf("%s %lld %zu %zu %s %.3f %.3f\n", argv[i],
                     static_cast<long long>(picture.width()) * picture.height(), truecolour,
-                    indexed.bytes.size(), indexed.indexed ? "indexed" : "truecolour", seconds);
+                    indexed.bytes.size(), indexed.indexed ? "indexed" : "truecolour", seconds,
+                    wall.count());
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Makes the benchmark's pictures: a 24-megapixel photo-like JPEG (smooth gradients, noise and
 hard edges, so it has hundreds of thousands of distinct colours), a 2-megapixel one, their PNG
-twins for peers that read PNG only, and a folder of 2-megapixel JPEGs for the batch."""
+twins for peers that read PNG only, a folder of 2-megapixel JPEGs for the batch, and a
+5640 x 3172 painting-like JPEG (broad colour fields under thousands of streaked brush strokes)."""
 import os
 import sys
 
@@ -27,6 +28,34 @@ def photo(width, height, seed):
     return Image.fromarray(np.clip(img, 0, 255).astype(np.uint8), "RGB")
 
 
+def painting(width, height, seed):
+    rng = np.random.default_rng(seed)
+    y, x = np.mgrid[0:height, 0:width].astype(np.float32)
+    u, v = x / width, y / height
+    img = np.stack([110 + 70 * np.sin(2.2 * u + 0.7 + 1.1 * v),
+                    100 + 60 * np.cos(1.6 * v + 2.4 * u * v),
+                    90 + 80 * np.sin(1.3 * u - 2.0 * v + 1.0)], axis=-1)
+    # Brush strokes: long rotated ellipses of a shifted colour, streaked along their direction.
+    for _ in range(4000):
+        cx, cy = rng.uniform(0, width), rng.uniform(0, height)
+        length, breadth = rng.uniform(40, 260), rng.uniform(8, 40)
+        angle = rng.uniform(0, np.pi)
+        c, s = np.cos(angle), np.sin(angle)
+        x0, x1 = int(max(cx - length, 0)), int(min(cx + length, width))
+        y0, y1 = int(max(cy - length, 0)), int(min(cy + length, height))
+        if x0 >= x1 or y0 >= y1:
+            continue
+        px, py = x[y0:y1, x0:x1] - cx, y[y0:y1, x0:x1] - cy
+        along, across = px * c + py * s, -px * s + py * c
+        mask = (along / length) ** 2 + (across / breadth) ** 2 < 1
+        patch = img[y0:y1, x0:x1]
+        colour = patch[mask].mean(axis=0) + rng.normal(0, 35, 3)
+        streak = 1 + 0.08 * np.sin(across[mask] * rng.uniform(0.6, 1.4))[:, None]
+        patch[mask] = patch[mask] * 0.3 + colour * 0.7 * streak
+    img += rng.normal(0, 3, img.shape)
+    return Image.fromarray(np.clip(img, 0, 255).astype(np.uint8), "RGB")
+
+
 def main(out_dir):
     os.makedirs(out_dir, exist_ok=True)
     big = os.path.join(out_dir, "photo24.jpg")
@@ -39,6 +68,9 @@ def main(out_dir):
         img = photo(1600, 1250, 9)
         img.save(small, quality=90)
         img.save(os.path.join(out_dir, "photo2.png"), compress_level=1)
+    art = os.path.join(out_dir, "painting.jpg")
+    if not os.path.exists(art):
+        painting(5640, 3172, 5).save(art, quality=90)
     batch = os.path.join(out_dir, "batch2mp")
     if not os.path.isdir(batch):
         os.makedirs(batch)

@@ -24,6 +24,7 @@ packages=(
   imagemagick python3-pil
   desktop-file-utils appstream
   hyperfine time
+  optipng
   dpkg-dev file lintian
 )
 

@@ -1,16 +1,15 @@
 // The indexed PNG: the same decoded pixels as the truecolour PNG in far fewer bytes, for the
 // pictures of at most 256 colours that most runs make.
 
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <optional>
 
+#include "io/deflate_pieces.h"
 #include "io/encoders.h"
 #include "io/png_chunks.h"
 #include "platform/errors.h"
+#include "platform/row_bands.h"
 
 namespace kamiro {
 
@@ -18,11 +17,24 @@ namespace {
 
 constexpr std::size_t kMostColours = 256;
 constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
-// libdeflate's best level where it costs little, its fastest near-optimal one on bigger pictures
-// (level 12 takes three times as long there for 4% fewer bytes; bench/RESULTS.md).
-constexpr int kSmallPictureLevel = 12;
-constexpr int kBigPictureLevel = 10;
-constexpr std::size_t kSmallPictureBytes = std::size_t{256} << 10;
+// Deflate effort by what it buys on posters and what it costs (bench/RESULTS.md). Up to a few
+// megabytes of rows the slower levels take at most a few tenths of a second on two cores and
+// make the file 6-12% smaller; above, libdeflate's near-optimal levels (10-12) take several times
+// as long as the whole default run, so the level is the highest whose deflate of a pixel's bits
+// costs about what zlib's level 7 costs the truecolour PNG.
+constexpr std::size_t kSmallestRows = std::size_t{256} << 10;
+constexpr std::size_t kSmallRows = std::size_t{1} << 20;
+constexpr std::size_t kMediumRows = std::size_t{4} << 20;
+constexpr int kSmallestLevel = 12;
+constexpr int kSmallLevel = 11;
+constexpr int kMediumLevel = 10;
+constexpr int kBigLevelUpTo2Bits = 10;
+constexpr int kBigLevel4Bits = 8;
+constexpr int kBigLevel8Bits = 7;
+// Rows are deflated in pieces of at most about this size, side by side: small enough that a
+// 2-megapixel picture fills both cores, large enough that restarting deflate's history at each
+// costs under 0.2% (bench/RESULTS.md).
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 constexpr int kIndexedColour = 3;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterUp = 2;
@@ -66,21 +78,49 @@ class ColourIndex {
     std::vector<RgbValue> colours_;
 };
 
-// The picture's colours in order of first appearance, with the transparency mark's colour moved
-// to the front so that tRNS needs one entry; nullopt when there are more than 256.
-std::optional<std::vector<RgbValue>> paletteOf(const Bitmap& picture,
-                                               std::optional<RgbValue> mark) {
-    ColourIndex index;
-    for (int y = 0; y < picture.height(); ++y) {
+// Adds the colours of rows [first, end) to index in order of first appearance; false once there
+// are more than 256.
+bool addColours(const Bitmap& picture, int first, int end, ColourIndex& index) {
+    for (int y = first; y < end; ++y) {
         const std::uint8_t* px = picture.row(y);
         RgbValue previous = kNoColour;
         for (int x = 0; x < picture.width(); ++x, px += 3) {
             const RgbValue key = pixelValue(px);
             // Posterized rows are long runs of one colour.
             if (key != previous && !index.indexOf(key)) {
-                return std::nullopt;
+                return false;
             }
             previous = key;
+        }
+    }
+    return true;
+}
+
+// The picture's colours in order of first appearance, with the transparency mark's colour moved
+// to the front so that tRNS needs one entry; nullopt when there are more than 256. Bands of rows
+// are scanned side by side and their colours taken in band order, which gives the order of one
+// scan from the top whatever the number of bands.
+std::optional<std::vector<RgbValue>> paletteOf(const Bitmap& picture,
+                                               std::optional<RgbValue> mark) {
+    const int bands = rowBandCount(picture.height());
+    std::vector<ColourIndex> found(static_cast<std::size_t>(bands));
+    std::vector<char> fits(static_cast<std::size_t>(bands));
+    forEachBand(bands, [&](int k) {
+        int first = 0;
+        int end = 0;
+        rowBand(picture.height(), bands, k, first, end);
+        fits[static_cast<std::size_t>(k)] =
+            addColours(picture, first, end, found[static_cast<std::size_t>(k)]);
+    });
+    ColourIndex index;
+    for (int k = 0; k < bands; ++k) {
+        if (!fits[static_cast<std::size_t>(k)]) {
+            return std::nullopt;
+        }
+        for (const RgbValue key : found[static_cast<std::size_t>(k)].colours()) {
+            if (!index.indexOf(key)) {
+                return std::nullopt;
+            }
         }
     }
     std::vector<RgbValue> colours = index.colours();
@@ -107,7 +147,8 @@ void putPalette(ByteSink& sink, const std::vector<RgbValue>& colours, bool markF
     }
 }
 
-// One row's indices packed bitDepth bits each, the leftmost pixel in the high bits.
+// One row's indices packed bitDepth bits each, the leftmost pixel in the high bits; out starts
+// zeroed.
 void packRow(const std::uint8_t* px, int width, int bitDepth, ColourIndex& index,
              std::uint8_t* out) {
     RgbValue previous = kNoColour;
@@ -118,57 +159,61 @@ void packRow(const std::uint8_t* px, int width, int bitDepth, ColourIndex& index
             value = *index.indexOf(key);
             previous = key;
         }
-        const std::size_t bit = static_cast<std::size_t>(x) * bitDepth;
-        out[bit / 8] |= static_cast<std::uint8_t>(value << (8 - bitDepth - bit % 8));
+        if (bitDepth == 8) {
+            out[x] = value;
+        } else {
+            const std::size_t bit = static_cast<std::size_t>(x) * bitDepth;
+            out[bit / 8] |= static_cast<std::uint8_t>(value << (8 - bitDepth - bit % 8));
+        }
     }
 }
 
-// Every row as a filter byte and its packed indices. On flat colours the filters that predict
-// from neighbours only turn runs of one index into less regular bytes, so rows stay unfiltered
-// but for long rows that repeat the one above (bench/RESULTS.md).
-std::vector<std::uint8_t> indexRows(const Bitmap& picture, const std::vector<RgbValue>& colours,
-                                    int bitDepth) {
+// Rows [first, end) as a filter byte and packed indices each. On flat colours the filters that
+// predict from neighbours only turn runs of one index into less regular bytes, so rows stay
+// unfiltered but for long rows that repeat the one above (bench/RESULTS.md).
+void indexRows(const Bitmap& picture, const std::vector<RgbValue>& colours, int bitDepth, int first,
+               int end, std::uint8_t* out) {
     ColourIndex index;
     for (const RgbValue key : colours) {
         index.indexOf(key);
     }
     const std::size_t rowBytes = (static_cast<std::size_t>(picture.width()) * bitDepth + 7) / 8;
-    std::vector<std::uint8_t> rows((rowBytes + 1) * static_cast<std::size_t>(picture.height()));
     std::vector<std::uint8_t> above(rowBytes), row(rowBytes);
-    std::uint8_t* out = rows.data();
-    for (int y = 0; y < picture.height(); ++y, out += rowBytes + 1) {
+    if (first > 0) {
+        packRow(picture.row(first - 1), picture.width(), bitDepth, index, above.data());
+    }
+    for (int y = first; y < end; ++y, out += rowBytes + 1) {
         std::fill(row.begin(), row.end(), std::uint8_t{0});
         packRow(picture.row(y), picture.width(), bitDepth, index, row.data());
         if (y > 0 && rowBytes > kLongRowBytes && row == above) {
-            out[0] = kFilterUp;  // and zeros, as the buffer came
+            out[0] = kFilterUp;
+            std::fill(out + 1, out + 1 + rowBytes, std::uint8_t{0});
         } else {
             out[0] = kFilterNone;
             std::copy(row.begin(), row.end(), out + 1);
         }
         std::swap(row, above);
     }
-    return rows;
 }
 
-struct CompressorFree {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
+int deflateLevel(std::size_t rowsBytes, int bitDepth) {
+    if (rowsBytes <= kMediumRows) {
+        return rowsBytes <= kSmallestRows ? kSmallestLevel
+               : rowsBytes <= kSmallRows  ? kSmallLevel
+                                          : kMediumLevel;
+    }
+    return bitDepth == 8 ? kBigLevel8Bits : bitDepth == 4 ? kBigLevel4Bits : kBigLevelUpTo2Bits;
+}
 
-std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& rows) {
-    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-        libdeflate_alloc_compressor(rows.size() <= kSmallPictureBytes ? kSmallPictureLevel
-                                                                      : kBigPictureLevel));
-    if (!compressor) {
-        throw EOutOfMemory();
-    }
-    std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
-    const std::size_t size = libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(),
-                                                      stream.data(), stream.size());
-    if (size == 0) {
-        throw EInvalidGraphic("PNG compression failed");
-    }
-    stream.resize(size);
-    return stream;
+std::vector<std::uint8_t> zlibStream(const Bitmap& picture, const std::vector<RgbValue>& colours,
+                                     int bitDepth) {
+    const std::size_t rowBytes = 1 + (static_cast<std::size_t>(picture.width()) * bitDepth + 7) / 8;
+    const std::size_t total = rowBytes * static_cast<std::size_t>(picture.height());
+    return deflateRowsInPieces(
+        picture.height(), rowBytes, rowsPerDeflatePiece(picture.height(), rowBytes, kPieceBytes),
+        deflateLevel(total, bitDepth), [&](int first, int end, std::uint8_t* out) {
+            indexRows(picture, colours, bitDepth, first, end, out);
+        });
 }
 
 }  // namespace
@@ -187,13 +232,13 @@ bool streamIndexedPng(const Bitmap& source, ByteSink& sink) {
     }
     const int bitDepth = bitDepthFor(colours->size());
     const bool markUsed = mark && colours->front() == *mark;
-    const std::vector<std::uint8_t> stream = zlibStream(indexRows(picture, *colours, bitDepth));
+    const std::vector<std::uint8_t> stream = zlibStream(picture, *colours, bitDepth);
     sink.write(kPngSignature);
     writePngHeader(sink, picture.width(), picture.height(), bitDepth, kIndexedColour);
     putPalette(sink, *colours, markUsed);
     for (std::size_t at = 0; at < stream.size(); at += kMaxIdatBytes) {
         writePngChunk(sink, "IDAT",
-                 std::span(stream).subspan(at, std::min(kMaxIdatBytes, stream.size() - at)));
+                      std::span(stream).subspan(at, std::min(kMaxIdatBytes, stream.size() - at)));
     }
     writePngChunk(sink, "IEND", {});
     return true;

@@ -48,6 +48,17 @@ Bitmap bandedPicture(int colours, int width, int height, int band) {
     return b;
 }
 
+// Colours that change down the picture: row y has three of them, from number y * 11 / height on.
+Bitmap descendingColours(int width, int height) {
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            storePixel(b.row(y) + 3 * x, colourNumber((x + y) / 50 % 3 + y * 11 / height));
+        }
+    }
+    return b;
+}
+
 std::vector<std::uint8_t> decodeRgba(const std::vector<std::uint8_t>& file) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -140,6 +151,38 @@ TEST(IndexedPng, DecodesToTheTruecolourPixelsWithTheFewestBitsAndExactPalette) {
             // One entry: the marked colour leads the palette.
             EXPECT_EQ(*trns, std::vector<std::uint8_t>{0});
             EXPECT_EQ(rgb(plte[0], plte[1], plte[2]), *c.mark);
+        }
+    }
+}
+
+// Pictures with more than 2 MiB of rows are deflated in several pieces and their colours counted
+// in several bands; neither may change a byte of the file, and a piece that starts inside a band
+// of repeated rows still finds the row above it.
+TEST(IndexedPng, LargePicturesComeOutTheSameOnAnyNumberOfCores) {
+    struct Case {
+        const char* name;
+        Bitmap picture;
+        int bitDepth;
+    };
+    const Case cases[] = {
+        {"8-bit, repeated rows across the pieces' seams", bandedPicture(40, 1200, 1800, 7), 8},
+        {"4-bit, colours first seen far down", descendingColours(2600, 1700), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> truecolour = decodeRgba(encodePng(c.picture));
+        std::vector<std::uint8_t> first;
+        for (const int workers : {1, 2, 3}) {
+            const test::RowBandWorkers bands(workers);
+            const EncodedPng indexed = encodeIndexedPng(c.picture);
+            ASSERT_TRUE(indexed.indexed);
+            EXPECT_EQ(chunk(indexed.bytes, "IHDR")->at(8), c.bitDepth);
+            if (first.empty()) {
+                first = indexed.bytes;
+                expectSoundChunks(indexed.bytes);
+                EXPECT_EQ(decodeRgba(indexed.bytes), truecolour);
+            }
+            EXPECT_EQ(indexed.bytes, first) << workers << " workers";
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include "io/picture_reader.h"
 #include "platform/bitmap.h"
+#include "platform/row_bands.h"
 
 namespace kamiro::test {
 
@@ -40,6 +41,15 @@ class TempDir {
 
   private:
     std::string path_;
+};
+
+// Row bands (and the deflate pieces' workers) set to count for a test, back to the machine's
+// cores however it ends.
+struct RowBandWorkers {
+    explicit RowBandWorkers(int count) { setRowBandWorkers(count); }
+    ~RowBandWorkers() { setRowBandWorkers(0); }
+    RowBandWorkers(const RowBandWorkers&) = delete;
+    RowBandWorkers& operator=(const RowBandWorkers&) = delete;
 };
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {

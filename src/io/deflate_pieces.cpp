@@ -1,0 +1,174 @@
+#include "io/deflate_pieces.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "platform/errors.h"
+#include "platform/row_bands.h"
+
+namespace kamiro {
+
+namespace {
+
+constexpr int kRawDeflate = -15;
+constexpr std::size_t kScratchBytes = std::size_t{64} << 10;
+constexpr int kBlockTypeBits = 3;
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+
+struct InflateEnd {
+    void operator()(z_stream* z) const { inflateEnd(z); }
+};
+
+[[noreturn]] void compressionFailed() {
+    throw EInvalidGraphic("PNG compression failed");
+}
+
+struct Piece {
+    std::vector<std::uint8_t> deflated;
+    std::uint32_t adler = 1;
+    std::size_t bytes = 0;
+};
+
+// libdeflate ends every stream with a block marked last and cannot be told otherwise. zlib reads
+// the piece back block by block to find that block's header, whose first bit is then cleared,
+// and the piece gets an empty stored block, which ends on a byte boundary where the next piece
+// starts.
+void letNextPieceFollow(std::vector<std::uint8_t>& deflated, std::size_t inflatedBytes) {
+    z_stream z{};
+    if (inflateInit2(&z, kRawDeflate) != Z_OK) {
+        throw EOutOfMemory();
+    }
+    const std::unique_ptr<z_stream, InflateEnd> ending(&z);
+    std::vector<std::uint8_t> scratch(kScratchBytes);
+    z.next_in = deflated.data();
+    z.avail_in = static_cast<uInt>(deflated.size());
+    std::size_t lastHeaderBit = 0;
+    int unusedBits = -1;
+    for (;;) {
+        z.next_out = scratch.data();
+        z.avail_out = static_cast<uInt>(scratch.size());
+        const int status = inflate(&z, Z_BLOCK);
+        if (status == Z_STREAM_END) {
+            break;
+        }
+        if (status != Z_OK) {
+            compressionFailed();
+        }
+        // Stopped between two blocks: bits 0-2 count the bits of the last byte read that are
+        // still unread, bit 6 says the block just read was the last.
+        if ((z.data_type & 128) != 0) {
+            const int unread = z.data_type & 7;
+            if ((z.data_type & 64) != 0) {
+                unusedBits = unread;
+            } else {
+                lastHeaderBit = static_cast<std::size_t>(z.total_in) * 8 - unread;
+            }
+        }
+    }
+    if (unusedBits < 0 || z.avail_in != 0 || z.total_out != inflatedBytes) {
+        compressionFailed();
+    }
+    deflated[lastHeaderBit / 8] &= static_cast<std::uint8_t>(~(1u << (lastHeaderBit % 8)));
+    deflated.back() &= static_cast<std::uint8_t>(0xFF >> unusedBits);
+    if (unusedBits < kBlockTypeBits) {
+        deflated.push_back(0);  // the rest of the stored block's header, then the padding
+    }
+    deflated.insert(deflated.end(), {0x00, 0x00, 0xFF, 0xFF});  // length 0 and its complement
+}
+
+Piece deflatePiece(libdeflate_compressor* compressor, const std::vector<std::uint8_t>& rows,
+                   std::vector<std::uint8_t>& out, bool last) {
+    const std::size_t size =
+        libdeflate_deflate_compress(compressor, rows.data(), rows.size(), out.data(), out.size());
+    if (size == 0) {
+        compressionFailed();
+    }
+    Piece piece;
+    piece.deflated.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size));
+    piece.adler = libdeflate_adler32(1, rows.data(), rows.size());
+    piece.bytes = rows.size();
+    if (!last) {
+        letNextPieceFollow(piece.deflated, rows.size());
+    }
+    return piece;
+}
+
+// The zlib header as libdeflate writes it: deflate with a 32 KiB window, the level's class.
+void putZlibHeader(std::vector<std::uint8_t>& stream, int level) {
+    const unsigned levelClass = level < 2 ? 0 : level < 6 ? 1 : level < 8 ? 2 : 3;
+    unsigned header = 0x7800 | levelClass << 6;
+    header |= 31 - header % 31;
+    stream.push_back(static_cast<std::uint8_t>(header >> 8));
+    stream.push_back(static_cast<std::uint8_t>(header));
+}
+
+std::vector<std::uint8_t> joined(const std::vector<Piece>& pieces, int level) {
+    std::size_t size = 6;
+    for (const Piece& piece : pieces) {
+        size += piece.deflated.size();
+    }
+    std::vector<std::uint8_t> stream;
+    stream.reserve(size);
+    putZlibHeader(stream, level);
+    uLong adler = 1;
+    for (const Piece& piece : pieces) {
+        stream.insert(stream.end(), piece.deflated.begin(), piece.deflated.end());
+        adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.bytes));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        stream.push_back(static_cast<std::uint8_t>(adler >> shift));
+    }
+    return stream;
+}
+
+}  // namespace
+
+int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceBytes) {
+    const std::size_t rows = static_cast<std::size_t>(std::max(rowCount, 1));
+    const std::size_t limit = std::max<std::size_t>(pieceBytes, 1);
+    const std::size_t pieces = (rows * rowBytes + limit - 1) / limit;
+    return static_cast<int>((rows + pieces - 1) / pieces);
+}
+
+std::vector<std::uint8_t> deflateRowsInPieces(
+    int rowCount, std::size_t rowBytes, int rowsPerPiece, int level,
+    const std::function<void(int first, int end, std::uint8_t* out)>& makeRows) {
+    rowsPerPiece = std::max(rowsPerPiece, 1);
+    const int count = std::max(rowCount, 0) / rowsPerPiece + (rowCount % rowsPerPiece != 0);
+    std::vector<Piece> pieces(static_cast<std::size_t>(count));
+    std::atomic<int> next{0};
+    // Each worker takes the next piece left; which worker deflates a piece changes nothing in it.
+    forEachBand(std::min(rowBandWorkers(), count), [&](int) {
+        try {
+            const Compressor compressor(libdeflate_alloc_compressor(level));
+            if (!compressor) {
+                throw EOutOfMemory();
+            }
+            std::vector<std::uint8_t> rows;
+            std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(
+                compressor.get(), static_cast<std::size_t>(rowsPerPiece) * rowBytes));
+            for (int k = next++; k < count; k = next++) {
+                const int first = k * rowsPerPiece;
+                const int end = std::min(rowCount, first + rowsPerPiece);
+                rows.resize(static_cast<std::size_t>(end - first) * rowBytes);
+                makeRows(first, end, rows.data());
+                pieces[static_cast<std::size_t>(k)] =
+                    deflatePiece(compressor.get(), rows, out, k + 1 == count);
+            }
+        } catch (...) {
+            next = count;  // the others stop after their piece
+            throw;
+        }
+    });
+    return joined(pieces, level);
+}
+
+}  // namespace kamiro
