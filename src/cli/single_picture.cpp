@@ -120,28 +120,12 @@ std::string resultPathFor(const CliOptions& options, const std::string& picture)
 
 namespace {
 
-// The run writes the result itself, to a file or standard output, while it finishes the view.
-class SinglePictureHost final : public CliRunHost {
-  public:
-    SinglePictureHost(RunSettings settings, SaveFormat format)
-        : CliRunHost(settings, nullptr), format_(format) {}
-    void streamBatchPng(const Bitmap& view, const std::string& target,
-                        const FinishRowsThrough& finishRows) override {
-        asAsked_ = writeResult(view, target, format_, finishRows);
-    }
-    bool asAsked() const { return asAsked_; }
-
-  private:
-    SaveFormat format_;
-    bool asAsked_ = true;
-};
-
-void posterizeInto(const std::string& picture, const std::string& target, RunHost& host) {
+std::string posterizeInto(const std::string& picture, const ResultTarget& target,
+                          const RunSettings& settings) {
     if (picture != kStdStream) {
-        posterizeFile(picture, host, &target);
-    } else {
-        posterizeLoading(loadFromStandardInput, "standard input", host, &target);
+        return posterizeFile(picture, settings, target);
     }
+    return posterizeLoading(loadFromStandardInput, "standard input", settings, target);
 }
 
 struct PictureTally {
@@ -159,16 +143,22 @@ void posterizeOne(const CliOptions& options, const std::string& picture, std::os
     if (options.output && options.output->back() == '/') {
         createFolders(*options.output);
     }
-    SinglePictureHost host(runSettingsFrom(options), formatFor(options, target));
-    posterizeInto(picture, target, host);
+    const SaveFormat format = formatFor(options, target);
+    bool asAsked = true;
+    ResultTarget result;
+    result.outputFile = target;
+    result.write = [&](const Bitmap& poster, const FinishRowsThrough& finishRows) {
+        asAsked = writeResult(poster, target, format, finishRows);
+    };
+    const std::string finalStatus = posterizeInto(picture, result, runSettingsFrom(options));
     if (options.quiet) {
         return;
     }
-    if (!host.asAsked()) {
+    if (!asAsked) {
         noteTruecolourPng(err, target == kStdStream ? "standard output" : target);
     }
     // Standard output may carry the picture itself.
-    (target == kStdStream ? err : out) << host.lastStatus() << '\n';
+    (target == kStdStream ? err : out) << finalStatus << '\n';
 }
 
 }  // namespace
