@@ -22,7 +22,7 @@
 #include "photo_picture.h"
 #include "pipeline/antialias.h"
 #include "pipeline/greyscale.h"
-#include "pipeline/isolated_pixels.h"
+#include "pipeline/isolated/isolated_pixels.h"
 #include "pipeline/mosaic.h"
 #include "pipeline/outline.h"
 #include "pipeline/run.h"
