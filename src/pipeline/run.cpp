@@ -8,21 +8,18 @@
 #include "colour/row_reduction.h"
 #include "greyscale.h"
 #include "isolated/isolated_pixels.h"
-#include "isolated/isolated_stream.h"
 #include "mosaic.h"
 #include "outline.h"
 #include "platform/draw.h"
 #include "platform/errors.h"
-#include "platform/row_bands.h"
-#include "rows_on_demand.h"
+#include "run_steps.h"
 #include "solid_background.h"
-#include "view_finisher.h"
 
 namespace kamiro {
 
 namespace {
 
-constexpr int kAntialiasStrength = 30;
+using namespace pipeline_detail;
 
 // "4" is tested first, then "2"; any other count is a quantizer palette of 2^bits colours, and
 // the bit setter refuses counts outside 8..256.
@@ -88,18 +85,6 @@ void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIs
     reducer.draw(result, 0, 0);
     // Its frame is not looked at again before the next assignment replaces it.
     reducer.resetImage();
-}
-
-// Rows [first, end) of source reduced (and turned grey) into target, in bands when there are
-// many.
-void reduceRows(const Bitmap& source, Bitmap& target, const RowReduction& reduction, bool grey,
-                int first, int end) {
-    forEachRowBand(end - first, [&](int bandFirst, int bandEnd) {
-        reduction.reduceRows(source, target, first + bandFirst, first + bandEnd);
-        for (int y = first + bandFirst; grey && y < first + bandEnd; ++y) {
-            turnRowGrey(target.row(y), target.width());
-        }
-    });
 }
 
 // What was learned of the picture while it was read, kept for this run and later ones: its
@@ -205,14 +190,6 @@ RgbValue chooseBackground(RunSettings& s, RunObserver& observer) {
     return chosen;
 }
 
-// What the passes leave for the finishing steps when those draw the background and outlines.
-struct PassesDone {
-    int removedPixels = 0;
-    bool isolatedLater = false;  // the isolated-pixel removal is left to the finishing steps
-    std::optional<RgbValue> background;
-    int tileSize = 1;
-};
-
 // The solid background and mosaic as the finishing steps will lay them: result is tiled as the
 // picture behind the background; the background itself is left to them.
 void leaveBackgroundForLater(Bitmap& result, RunSettings& s, RunObserver& observer,
@@ -281,18 +258,6 @@ PassesDone runPixelPasses(RunObjects& objects, Bitmap& work, RunSettings& s, Run
     return done;
 }
 
-// The picture's transparency mark, taken before the run moves or changes its bitmaps.
-struct PictureMark {
-    bool marked;
-    RgbValue color;
-
-    // The view carries the picture's mark to its PNG file, but not a mark of the outline colour:
-    // every outline and the frame would turn transparent.
-    void markView(Bitmap& view, const RunSettings& s) const {
-        view.setTransparent(marked && (s.noOutline || color != s.outlineColor), color);
-    }
-};
-
 // The steps that run whether or not the body failed.
 void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunSettings& s,
             RunObserver& observer, bool pictureIsView, PictureMark picture) {
@@ -357,97 +322,6 @@ Body runBody(RunObjects& objects, Bitmap& view, RunSettings& s, RunObserver& obs
 
 }  // namespace
 
-// The rows still to be finished: reduced, cleaned of isolated pixels, filled, outlined, softened
-// and framed as they are pulled.
-struct PosterRows::State {
-    Bitmap view;
-    std::unique_ptr<RowReduction> reduction;
-    std::optional<RowsOnDemand> reduced;
-    std::unique_ptr<IsolatedRowStream> isolated;
-    std::optional<ViewFinisher> finisher;
-    int removed = 0;
-};
-
-PosterRows::PosterRows(std::unique_ptr<State> state) : state_(std::move(state)) {}
-PosterRows::PosterRows(PosterRows&&) noexcept = default;
-PosterRows& PosterRows::operator=(PosterRows&&) noexcept = default;
-PosterRows::~PosterRows() = default;
-
-const Bitmap& PosterRows::picture() const {
-    return state_->view;
-}
-
-void PosterRows::finishThrough(int lastRow) {
-    if (state_->finisher) {
-        state_->finisher->finishThrough(lastRow);
-    }
-}
-
-Bitmap PosterRows::take() {
-    finishThrough(state_->view.height() - 1);
-    return std::move(state_->view);
-}
-
-int PosterRows::removedPixels() const {
-    return state_->isolated ? state_->removed + state_->isolated->removed() : state_->removed;
-}
-
-namespace {
-
-// The finishing steps of a run whose rows are pulled: the result becomes the view, and the
-// background, outlines, softening and frame are done row by row as the rows are pulled; so are
-// the reduction and the isolated-pixel removal when they were left to them.
-void leaveFinishToRows(PosterRows::State& state, Bitmap result, RunSettings& s,
-                       RunObserver& observer, PictureMark picture, const PassesDone& passes) {
-    state.view = std::move(result);
-    Bitmap& view = state.view;
-    observer.settingsNow(s);
-    IsolatedRowStream::PrepareRows reduceThrough;
-    if (const RowReduction* reduction = state.reduction.get()) {
-        const bool grey = s.greyscaleEnabled && s.greyscaleChecked;
-        state.reduced.emplace(view.height(), [&view, reduction, grey](int first, int end) {
-            reduceRows(view, view, *reduction, grey, first, end);
-        });
-        reduceThrough = [&state](int first, int end) { state.reduced->ready(first, end); };
-    }
-    if (passes.isolatedLater) {
-        state.isolated = IsolatedRowStream::start(view, view.width(), view.height(), reduceThrough);
-        if (!state.isolated) {
-            if (reduceThrough) {
-                reduceThrough(0, view.height());
-            }
-            state.removed = removeIsolatedPixels(view, view.width(), view.height(), {});
-        }
-    }
-    FinishingSteps steps;
-    if (state.isolated) {
-        steps.rowsBefore = [&state](int row) { state.isolated->passThrough(row); };
-    } else if (reduceThrough) {
-        steps.rowsBefore = [reduceThrough](int row) { reduceThrough(0, row + 1); };
-    }
-    steps.background = passes.background;
-    steps.tileSize = passes.tileSize;
-    observer.settingsNow(s);
-    if (!s.noOutline) {
-        observer.stageStarts(RunStage::Outline);
-        steps.outlineSource = &view;
-        steps.outlineColor = s.outlineColor;
-        steps.frame = true;
-    }
-    observer.settingsNow(s);
-    if (s.antialias) {
-        observer.stageStarts(RunStage::Antialias);
-        steps.antialiasStrength = kAntialiasStrength;
-    }
-    if (steps.frame) {
-        observer.stageStarts(RunStage::Frame);
-    }
-    state.finisher.emplace(view, steps);
-    picture.markView(view, s);
-}
-
-}  // namespace
-
 int quantizedPaletteSize(int colors) {
     if (colors == 4 || colors == 2 || colors <= 0) {
         return 0;
@@ -473,16 +347,11 @@ PosterRows posterize(Bitmap loaded, std::optional<QuantizedAhead> learned, RunSe
     // The picture itself serves as the view: nothing needs it once the reduction has read it.
     Bitmap& view = objects.loadedBitmap;
     Body body = runBody(objects, view, settings, observer, true, picture);
-    auto state = std::make_unique<PosterRows::State>();
-    state->removed = body.passes.removedPixels;
     if (!body.forLater) {
-        state->view = std::move(view);
-        return PosterRows(std::move(state));
+        return finishedPoster(std::move(view), body.passes.removedPixels);
     }
-    state->reduction = std::move(body.reduction);
-    leaveFinishToRows(*state, std::move(objects.resultBitmap), settings, observer, picture,
-                      body.passes);
-    return PosterRows(std::move(state));
+    return rowsLeftToFinish(std::move(objects.resultBitmap), std::move(body.reduction), settings,
+                            observer, picture, body.passes);
 }
 
 }  // namespace kamiro
