@@ -22,7 +22,7 @@
 #include "photo_picture.h"
 #include "pipeline/antialias.h"
 #include "pipeline/greyscale.h"
-#include "pipeline/isolated_pixels.h"
+#include "pipeline/isolated/isolated_pixels.h"
 #include "pipeline/mosaic.h"
 #include "pipeline/outline.h"
 #include "pipeline/run.h"
@@ -204,12 +204,10 @@ void BM_PngEncode(benchmark::State& state) {
 
 void BM_RunDefault(benchmark::State& state) {
     for (auto _ : state) {
-        kamiro::RunObjects objects;
-        objects.reducerImage = std::make_unique<kamiro::IndexedImage>();
-        objects.loadedBitmap = photo().clone();
-        kamiro::FixedRunHost host(kamiro::RunSettings{});
-        kamiro::posterize(objects, objects.loadedBitmap, host, "photo");
-        benchmark::DoNotOptimize(objects.loadedBitmap.pixels());
+        kamiro::RunObserver quiet;
+        const Bitmap poster =
+            kamiro::posterize(photo().clone(), std::nullopt, kamiro::RunSettings{}, quiet).take();
+        benchmark::DoNotOptimize(poster.pixels());
     }
     countMegapixels(state);
 }
@@ -221,9 +219,9 @@ void BM_RunWindow(benchmark::State& state) {
     objects.reducerImage = std::make_unique<kamiro::IndexedImage>();
     objects.loadedBitmap = photo().clone();
     Bitmap view = photo().clone();
-    kamiro::FixedRunHost host(kamiro::RunSettings{});
+    kamiro::RunObserver quiet;
     for (auto _ : state) {
-        kamiro::posterize(objects, view, host, "photo");
+        kamiro::posterize(objects, view, kamiro::RunSettings{}, quiet);
         benchmark::DoNotOptimize(view.pixels());
     }
     countMegapixels(state);

@@ -29,9 +29,9 @@ const Bitmap& photoPoster8() {
         objects.loadedBitmap = kamiro_bench::photo().clone();
         RunSettings settings;
         settings.colors = 8;
-        FixedRunHost host(settings);
+        RunObserver quiet;
         Bitmap view(objects.loadedBitmap.width(), objects.loadedBitmap.height());
-        posterize(objects, view, host, "photo");
+        posterize(objects, view, settings, quiet);
         return view;
     }();
     return poster;

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         objects.reducerImage = std::make_unique<kamiro::IndexedImage>();
         kamiro::Bitmap view = objects.loadedBitmap.clone();
-        kamiro::FixedRunHost host(settingsFrom(settingBytes));
-        kamiro::posterize(objects, view, host, "fuzz");
+        kamiro::RunObserver quiet;
+        kamiro::posterize(objects, view, settingsFrom(settingBytes), quiet);
         (void)kamiro::encodePng(view);
         (void)kamiro::encodeBmp(view);
     } catch (const kamiro::Error&) {

@@ -20,7 +20,7 @@ namespace kamiro {
 struct OpenedPicture;
 class ViewZoom;
 
-class MainWindow : public QWidget, private RunHost {
+class MainWindow : public QWidget {
     Q_OBJECT
   public:
     explicit MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
@@ -78,14 +78,13 @@ class MainWindow : public QWidget, private RunHost {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // RunHost: the run reads the controls as they stand at each call.
-    RunSettings settings() override;
-    void setBackgroundColor(RgbValue color) override;
-    void showStatus(const std::string& text) override;
-    void letPendingWorkRun() override;
-    bool letsPendingWorkRun() const override { return true; }
-    void repaintView() override;
-    void writeBatchPng(const Bitmap& view, const std::string& path) override;
+    // The window's side of a run: the settings as the controls stand, texts in the status bar,
+    // pending events let through (window_run.cpp).
+    class RunEvents;
+    RunSettings settings();
+    void showStatus(const std::string& text);
+    // Runs the current picture into the view; returns the pixels removed.
+    int runIntoView();
 
     void connectHandlers();
     // Zoom and compare in the view, and the Ctrl shortcuts.

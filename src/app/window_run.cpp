@@ -1,4 +1,4 @@
-// The posterize run as the window drives it, and the window's side of the run's host.
+// The posterize run as the window drives it, and the window's side of the run's events.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,7 +10,9 @@
 #include "io/picture_writer.h"
 #include "main_window.h"
 #include "picture_view.h"
+#include "pipeline/run_texts.h"
 #include "platform/plain_message.h"
+#include "platform/tick.h"
 #include "up_down.h"
 
 namespace kamiro {
@@ -71,27 +73,33 @@ RunSettings MainWindow::settings() {
     return s;
 }
 
-// The panel keeps showing the colour the user chose; only later runs see the new one.
-void MainWindow::setBackgroundColor(RgbValue color) {
-    backgroundColor_ = color;
-}
+// The run's events as the window shows them. The settings are read again where each stage
+// starts, so controls changed while the run let events through take effect there.
+class MainWindow::RunEvents final : public StageTexts {
+  public:
+    explicit RunEvents(MainWindow& window)
+        : StageTexts(window.currentFile_, [&window](const std::string& text) {
+              window.showStatus(text);
+          }),
+          window_(window) {}
+    void settingsNow(RunSettings& settings) override { settings = window_.settings(); }
+    // The panel keeps showing the colour the user chose; only later runs see the new one.
+    void backgroundChosen(RgbValue color) override { window_.backgroundColor_ = color; }
+    bool takesEventPoints() const override { return true; }
+    void eventPoint() override { QCoreApplication::processEvents(); }
+
+  private:
+    MainWindow& window_;
+};
 
 void MainWindow::showStatus(const std::string& text) {
     c_.statusText->setText(QString::fromStdString(text));
     c_.saveNote->hide();
 }
 
-void MainWindow::letPendingWorkRun() {
-    QCoreApplication::processEvents();
-}
-
-void MainWindow::repaintView() {
-    c_.image1->pictureChanged();
-    c_.image1->repaint();
-}
-
-void MainWindow::writeBatchPng(const Bitmap& view, const std::string& path) {
-    writePngFile(view, path);
+int MainWindow::runIntoView() {
+    RunEvents events(*this);
+    return kamiro::posterize(*runObjects_, view_, settings(), events);
 }
 
 void MainWindow::posterize() {
@@ -109,7 +117,9 @@ void MainWindow::runInteractively() {
         const int height = runObjects_->loadedBitmap.height();
         PictureChange change(c_.image1);
         try {
-            kamiro::posterize(*runObjects_, view_, *this, currentFile_);
+            const std::uint32_t startTick = tickCount();
+            const int removed = runIntoView();
+            showStatus(finalText(currentFile_, millisecondsSince(startTick), removed));
         } catch (...) {
             rethrowForPicture(currentFile_, width, height);
         }
@@ -124,7 +134,14 @@ void MainWindow::runBatchFile() {
     const int height = runObjects_->loadedBitmap.height();
     PictureChange change(c_.image1);
     try {
-        kamiro::posterize(*runObjects_, view_, *this, currentFile_, &outputFile_);
+        const std::uint32_t startTick = tickCount();
+        const int removed = runIntoView();
+        // The view is written as shown: repainted at once, then saved.
+        c_.image1->pictureChanged();
+        c_.image1->repaint();
+        showStatus(savingText(outputFile_));
+        writePngFile(view_, outputFile_);
+        showStatus(finalText(currentFile_, millisecondsSince(startTick), removed));
     } catch (...) {
         releaseRunObjects();
         rethrowForPicture(currentFile_, width, height);

@@ -19,6 +19,7 @@
 #include "io/batch_plan.h"
 #include "io/file_names.h"
 #include "io/picture_reader.h"
+#include "io/picture_writer.h"
 #include "platform/tick.h"
 
 namespace kamiro::cli {
@@ -175,10 +176,28 @@ class BatchReport {
     BatchTally tally_;
 };
 
-// One picture after the other, each written by its run.
+// The batch's result file of one picture; the saving notice goes to texts, the note of a
+// truecolour PNG written for an indexed one to notes (each when given).
+ResultTarget resultFile(const std::string& path, const ResultFormat& format, std::ostream* texts,
+                        std::ostream* notes) {
+    ResultTarget target;
+    target.outputFile = path;
+    target.write = [path, format, notes](const Bitmap& poster, const FinishRowsThrough& finishRows) {
+        if (!writeResultFile(poster, path, format, finishRows) && notes != nullptr) {
+            noteTruecolourPng(*notes, path);
+        }
+    };
+    if (texts != nullptr) {
+        target.saving = [texts](const std::string& text) { *texts << text << '\n'; };
+    }
+    return target;
+}
+
+// One picture after the other, each written as its run finishes it.
 void runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, std::ostream* texts,
                BatchReport& report) {
-    CliRunHost host(runSettingsFrom(options), texts, batchFormat(options), report.notes());
+    const RunSettings settings = runSettingsFrom(options);
+    const ResultFormat format = batchFormat(options);
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const BatchEntry& entry = plan[i];
         if (!entry.accepted) {
@@ -186,15 +205,17 @@ void runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, s
             continue;
         }
         report.starting(entry);
+        std::string finalStatus;
         try {
-            posterizeFile(entry.currentFile, host, &entry.outputFile);
+            finalStatus = posterizeFile(entry.currentFile, settings,
+                                        resultFile(entry.outputFile, format, texts, report.notes()));
         } catch (const std::exception& e) {
             if (!report.failed(entry, e)) {
                 return;
             }
             continue;
         }
-        report.written(i, host.lastStatus());
+        report.written(i, finalStatus);
     }
 }
 

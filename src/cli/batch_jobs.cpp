@@ -21,40 +21,6 @@ namespace kamiro::cli {
 
 namespace {
 
-// A run's host for one picture of a parallel batch: the saving notice is kept for its turn, and
-// the PNG file is encoded into memory to be written in batch order.
-class JobRunHost final : public RunHost {
-  public:
-    JobRunHost(RunSettings settings, const ResultFormat& format)
-        : settings_(settings), format_(format) {}
-    RunSettings settings() override { return settings_; }
-    void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
-    void showStatus(const std::string& text) override { lastStatus_ = text; }
-    void showSavingStatus(const std::string& text, const std::string&) override {
-        lastStatus_ = text;
-        echoed_.push_back(text);
-    }
-    void writeBatchPng(const Bitmap& view, const std::string& path) override {
-        streamBatchPng(view, path, {});
-    }
-    bool writesWhileFinishing() const override { return true; }
-    void streamBatchPng(const Bitmap& view, const std::string&,
-                        const FinishRowsThrough& finishRows) override {
-        EncodedPicture file = encodeResult(view, format_, finishRows);
-        encoded_ = std::move(file.bytes);
-        truecolourPng_ = !file.asAsked;
-    }
-
-    std::string lastStatus_;
-    std::vector<std::string> echoed_;
-    std::optional<std::vector<std::uint8_t>> encoded_;
-    bool truecolourPng_ = false;
-
-  private:
-    RunSettings settings_;
-    ResultFormat format_;
-};
-
 struct JobResult {
     bool done = false;
     std::vector<std::string> echoed;
@@ -65,17 +31,22 @@ struct JobResult {
 };
 
 JobResult runJob(const BatchEntry& entry, const RunSettings& settings, const ResultFormat& format) {
+    // The saving notice is kept for the picture's turn, and the file encoded into memory to be
+    // written in batch order.
     JobResult result;
-    JobRunHost host(settings, format);
+    ResultTarget target;
+    target.outputFile = entry.outputFile;
+    target.saving = [&result](const std::string& text) { result.echoed.push_back(text); };
+    target.write = [&](const Bitmap& poster, const FinishRowsThrough& finishRows) {
+        EncodedPicture file = encodeResult(poster, format, finishRows);
+        result.encoded = std::move(file.bytes);
+        result.truecolourPng = !file.asAsked;
+    };
     try {
-        posterizeFile(entry.currentFile, host, &entry.outputFile);
+        result.finalStatus = posterizeFile(entry.currentFile, settings, target);
     } catch (...) {
         result.failure = std::current_exception();
     }
-    result.echoed = std::move(host.echoed_);
-    result.encoded = std::move(host.encoded_);
-    result.truecolourPng = host.truecolourPng_;
-    result.finalStatus = std::move(host.lastStatus_);
     result.done = true;
     return result;
 }

@@ -124,28 +124,12 @@ std::string resultPathFor(const CliOptions& options, const std::string& picture)
 
 namespace {
 
-// The run writes the result itself, to a file or standard output, while it finishes the view.
-class SinglePictureHost final : public CliRunHost {
-  public:
-    SinglePictureHost(RunSettings settings, const ResultFormat& format)
-        : CliRunHost(settings, nullptr), format_(format) {}
-    void streamBatchPng(const Bitmap& view, const std::string& target,
-                        const FinishRowsThrough& finishRows) override {
-        asAsked_ = writeResult(view, target, format_, finishRows);
-    }
-    bool asAsked() const { return asAsked_; }
-
-  private:
-    ResultFormat format_;
-    bool asAsked_ = true;
-};
-
-void posterizeInto(const std::string& picture, const std::string& target, RunHost& host) {
+std::string posterizeInto(const std::string& picture, const ResultTarget& target,
+                          const RunSettings& settings) {
     if (picture != kStdStream) {
-        posterizeFile(picture, host, &target);
-    } else {
-        posterizeLoading(loadFromStandardInput, "standard input", host, &target);
+        return posterizeFile(picture, settings, target);
     }
+    return posterizeLoading(loadFromStandardInput, "standard input", settings, target);
 }
 
 struct PictureTally {
@@ -164,18 +148,24 @@ void posterizeOne(const CliOptions& options, const std::string& picture, std::os
         createFolders(*options.output);
     }
     const auto vectorFormat = vectorFormatFor(options, target);
-    SinglePictureHost host(runSettingsFrom(options),
-                           vectorFormat ? ResultFormat(vectorSettingsFrom(options, *vectorFormat))
-                                        : ResultFormat(formatFor(options, target)));
-    posterizeInto(picture, target, host);
+    const ResultFormat format = vectorFormat
+                                    ? ResultFormat(vectorSettingsFrom(options, *vectorFormat))
+                                    : ResultFormat(formatFor(options, target));
+    bool asAsked = true;
+    ResultTarget result;
+    result.outputFile = target;
+    result.write = [&](const Bitmap& poster, const FinishRowsThrough& finishRows) {
+        asAsked = writeResult(poster, target, format, finishRows);
+    };
+    const std::string finalStatus = posterizeInto(picture, result, runSettingsFrom(options));
     if (options.quiet) {
         return;
     }
-    if (!host.asAsked()) {
+    if (!asAsked) {
         noteTruecolourPng(err, target == kStdStream ? "standard output" : target);
     }
     // Standard output may carry the picture itself.
-    (target == kStdStream ? err : out) << host.lastStatus() << '\n';
+    (target == kStdStream ? err : out) << finalStatus << '\n';
 }
 
 }  // namespace

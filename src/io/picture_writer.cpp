@@ -75,12 +75,6 @@ void writePngFile(const Bitmap& picture, const std::string& path) {
     writeFileAtomically(path, [&](ByteSink& sink) { streamPng(picture, sink); });
 }
 
-bool writeIndexedPngFile(const Bitmap& picture, const std::string& path) {
-    bool indexed = false;
-    writeFileAtomically(path, [&](ByteSink& sink) { indexed = streamSmallestPng(picture, sink); });
-    return indexed;
-}
-
 bool writePictureFile(const Bitmap& picture, const std::string& path, SaveFormat format,
                       const FinishRowsThrough& finishRows) {
     bool asAsked = true;

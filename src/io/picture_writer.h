@@ -46,8 +46,6 @@ EncodedPicture encodePicture(const Bitmap& picture, SaveFormat format,
 // encodePng and writePngFile raise EInvalidGraphic "Invalid image dimensions" for it.
 void writeBmpFile(const Bitmap& picture, const std::string& path);
 void writePngFile(const Bitmap& picture, const std::string& path);
-// True when the file came out indexed.
-bool writeIndexedPngFile(const Bitmap& picture, const std::string& path);
 // False only when an indexed PNG was asked for and the truecolour PNG written.
 bool writePictureFile(const Bitmap& picture, const std::string& path, SaveFormat format,
                       const FinishRowsThrough& finishRows = {});

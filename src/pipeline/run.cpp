@@ -1,36 +1,25 @@
 #include "run.h"
 
 #include <bit>
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "antialias.h"
 #include "colour/row_reduction.h"
 #include "greyscale.h"
-#include "isolated_pixels.h"
-#include "isolated_stream.h"
+#include "isolated/isolated_pixels.h"
 #include "mosaic.h"
 #include "outline.h"
 #include "platform/draw.h"
 #include "platform/errors.h"
-#include "platform/row_bands.h"
-#include "platform/tick.h"
-#include "rows_on_demand.h"
+#include "run_steps.h"
 #include "solid_background.h"
-#include "view_finisher.h"
 
 namespace kamiro {
 
 namespace {
 
-constexpr int kAntialiasStrength = 30;
-
-// The part of a path the status texts show: the text after the last separator.
-std::string fileNamePart(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using namespace pipeline_detail;
 
 // "4" is tested first, then "2"; any other count is a quantizer palette of 2^bits colours, and
 // the bit setter refuses counts outside 8..256.
@@ -98,18 +87,6 @@ void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIs
     reducer.resetImage();
 }
 
-// Rows [first, end) of source reduced (and turned grey) into target, in bands when there are
-// many.
-void reduceRows(const Bitmap& source, Bitmap& target, const RowReduction& reduction, bool grey,
-                int first, int end) {
-    forEachRowBand(end - first, [&](int bandFirst, int bandEnd) {
-        reduction.reduceRows(source, target, first + bandFirst, first + bandEnd);
-        for (int y = first + bandFirst; grey && y < first + bandEnd; ++y) {
-            turnRowGrey(target.row(y), target.width());
-        }
-    });
-}
-
 // What was learned of the picture while it was read, kept for this run and later ones: its
 // first colours, and its palette under its size.
 void keepLearned(RunObjects& objects) {
@@ -152,11 +129,11 @@ void reduceByRows(RunObjects& objects, const RowReduction& reduction, bool pictu
 }
 
 // The reduced (and maybe greyed) picture into result.
-void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
+void reduce(RunObjects& objects, RunSettings& s, RunObserver& observer, bool pictureIsView) {
     IndexedImage& reducer = *objects.reducerImage;
-    const int colors = host.settings().colors;
-    setColourChoice(reducer, colors);
-    const int size = quantizedPaletteSize(colors);
+    observer.settingsNow(s);
+    setColourChoice(reducer, s.colors);
+    const int size = quantizedPaletteSize(s.colors);
     if (const auto reduction = keptReduction(objects, size)) {
         reduceByRows(objects, *reduction, pictureIsView);
     } else {
@@ -172,17 +149,18 @@ void reduce(RunObjects& objects, RunHost& host, bool pictureIsView) {
         }
         reduceIntoResult(objects, reducer, pictureIsView);
     }
-    const RunSettings settings = host.settings();
-    if (settings.greyscaleEnabled && settings.greyscaleChecked) {
+    observer.settingsNow(s);
+    if (s.greyscaleEnabled && s.greyscaleChecked) {
         turnGrey(objects.resultBitmap);
     }
 }
 
-// The reduction left to be done row by row while the file is written, for a picture whose
+// The reduction left to be done row by row while the rows are pulled, for a picture whose
 // palette and first colours are known (learned while it was read), when no mosaic needs the
 // whole reduced picture first: the picture's block becomes the result as it is.
-std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunHost& host) {
-    const RunSettings s = host.settings();
+std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunSettings& s,
+                                                RunObserver& observer) {
+    observer.settingsNow(s);
     if (s.mosaic || !objects.resultBitmap.empty()) {
         return nullptr;
     }
@@ -193,33 +171,37 @@ std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunHost& ho
     return reduction;
 }
 
-// The call after each column of the vertical isolated-pixel pass, for a host that lets pending
-// work run there; none otherwise, which lets the pass sweep the rows instead.
-std::function<void()> afterEachColumn(RunHost& host) {
-    if (!host.letsPendingWorkRun()) {
+// The call after each column of the vertical isolated-pixel pass, for an observer that takes
+// event points; none otherwise, which lets the pass sweep the rows instead.
+std::function<void()> afterEachColumn(RunObserver& observer) {
+    if (!observer.takesEventPoints()) {
         return {};
     }
-    return [&host] { host.letPendingWorkRun(); };
+    return [&observer] { observer.eventPoint(); };
 }
 
-// What the passes leave for the finishing steps when those draw the background and outlines.
-struct PassesDone {
-    int removedPixels = 0;
-    bool isolatedLater = false;  // the isolated-pixel removal is left to the finishing steps
-    std::optional<RgbValue> background;
-    int tileSize = 1;
-};
+// The background colour the fill paints, told to the observer when the rule changed it.
+RgbValue chooseBackground(RunSettings& s, RunObserver& observer) {
+    const RgbValue chosen = visibleBackground(s.backgroundColor, s.outlineColor);
+    if (chosen != s.backgroundColor) {
+        s.backgroundColor = chosen;
+        observer.backgroundChosen(chosen);
+    }
+    return chosen;
+}
 
 // The solid background and mosaic as the finishing steps will lay them: result is tiled as the
 // picture behind the background; the background itself is left to them.
-void leaveBackgroundForLater(Bitmap& result, RunHost& host, PassesDone& done) {
-    if (RunSettings s = host.settings(); s.solidBackground) {
-        done.background = visibleBackground(s.backgroundColor, s.outlineColor);
-        if (*done.background != s.backgroundColor) {
-            host.setBackgroundColor(*done.background);
-        }
+void leaveBackgroundForLater(Bitmap& result, RunSettings& s, RunObserver& observer,
+                             PassesDone& done) {
+    observer.settingsNow(s);
+    if (s.solidBackground) {
+        observer.stageStarts(RunStage::Background);
+        done.background = chooseBackground(s, observer);
     }
-    if (const RunSettings s = host.settings(); s.mosaic) {
+    observer.settingsNow(s);
+    if (s.mosaic) {
+        observer.stageStarts(RunStage::Mosaic);
         mosaicTiles(result, s.tileSize);
         done.tileSize = s.tileSize;
     }
@@ -229,34 +211,37 @@ void leaveBackgroundForLater(Bitmap& result, RunHost& host, PassesDone& done) {
 // solid background fills result; from then on work holds it (and result the fill), until a
 // mosaic without the background makes the two the same again. With forLater set, the background
 // and outlines are left to the finishing steps.
-PassesDone runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, const std::string& name,
-                          int pictureWidth, int pictureHeight, bool forLater) {
+PassesDone runPixelPasses(RunObjects& objects, Bitmap& work, RunSettings& s, RunObserver& observer,
+                          bool forLater) {
     Bitmap& result = objects.resultBitmap;
     PassesDone done;
-    if (host.settings().removeIsolatedPixels) {
-        host.showStatus(" " + name + ": Removing loose pixels...");
+    observer.settingsNow(s);
+    if (s.removeIsolatedPixels) {
+        observer.stageStarts(RunStage::IsolatedPixels);
+        observer.settingsNow(s);
         // Mosaic tiles take their colour from pixels the removal may change.
-        done.isolatedLater = forLater && !host.settings().mosaic;
+        done.isolatedLater = forLater && !s.mosaic;
         if (!done.isolatedLater) {
             done.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
-                                                      afterEachColumn(host));
+                                                      afterEachColumn(observer));
         }
     }
     if (forLater) {
-        leaveBackgroundForLater(result, host, done);
+        leaveBackgroundForLater(result, s, observer, done);
         return done;
     }
     bool workIsResult = true;
-    if (RunSettings s = host.settings(); s.solidBackground) {
+    observer.settingsNow(s);
+    if (s.solidBackground) {
+        observer.stageStarts(RunStage::Background);
         work.assign(result);
         workIsResult = false;
-        const RgbValue chosen = s.backgroundColor;
-        fillBackground(result, pictureWidth, pictureHeight, s.backgroundColor, s.outlineColor);
-        if (s.backgroundColor != chosen) {
-            host.setBackgroundColor(s.backgroundColor);
-        }
+        const RgbValue background = chooseBackground(s, observer);
+        fillRect(result, {0, 0, result.width() - 1, result.height() - 1}, background);
     }
-    if (const RunSettings s = host.settings(); s.mosaic) {
+    observer.settingsNow(s);
+    if (s.mosaic) {
+        observer.stageStarts(RunStage::Mosaic);
         mosaicTiles(result, s.tileSize);
         if (!workIsResult && s.solidBackground) {
             mosaicTiles(work, s.tileSize);
@@ -265,109 +250,74 @@ PassesDone runPixelPasses(RunObjects& objects, Bitmap& work, RunHost& host, cons
             workIsResult = true;
         }
     }
-    if (const RunSettings s = host.settings(); !s.noOutline) {
-        host.showStatus(" " + name + ": Generating outline...");
+    observer.settingsNow(s);
+    if (!s.noOutline) {
+        observer.stageStarts(RunStage::Outline);
         drawOutline(result, workIsResult ? result : work, s.outlineColor);
     }
     return done;
 }
 
-// The picture's transparency mark, taken before the run moves or changes its bitmaps.
-struct PictureMark {
-    bool marked;
-    RgbValue color;
-
-    // The view carries the picture's mark to its PNG file, but not a mark of the outline colour:
-    // every outline and the frame would turn transparent.
-    void markView(Bitmap& view, const RunSettings& s) const {
-        view.setTransparent(marked && (s.noOutline || color != s.outlineColor), color);
-    }
-};
-
-std::string savingText(const std::string& outputFile) {
-    return " Saving " + fileNamePart(outputFile) + " ...";
-}
-
-// The steps that run whether or not the body failed; outputFile is set only when it went through.
-void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunHost& host, const std::string& name,
-            const std::string* outputFile, PictureMark picture) {
+// The steps that run whether or not the body failed.
+void finish(RunObjects& objects, Bitmap& view, Bitmap& work, RunSettings& s,
+            RunObserver& observer, bool pictureIsView, PictureMark picture) {
     // Nothing below reads the work bitmap: its memory goes before the view is worked on.
     work.clear();
-    if (view.empty() && &view == &objects.loadedBitmap) {
+    if (view.empty() && pictureIsView) {
         // The memory the result took from the picture goes back to it.
         view = std::move(objects.resultBitmap);
     } else {
         drawBitmap(view, objects.resultBitmap, 0, 0);
     }
-    if (host.settings().antialias) {
-        host.showStatus(" " + name + ": Antialiasing...");
+    observer.settingsNow(s);
+    if (s.antialias) {
+        observer.stageStarts(RunStage::Antialias);
         antialias(view, view.width(), view.height(), kAntialiasStrength);
     }
-    const RunSettings s = host.settings();
+    observer.settingsNow(s);
     if (!s.noOutline) {
+        observer.stageStarts(RunStage::Frame);
         frameRect(view, {0, 0, view.width(), view.height()}, s.outlineColor);
     }
     picture.markView(view, s);
-    if (outputFile != nullptr) {
-        host.repaintView();
-        host.showSavingStatus(savingText(*outputFile), *outputFile);
-        host.writeBatchPng(view, *outputFile);
-    }
 }
 
-// The finishing steps of a run whose host writes the file while the view is finished: the
-// result becomes the view, and the background, outlines, softening and frame are done row by
-// row as the writer reads the rows; so is the isolated-pixel removal when it was left to them.
-// Returns the pixels that removal replaced.
-int finishWhileWriting(RunObjects& objects, Bitmap& view, RunHost& host, const std::string& name,
-                       const std::string& outputFile, PictureMark picture,
-                       const PassesDone& passes, const RowReduction* reduction) {
-    view = std::move(objects.resultBitmap);
-    const RunSettings s = host.settings();
-    std::optional<RowsOnDemand> reduced;
-    IsolatedRowStream::PrepareRows reduceThrough;
-    if (reduction != nullptr) {
-        const bool grey = s.greyscaleEnabled && s.greyscaleChecked;
-        reduced.emplace(view.height(), [&view, reduction, grey](int first, int end) {
-            reduceRows(view, view, *reduction, grey, first, end);
-        });
-        reduceThrough = [&reduced](int first, int end) { reduced->ready(first, end); };
+// The reduction and the passes; the finishing steps run also when they fail. forLater: as
+// much as can be is left to the rows as they are pulled.
+struct Body {
+    PassesDone passes;
+    std::unique_ptr<RowReduction> reduction;
+    bool forLater = false;
+};
+
+Body runBody(RunObjects& objects, Bitmap& view, RunSettings& s, RunObserver& observer,
+             bool pictureIsView, PictureMark picture) {
+    if (!objects.reducerImage) {
+        throw Error("No picture to posterize");
     }
-    std::unique_ptr<IsolatedRowStream> isolated;
-    int removed = 0;
-    if (passes.isolatedLater) {
-        isolated = IsolatedRowStream::start(view, view.width(), view.height(), reduceThrough);
-        if (!isolated) {
-            if (reduceThrough) {
-                reduceThrough(0, view.height());
-            }
-            removed = removeIsolatedPixels(view, view.width(), view.height(), {});
+    Body body;
+    Bitmap work;
+    try {
+        keepLearned(objects);
+        observer.stageStarts(RunStage::Reduce);
+        if (pictureIsView) {
+            body.reduction = reductionForLater(objects, s, observer);
         }
+        if (!body.reduction) {
+            reduce(objects, s, observer, pictureIsView);
+        }
+        // The result took over the picture's memory, which is the view's.
+        body.forLater = pictureIsView && view.empty();
+        body.passes = runPixelPasses(objects, work, s, observer, body.forLater);
+        observer.eventPoint();
+    } catch (...) {
+        finish(objects, view, work, s, observer, pictureIsView, picture);
+        throw;
     }
-    FinishingSteps steps;
-    if (isolated) {
-        steps.rowsBefore = [&isolated](int row) { isolated->passThrough(row); };
-    } else if (reduceThrough) {
-        steps.rowsBefore = [&reduceThrough](int row) { reduceThrough(0, row + 1); };
+    if (!body.forLater) {
+        finish(objects, view, work, s, observer, pictureIsView, picture);
     }
-    steps.background = passes.background;
-    steps.tileSize = passes.tileSize;
-    if (!s.noOutline) {
-        host.showStatus(" " + name + ": Generating outline...");
-        steps.outlineSource = &view;
-        steps.outlineColor = s.outlineColor;
-        steps.frame = true;
-    }
-    if (s.antialias) {
-        host.showStatus(" " + name + ": Antialiasing...");
-        steps.antialiasStrength = kAntialiasStrength;
-    }
-    ViewFinisher finisher(view, steps);
-    picture.markView(view, s);
-    host.showSavingStatus(savingText(outputFile), outputFile);
-    host.streamBatchPng(view, outputFile, [&finisher](int row) { finisher.finishThrough(row); });
-    finisher.finishThrough(view.height() - 1);
-    return isolated ? removed + isolated->removed() : removed;
+    return body;
 }
 
 }  // namespace
@@ -380,55 +330,28 @@ int quantizedPaletteSize(int colors) {
     return bits >= 3 && bits <= 8 ? 1 << bits : 0;
 }
 
-RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
-                    const std::string& currentFile, const std::string* outputFile) {
-    if (!objects.reducerImage) {
-        throw Error("No picture to posterize");
-    }
-    const std::string name = fileNamePart(currentFile);
-    RunReport report;
+int posterize(RunObjects& objects, Bitmap& view, RunSettings settings, RunObserver& observer) {
     const PictureMark picture{objects.loadedBitmap.transparent(),
                               objects.loadedBitmap.transparentColor()};
-    Bitmap work;
-    bool whileWriting = false;
-    PassesDone passes;
-    std::unique_ptr<RowReduction> reduction;
-    std::uint32_t startTick = 0;
-    try {
-        startTick = tickCount();
-        const int pictureWidth = objects.loadedBitmap.width();
-        const int pictureHeight = objects.loadedBitmap.height();
-        keepLearned(objects);
-        const bool writesRows = outputFile != nullptr && host.writesWhileFinishing() &&
-                                &view == &objects.loadedBitmap;
-        if (writesRows) {
-            reduction = reductionForLater(objects, host);
-        }
-        if (!reduction) {
-            reduce(objects, host, &view == &objects.loadedBitmap);
-        }
-        // The result took over the picture's memory, which is the view's.
-        whileWriting = writesRows && view.empty();
-        passes = runPixelPasses(objects, work, host, name, pictureWidth, pictureHeight,
-                                whileWriting);
-        report.removedPixels = passes.removedPixels;
-        host.letPendingWorkRun();
-    } catch (...) {
-        finish(objects, view, work, host, name, nullptr, picture);
-        throw;
+    return runBody(objects, view, settings, observer, false, picture).passes.removedPixels;
+}
+
+PosterRows posterize(Bitmap loaded, std::optional<QuantizedAhead> learned, RunSettings settings,
+                     RunObserver& observer) {
+    RunObjects objects;
+    objects.reducerImage = std::make_unique<IndexedImage>();
+    objects.learnedAhead = std::move(learned);
+    objects.loadedBitmap = std::move(loaded);
+    const PictureMark picture{objects.loadedBitmap.transparent(),
+                              objects.loadedBitmap.transparentColor()};
+    // The picture itself serves as the view: nothing needs it once the reduction has read it.
+    Bitmap& view = objects.loadedBitmap;
+    Body body = runBody(objects, view, settings, observer, true, picture);
+    if (!body.forLater) {
+        return finishedPoster(std::move(view), body.passes.removedPixels);
     }
-    if (whileWriting) {
-        report.removedPixels +=
-            finishWhileWriting(objects, view, host, name, *outputFile, picture, passes,
-                               reduction.get());
-    } else {
-        finish(objects, view, work, host, name, outputFile, picture);
-    }
-    // Modulo 2^32 and read as signed, like the wrapping system tick it stands for.
-    report.milliseconds = static_cast<std::int32_t>(tickCount() - startTick);
-    host.showStatus(" " + name + ": Processing time: " + std::to_string(report.milliseconds) +
-                    " ms,  " + std::to_string(report.removedPixels) + " Pixels removed.");
-    return report;
+    return rowsLeftToFinish(std::move(objects.resultBitmap), std::move(body.reduction), settings,
+                            observer, picture, body.passes);
 }
 
 }  // namespace kamiro

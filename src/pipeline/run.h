@@ -1,13 +1,12 @@
 #pragma once
-// One posterize run: the reduction, the pixel passes, the view and, in a batch, the PNG file.
+// One posterize run: the reduction, the pixel passes and the finished view.
+// No paths, files or texts: the run takes a picture and settings and tells an observer what it
+// does; the window and the command line turn that into their texts (run_texts.h) and write the
+// files themselves.
 //
-// The run reads each setting at the moment it needs it, through RunHost::settings(), so a window
-// whose controls change while the run lets pending work run is followed as it changes. Status
-// texts and the points where pending work may run are reported through the same host.
-//
-// What stays with the caller: the wait cursor, keeping the run from being entered again while it
-// lets pending work run, enabling Save after a run that returned normally, and, in a batch,
-// releasing the run objects once the run has returned or thrown.
+// What stays with the caller: the wait cursor, the processing time, keeping the run from being
+// entered again while it lets pending events run, enabling Save after a run that returned
+// normally, and, in a batch, writing the file and releasing the run objects.
 
 #include <cstdint>
 #include <map>
@@ -20,7 +19,6 @@
 #include "colour/quantized_ahead.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
-#include "platform/finish_rows.h"
 #include "platform/palette.h"
 
 namespace kamiro {
@@ -39,56 +37,28 @@ struct RunSettings {
     RgbValue backgroundColor = kWhite;
 };
 
-class RunHost {
-  public:
-    virtual ~RunHost() = default;
-    // The settings as they stand now; called again at every point the run reads one.
-    virtual RunSettings settings() = 0;
-    // The solid background rule changed the background colour (it equalled the outline colour);
-    // later runs are to use the new one.
-    virtual void setBackgroundColor(RgbValue color) = 0;
-    virtual void showStatus(const std::string& text) = 0;
-    // In a batch: the view is about to be written to path; text is the saving notice the status
-    // shows. Hosts that act on the notice override this instead of reading the status text.
-    virtual void showSavingStatus(const std::string& text, const std::string& /*path*/) {
-        showStatus(text);
-    }
-    // Where the window lets pending events run (after each column of the vertical isolated-pixel
-    // pass and once before the finishing steps); nothing for the command line.
-    virtual void letPendingWorkRun() {}
-    // Whether letPendingWorkRun lets anything run; hosts that override it say so here. Without,
-    // the run takes the forms of its passes that have no points to stop at.
-    virtual bool letsPendingWorkRun() const { return false; }
-    // In a batch: the view is about to be written (the window repaints it here).
-    virtual void repaintView() {}
-    // In a batch: writes the finished view as the PNG file at path.
-    virtual void writeBatchPng(const Bitmap& view, const std::string& path) = 0;
-    // True for a host that neither shows nor looks at the view before it is written (the command
-    // line): the run then hands it streamBatchPng(view, path, finishRows) while the last steps
-    // (outlines, softening, frame) are still to be done, and the writer finishes the rows as it
-    // reads them, so the two overlap.
-    virtual bool writesWhileFinishing() const { return false; }
-    virtual void streamBatchPng(const Bitmap& view, const std::string& path,
-                                const FinishRowsThrough& finishRows) {
-        finishRows(view.height() - 1);
-        writeBatchPng(view, path);
-    }
-};
+// The stages of a run, in the order of the plan; the texts of the window and the command line
+// are made of them (run_texts.h).
+enum class RunStage { Reduce, IsolatedPixels, Background, Mosaic, Outline, Antialias, Frame };
 
-// A host with fixed settings, for the command line and tests.
-class FixedRunHost : public RunHost {
+// What a run tells whoever watches it. Every event has a default that ignores it.
+class RunObserver {
   public:
-    explicit FixedRunHost(RunSettings settings) : settings_(settings) {}
-    RunSettings settings() override { return settings_; }
-    void setBackgroundColor(RgbValue color) override { settings_.backgroundColor = color; }
-    void showStatus(const std::string& text) override { lastStatus_ = text; }
-    void writeBatchPng(const Bitmap&, const std::string&) override {}
-    const std::string& lastStatus() const { return lastStatus_; }
-    RunSettings& mutableSettings() { return settings_; }
-
-  private:
-    RunSettings settings_;
-    std::string lastStatus_;
+    virtual ~RunObserver() = default;
+    // Where each stage starts, the run takes its settings as they stand now: the one point where
+    // a change made during a run takes effect (the window's controls, changed while the run let
+    // events run). Left alone, they stay as they were given.
+    virtual void settingsNow(RunSettings& /*settings*/) {}
+    // A stage is about to work on the picture (only the stages the settings ask for).
+    virtual void stageStarts(RunStage /*stage*/) {}
+    // The solid background took another colour than the one asked for (that one equalled the
+    // outline colour); later runs are to use it.
+    virtual void backgroundChosen(RgbValue /*color*/) {}
+    // A point where pending events may run (the window lets them): after each column of the
+    // vertical isolated-pixel pass, for an observer that takes those points, and once before the
+    // finishing steps. Without them, the pass takes the form that has no points to stop at.
+    virtual bool takesEventPoints() const { return false; }
+    virtual void eventPoint() {}
 };
 
 // The size of the palette the run's quantizer makes for a colour count; 0 when the run does not
@@ -112,30 +82,49 @@ struct RunObjects {
     std::vector<std::uint32_t> firstColours;
 };
 
-struct RunReport {
-    std::int32_t milliseconds = 0;  // tick difference modulo 2^32, read as signed
-    int removedPixels = 0;
-};
-
-// The run of a picture, always from objects.loadedBitmap. currentFile names the picture for the
-// status texts (the part after its last '/'); outputFile is set in a batch, and the finished view
-// is then written there through the host. The view receives the result (an empty result leaves
-// it as it was) and is then softened and framed; it should have the picture's size, as the
-// window's view has after Open. Afterwards objects.resultBitmap holds the result without
-// softening and frame. A caller that passes objects.loadedBitmap itself as the view (the command
-// line, which needs neither afterwards) saves a picture's worth of memory: the result then takes
-// over the picture's memory and hands it on to the view, and objects.resultBitmap ends empty.
-// The view ends with the picture's transparency mark, except a mark of the outline colour when
-// the run drew outlines.
+// The window's run, always from objects.loadedBitmap, into view, a bitmap of its own that should
+// have the picture's size, as the window's view has after Open. The view receives the result (an
+// empty result leaves it as it was) and is then softened and framed; objects.resultBitmap keeps
+// the result without softening and frame. The view ends with the picture's transparency mark,
+// except a mark of the outline colour when the run drew outlines. Returns the pixels the
+// isolated-pixel removal replaced.
 //
 // An exception from the reduction or the passes still lets the view's finishing steps run (the
-// view, its softening and frame), then passes on without the final status text; the batch's PNG
-// file is written only after a run that went through, so a failed run never leaves a file. An
-// exception in a finishing step skips the steps after it. A missing reducer image is refused at
-// once. With a host that writes while finishing, the loaded bitmap as the view and an output
-// file, the outlines are drawn by the writer as it goes, and the status texts, the file and the
-// view come out the same.
-RunReport posterize(RunObjects& objects, Bitmap& view, RunHost& host,
-                    const std::string& currentFile, const std::string* outputFile = nullptr);
+// view, its softening and frame), then passes on; an exception in a finishing step skips the
+// steps after it. A missing reducer image is refused at once.
+int posterize(RunObjects& objects, Bitmap& view, RunSettings settings, RunObserver& observer);
+
+// A poster whose last steps are done as its rows are pulled, from the top: a writer takes each
+// row as soon as it is final while the rows below are still being worked on.
+class PosterRows {
+  public:
+    PosterRows(PosterRows&&) noexcept;
+    PosterRows& operator=(PosterRows&&) noexcept;
+    ~PosterRows();
+
+    // The poster; rows 0 .. lastRow are final once finishThrough(lastRow) returned.
+    const Bitmap& picture() const;
+    // Called with growing lastRow; the poster is whole once the last row is asked for.
+    void finishThrough(int lastRow);
+    // Finishes every row and hands the poster over.
+    Bitmap take();
+    // The pixels the isolated-pixel removal replaced; complete once every row is final.
+    int removedPixels() const;
+
+    struct State;
+    explicit PosterRows(std::unique_ptr<State> state);
+
+  private:
+    std::unique_ptr<State> state_;
+};
+
+// The command line's run of a picture it needs no more: the result takes over the picture's
+// memory, which saves a picture's worth, and the outlines, softening and frame (and, for a
+// picture whose palette was learned while it was read, the reduction and isolated-pixel removal)
+// are left to the rows as they are pulled. learned is what a quantizer learned of the picture
+// while it was read. The rows come out as the window's run gives its view; the events are the
+// same. An exception passes on as from the window's run.
+PosterRows posterize(Bitmap picture, std::optional<QuantizedAhead> learned, RunSettings settings,
+                     RunObserver& observer);
 
 }  // namespace kamiro

@@ -59,8 +59,8 @@ inline Bitmap referenceRun(const std::string& path, const RunSettings& settings)
     objects.reducerImage = std::make_unique<IndexedImage>();
     objects.loadedBitmap = loadPicture(path);
     Bitmap view = objects.loadedBitmap.clone();
-    FixedRunHost host(settings);
-    posterize(objects, view, host, path);
+    RunObserver quiet;
+    posterize(objects, view, settings, quiet);
     return view;
 }
 

@@ -78,8 +78,8 @@ class Cli : public ::testing::Test {
         objects.reducerImage = std::make_unique<IndexedImage>();
         objects.loadedBitmap = loadPicture(picture_);
         Bitmap view = objects.loadedBitmap.clone();
-        FixedRunHost host(settings);
-        posterize(objects, view, host, picture_);
+        RunObserver quiet;
+        posterize(objects, view, settings, quiet);
         const auto bytes = format == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
         return std::string(bytes.begin(), bytes.end());
     }

@@ -116,12 +116,9 @@ std::optional<Bytes> trnsOf(const Bytes& png) {
 
 // The poster as the command line makes it: the view is the loaded picture itself.
 Bytes posterOf(const Bytes& file, RunSettings settings) {
-    RunObjects objects;
-    objects.reducerImage = std::make_unique<IndexedImage>();
-    objects.loadedBitmap = loadPictureFromMemory(file, "mark.png");
-    FixedRunHost host(settings);
-    posterize(objects, objects.loadedBitmap, host, "mark.png");
-    return encodePng(objects.loadedBitmap);
+    RunObserver quiet;
+    return encodePng(
+        posterize(loadPictureFromMemory(file, "mark.png"), std::nullopt, settings, quiet).take());
 }
 
 // Four colours in quadrants, so that the poster keeps each of them.
@@ -219,8 +216,8 @@ TEST(TransparencyMark, WindowViewFollowsEachRunsOutlines) {
         {red, trnsOfColor(0, 0, 0)},
     };
     for (const auto& [settings, expected] : runs) {
-        FixedRunHost host(settings);
-        posterize(objects, view, host, "mark.png");
+        RunObserver quiet;
+        posterize(objects, view, settings, quiet);
         EXPECT_EQ(trnsOf(encodePng(view)), expected);
     }
 }

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "pipeline/isolated_pixels.h"
+#include "pipeline/isolated/isolated_pixels.h"
 #include "pipeline/outline.h"
 #include "pixel_grid.h"
 #include "platform/draw.h"

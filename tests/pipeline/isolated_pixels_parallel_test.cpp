@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "isolated_pictures.h"
-#include "pipeline/isolated_pixels.h"
+#include "pipeline/isolated/isolated_pixels.h"
 #include "pixel_grid.h"
 #include "platform/row_bands.h"
 

@@ -1,4 +1,4 @@
-#include "pipeline/isolated_pixels.h"
+#include "pipeline/isolated/isolated_pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "isolated_pictures.h"
-#include "pipeline/isolated_pixels.h"
-#include "pipeline/isolated_stream.h"
+#include "pipeline/isolated/isolated_pixels.h"
+#include "pipeline/isolated/isolated_stream.h"
 #include "pipeline/rows_on_demand.h"
 #include "pixel_grid.h"
 

@@ -10,9 +10,11 @@
 
 #include "colour/palette_ahead.h"
 #include "pipeline/antialias.h"
+#include "pipeline/run_texts.h"
 #include "pixel_grid.h"
 #include "platform/draw.h"
 #include "platform/errors.h"
+#include "platform/tick.h"
 
 namespace kamiro {
 namespace {
@@ -31,31 +33,31 @@ const std::string kCurrentFile = "/pictures/2024/cat.png";
 const std::string kFinalText =
     R"( cat\.png: Processing time: -?[0-9]+ ms,  [0-9]+ Pixels removed\.)";
 
-// Records every call in order; a test may change the settings when a status text is shown.
-class RecordingHost : public RunHost {
+// Records every event in order, the stages as their status texts; a test may change the
+// settings when a status text is shown.
+class RecordingHost : public RunObserver {
   public:
-    RunSettings settings() override { return current; }
-    void setBackgroundColor(RgbValue color) override {
+    void settingsNow(RunSettings& settings) override { settings = current; }
+    void backgroundChosen(RgbValue color) override {
         events.push_back("background " + std::to_string(color));
         current.backgroundColor = color;
     }
-    void showStatus(const std::string& text) override {
+    void stageStarts(RunStage stage) override {
+        const std::string text = stageText(stage, kCurrentFile);
+        if (text.empty()) {
+            return;
+        }
         events.push_back(text);
         if (onStatus) {
             onStatus(text, current);
         }
     }
-    void letPendingWorkRun() override {
+    bool takesEventPoints() const override { return pendingWork; }
+    void eventPoint() override {
         ++pendingPoints;
         if (onPending) {
             onPending();
         }
-    }
-    bool letsPendingWorkRun() const override { return pendingWork; }
-    void repaintView() override { events.push_back("repaint"); }
-    void writeBatchPng(const Bitmap& view, const std::string& path) override {
-        events.push_back("write " + path);
-        written = test::toGrid(view);
     }
 
     RunSettings current;
@@ -65,6 +67,11 @@ class RecordingHost : public RunHost {
     Grid written;
     std::function<void(const std::string&, RunSettings&)> onStatus;
     std::function<void()> onPending;
+};
+
+struct RunReport {
+    std::int32_t milliseconds = 0;
+    int removedPixels = 0;
 };
 
 // Run objects and view as Open leaves them: the view shows the picture at its own size.
@@ -77,8 +84,20 @@ class PosterizeRun : public testing::Test {
         objects.quantizedPalettes.clear();  // kept for later runs on the same picture only
         view = test::toBitmap(picture);
     }
+    // The run as the window's batch drives it when outputFile is given: the saving notice, the
+    // file, then the final text, only after a run that went through.
     RunReport run(const std::string* outputFile = nullptr) {
-        return posterize(objects, view, host, kCurrentFile, outputFile);
+        const std::uint32_t startTick = tickCount();
+        RunReport report;
+        report.removedPixels = posterize(objects, view, host.current, host);
+        if (outputFile != nullptr) {
+            host.events.push_back(savingText(*outputFile));
+            host.events.push_back("write " + *outputFile);
+            host.written = test::toGrid(view);
+        }
+        report.milliseconds = millisecondsSince(startTick);
+        host.events.push_back(finalText(kCurrentFile, report.milliseconds, report.removedPixels));
+        return report;
     }
     Grid viewGrid() const { return test::toGrid(view); }
     Grid resultGrid() const { return test::toGrid(objects.resultBitmap); }
@@ -351,7 +370,7 @@ TEST_F(PosterizeRun, StatusTextsOfABatchRunInOrder) {
     const RunReport report = run(&output);
     EXPECT_THAT(host.events,
                 ElementsAre(" cat.png: Removing loose pixels...", " cat.png: Generating outline...",
-                            " cat.png: Antialiasing...", "repaint", " Saving cat-out.png ...",
+                            " cat.png: Antialiasing...", " Saving cat-out.png ...",
                             "write " + output, MatchesRegex(kFinalText)));
     EXPECT_EQ(host.events.back(),
               " cat.png: Processing time: " + std::to_string(report.milliseconds) + " ms,  " +
@@ -513,34 +532,26 @@ TEST_F(PosterizeRun, ThePictureAsItsOwnViewEndsAsASeparateViewWould) {
             run();
             const Grid separate = viewGrid();
 
-            RunObjects own;
-            own.reducerImage = std::make_unique<IndexedImage>();
-            own.loadedBitmap = test::toBitmap(gradient());
-            own.loadedBitmap.setPixelFormat(format);
-            own.loadedBitmap.setTransparent(true, Sky);
-            posterize(own, own.loadedBitmap, host, kCurrentFile);
-            EXPECT_EQ(test::toGrid(own.loadedBitmap), separate);
-            EXPECT_TRUE(own.loadedBitmap.transparent());
-            EXPECT_EQ(own.loadedBitmap.transparentColor(), Sky);
+            Bitmap own = test::toBitmap(gradient());
+            own.setPixelFormat(format);
+            own.setTransparent(true, Sky);
+            const Bitmap poster = posterize(std::move(own), std::nullopt, host.current, host).take();
+            EXPECT_EQ(test::toGrid(poster), separate);
+            EXPECT_TRUE(poster.transparent());
+            EXPECT_EQ(poster.transparentColor(), Sky);
         }
     }
 }
 
-// A host that writes while the run finishes the view, as the command line does: each row is
-// taken as soon as the writer has asked for it to be final.
-class WritingWhileFinishingHost : public RecordingHost {
-  public:
-    bool writesWhileFinishing() const override { return true; }
-    void streamBatchPng(const Bitmap& view, const std::string& path,
-                        const FinishRowsThrough& finishRows) override {
-        events.push_back("write " + path);
-        written.clear();
-        for (int y = 0; y < view.height(); ++y) {
-            finishRows(y);
-            written.push_back(test::toGrid(view)[static_cast<std::size_t>(y)]);
-        }
+// The rows of a poster as a writer takes them: each as soon as it has asked for it to be final.
+Grid pullRows(PosterRows& poster) {
+    Grid rows;
+    for (int y = 0; y < poster.picture().height(); ++y) {
+        poster.finishThrough(y);
+        rows.push_back(test::toGrid(poster.picture())[static_cast<std::size_t>(y)]);
     }
-};
+    return rows;
+}
 
 QuantizedAhead learnedWhole(const Bitmap& picture, int count) {
     PaletteAhead ahead(count);
@@ -606,22 +617,21 @@ TEST_F(PosterizeRun, WritingWhileFinishingGivesTheFileAndViewOfARunThatFinishesF
         open(picture);
         run(&output);
 
-        WritingWhileFinishingHost writer;
+        RecordingHost writer;
+        writer.pendingWork = false;
         writer.current = table[settings];
-        RunObjects own;
-        own.reducerImage = std::make_unique<IndexedImage>();
-        own.loadedBitmap = test::toBitmap(picture);
+        Bitmap own = test::toBitmap(picture);
         // Learned while read, as the command line reads a JPEG: the reduction is done by rows.
-        own.learnedAhead =
-            learnedWhole(own.loadedBitmap, quantizedPaletteSize(table[settings].colors));
-        const RunReport report = posterize(own, own.loadedBitmap, writer, kCurrentFile, &output);
-        EXPECT_EQ(writer.written, host.written);
-        EXPECT_EQ(test::toGrid(own.loadedBitmap), viewGrid());
-        std::erase(host.events, "repaint");  // the writing host does not show the view
-        writer.events.back() = host.events.back() = "final";
+        QuantizedAhead learned = learnedWhole(own, quantizedPaletteSize(table[settings].colors));
+        PosterRows poster = posterize(std::move(own), std::move(learned), writer.current, writer);
+        EXPECT_EQ(pullRows(poster), host.written);
+        const int removed = poster.removedPixels();
+        EXPECT_EQ(test::toGrid(poster.take()), viewGrid());
+        // The same events up to the writing, which is the callers' business.
+        host.events.resize(host.events.size() - 3);
         EXPECT_EQ(writer.events, host.events);
         EXPECT_EQ(writer.current.backgroundColor, host.current.backgroundColor);
-        EXPECT_EQ(report.removedPixels, run(&output).removedPixels);
+        EXPECT_EQ(removed, run(&output).removedPixels);
     }
 }
 

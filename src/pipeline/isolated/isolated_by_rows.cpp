@@ -11,7 +11,7 @@
 
 #include "isolated_fixup.h"
 #include "isolated_sweep.h"
-#include "pixel_area.h"
+#include "pipeline/pixel_area.h"
 #include "platform/row_bands.h"
 
 namespace kamiro::pipeline_detail {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pixel_area.h"
+#include "pipeline/pixel_area.h"
 
 namespace kamiro::pipeline_detail {
 

@@ -1,7 +1,7 @@
 #include "isolated_sweep.h"
 
 #include "horizontal_isolated.h"
-#include "pixel_area.h"
+#include "pipeline/pixel_area.h"
 
 namespace kamiro::pipeline_detail {
 

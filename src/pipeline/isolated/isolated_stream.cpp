@@ -6,7 +6,7 @@
 
 #include "horizontal_isolated.h"
 #include "isolated_by_rows.h"
-#include "pixel_area.h"
+#include "pipeline/pixel_area.h"
 
 namespace kamiro {
 

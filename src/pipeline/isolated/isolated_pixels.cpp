@@ -5,7 +5,7 @@
 
 #include "horizontal_isolated.h"
 #include "isolated_by_rows.h"
-#include "pixel_area.h"
+#include "pipeline/pixel_area.h"
 #include "platform/row_bands.h"
 #include "vertical_isolated.h"
 
