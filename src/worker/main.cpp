@@ -21,6 +21,7 @@
 #include "io/decoders.h"
 #include "io/worker_protocol.h"
 #include "platform/errors.h"
+#include "platform/sanitizer.h"
 #include "worker/sandbox.h"
 
 namespace kamiro::worker {
@@ -111,11 +112,11 @@ std::span<const std::uint8_t> mappedFile() {
 
 // For the tests: confined as a worker is, tries what the sandbox must refuse and says which
 // got through. Exit status 0 when every one was refused.
-int checkSandbox() {
+[[noreturn]] void checkSandbox() {
     limitResources(kWorkerFixedBytes, false);
     if (!confine(false)) {
         std::fputs("the filter cannot be installed\n", stderr);
-        return 2;
+        ::_exit(2);
     }
     int through = 0;
     const auto refused = [&through](const char* what, long result) {
@@ -126,9 +127,12 @@ int checkSandbox() {
     };
     refused("openat", ::openat(AT_FDCWD, "/", O_RDONLY | O_CLOEXEC));
     refused("socket", ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    refused("write to another descriptor", ::write(workerfd::kGoOn, "x", 1));
+    if (!kAddressSanitizer) {  // the sanitizers' runtime needs writes to its own pipes
+        refused("write to another descriptor", ::write(workerfd::kGoOn, "x", 1));
+    }
     refused("fork", static_cast<long>(::fork()));
-    return through == 0 ? 0 : 1;
+    // Without exit handlers: a sanitizer's leak check at exit needs calls the filter refuses.
+    ::_exit(through == 0 ? 0 : 1);
 }
 
 }  // namespace
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
         kamiro::worker::decode();
     }
     if (mode == "--check-sandbox") {
-        return kamiro::worker::checkSandbox();
+        kamiro::worker::checkSandbox();
     }
     std::fputs("kamiro-decoder decodes pictures for kamiro and kamiro-cli; it is not run by hand.\n",
                stderr);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "io/worker_protocol.h"
+#include "platform/sanitizer.h"
 
 namespace kamiro::worker {
 
@@ -34,6 +35,16 @@ struct FilterRelease {
 };
 using Filter = std::unique_ptr<void, FilterRelease>;
 
+// One argument's test (libseccomp's own macros are C compound literals).
+scmp_arg_cmp argument(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0) {
+    scmp_arg_cmp compare{};
+    compare.arg = index;
+    compare.op = op;
+    compare.datum_a = a;
+    compare.datum_b = b;
+    return compare;
+}
+
 bool allow(const Filter& filter, int call) {
     return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, call, 0) == 0;
 }
@@ -42,23 +53,23 @@ bool allow(const Filter& filter, int call) {
 bool allowWrites(const Filter& filter) {
     for (int fd : {workerfd::kPixels, workerfd::kErrors, workerfd::kReport}) {
         if (seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(write), 1,
-                             SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))) != 0 ||
+                             argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))) != 0 ||
             seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(writev), 1,
-                             SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))) != 0) {
+                             argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))) != 0) {
             return false;
         }
     }
     return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(pwrite64), 1,
-                            SCMP_A0(SCMP_CMP_EQ, workerfd::kPixels)) == 0 &&
+                            argument(0, SCMP_CMP_EQ, workerfd::kPixels)) == 0 &&
            seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(ftruncate), 1,
-                            SCMP_A0(SCMP_CMP_EQ, workerfd::kPixels)) == 0;
+                            argument(0, SCMP_CMP_EQ, workerfd::kPixels)) == 0;
 }
 
 // Threads, not processes: clone only with CLONE_THREAD. clone3 hides its flags in memory the
 // filter cannot read, so it is reported missing and the C library falls back to clone.
 bool allowThreads(const Filter& filter) {
     return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
-                            SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0 &&
+                            argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0 &&
            seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
 }
 
@@ -68,13 +79,13 @@ bool allowFstat(const Filter& filter, bool anyPath) {
         return allow(filter, SCMP_SYS(newfstatat));
     }
     return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
-                            SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
+                            argument(3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
 }
 
 bool allowReadingFiles(const Filter& filter) {
     const scmp_datum_t mask = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND;
     return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
-                            SCMP_A2(SCMP_CMP_MASKED_EQ, mask, O_RDONLY)) == 0 &&
+                            argument(2, SCMP_CMP_MASKED_EQ, mask, O_RDONLY)) == 0 &&
            allow(filter, SCMP_SYS(getdents64)) && allow(filter, SCMP_SYS(access)) &&
            allow(filter, SCMP_SYS(faccessat)) && allow(filter, SCMP_SYS(readlink));
 }
@@ -83,8 +94,9 @@ bool allowReadingFiles(const Filter& filter) {
 
 void limitResources(std::uint64_t headersBytes, bool readsFontFiles) {
     setLimit(RLIMIT_CORE, 0, 0);
-    // The five descriptors of the worker's protocol; font files need a few more.
-    const rlim_t files = readsFontFiles ? 32 : workerfd::kGoOn + 1;
+    // The five descriptors of the worker's protocol; font files need a few more, and so do the
+    // sanitizers' pipes.
+    const rlim_t files = readsFontFiles || kAddressSanitizer ? 32 : workerfd::kGoOn + 1;
     setLimit(RLIMIT_NOFILE, files, files);
     if (!kWorkerSanitized) {
         const rlim_t bytes = heldAddressSpace(0) + headersBytes;
@@ -94,7 +106,27 @@ void limitResources(std::uint64_t headersBytes, bool readsFontFiles) {
     setLimit(RLIMIT_CPU, seconds, seconds + 1);
 }
 
+// The sanitizers' runtime makes calls of its own (pipes to probe memory, /proc) that a list of
+// what decoding needs would refuse: there, only opening files, sockets, programs and new
+// processes are refused.
+bool confineSanitized() {
+    const Filter filter(seccomp_init(SCMP_ACT_ALLOW));
+    bool ok = filter != nullptr;
+    for (const int call : {SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(socket),
+                           SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(fork),
+                           SCMP_SYS(vfork)}) {
+        ok = ok && seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
+    }
+    ok = ok && seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+    ok = ok && seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
+                                argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)) == 0;
+    return ok && seccomp_load(filter.get()) == 0;
+}
+
 bool confine(bool readsFontFiles) {
+    if (kAddressSanitizer) {
+        return readsFontFiles || confineSanitized();
+    }
     const Filter filter(seccomp_init(SCMP_ACT_ERRNO(EPERM)));
     if (!filter) {
         return false;
