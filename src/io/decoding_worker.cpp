@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "io/file_descriptor.h"
 #include "io/worker_protocol.h"
 
 extern char** environ;
@@ -32,30 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kWorkerName = "kamiro-decoder";
 
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = -1;
-    }
-
-  private:
-    int fd_ = -1;
-};
+using Fd = FileDescriptor;
 
 [[noreturn]] void systemFailure(const char* what) {
     throw DecodeError(std::string("the decoder cannot be started (") + what + ": " +

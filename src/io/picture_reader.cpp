@@ -15,6 +15,7 @@
 
 #include "io/decoders.h"
 #include "io/decoding_worker.h"
+#include "io/file_descriptor.h"
 #include "io/file_names.h"
 #include "io/picture_formats.h"
 #include "io/wmf_fonts.h"
@@ -70,22 +71,6 @@ Bitmap decodeByContent(Bytes bytes, const std::string& name, RowWatcher* watcher
     }
     throwUnknown(bytes);
 }
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 std::string systemReason(int error) {
     return std::system_category().message(error);

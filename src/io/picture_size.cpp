@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "io/file_descriptor.h"
 #include "io/picture_formats.h"
 
 namespace kamiro {
@@ -18,34 +19,17 @@ namespace {
 // TIFF and HEIF headers are read where they lie, through the file itself.
 constexpr std::uint64_t kHeadBytes = std::uint64_t{80} << 10;
 
-class OpenFile {
-  public:
-    explicit OpenFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-    ~OpenFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 }  // namespace
 
 // The file is opened without waiting and read only when it is a regular file, so a pipe or
 // device named like a picture cannot stall the planning.
 std::optional<PictureSize> pictureSizeFromHeader(const std::string& path) {
-    const OpenFile file(path);
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    const FileSource source(file.fd(), static_cast<std::uint64_t>(info.st_size));
+    const FileSource source(file.get(), static_cast<std::uint64_t>(info.st_size));
     std::vector<std::uint8_t> head(std::min(source.size(), kHeadBytes));
     head.resize(source.readAt(0, head));
     const PictureFormat* format = formatByContent(head);
