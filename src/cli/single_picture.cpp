@@ -15,6 +15,7 @@
 #include "io/file_names.h"
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
+#include "io/png_chunks.h"
 
 namespace kamiro::cli {
 
@@ -62,9 +63,8 @@ std::vector<std::uint8_t> readStandardInput() {
 // A picture from standard input has no name to choose its reader by, so its first bytes do.
 Bitmap loadFromStandardInput(RowWatcher* watcher) {
     const std::vector<std::uint8_t> bytes = readStandardInput();
-    static constexpr std::uint8_t kPngSignature[] = {137, 80, 78, 71, 13, 10, 26, 10};
-    const bool png =
-        bytes.size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, bytes.begin());
+    const bool png = bytes.size() >= kPngSignature.size() &&
+                     std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
     return loadPictureFromMemory(bytes, png ? "standard input.png" : "standard input", watcher);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/file_names.h"
+#include "io/system_reason.h"
 #include "platform/errors.h"
 
 namespace kamiro {
@@ -22,10 +23,6 @@ constexpr int kCreateAttempts = 64;
 constexpr std::size_t kBufferSize = 1 << 16;
 // "." before the name, "." + up to six digits + ".tmp" after it.
 constexpr std::size_t kTempNameExtra = 12;
-
-std::string systemReason(int error) {
-    return std::system_category().message(error);
-}
 
 [[noreturn]] void failCreate(const std::string& target, int error) {
     throw EFCreateError(EFCreateError::forFile(target).what() + std::string(": ") +

@@ -7,7 +7,7 @@ namespace kamiro {
 
 namespace {
 
-constexpr char kSeparator = '/';
+constexpr char kSeparator = kPathSeparator;
 
 // The last n characters upper-cased, or empty when the text is shorter than n.
 std::string upperTail(const std::string& text, std::size_t n) {
@@ -35,11 +35,6 @@ std::string replaceAll(const std::string& text, const std::string& from, const s
 }
 
 }  // namespace
-
-std::string fileNamePart(const std::string& path) {
-    const std::size_t slash = path.rfind(kSeparator);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string folderPart(const std::string& path) {
     const std::size_t slash = path.rfind(kSeparator);

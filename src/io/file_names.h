@@ -5,11 +5,10 @@
 #include <string>
 
 #include "io/picture_writer.h"
+#include "platform/path_parts.h"  // fileNamePart
 
 namespace kamiro {
 
-// The text after the last path separator.
-std::string fileNamePart(const std::string& path);
 // The folder part of a path (without the trailing separator).
 std::string folderPart(const std::string& path);
 

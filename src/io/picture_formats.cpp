@@ -9,6 +9,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "io/png_chunks.h"
+
 namespace kamiro {
 
 std::size_t MemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
@@ -56,7 +58,8 @@ std::optional<PictureSize> sizeIfPositive(std::uint64_t width, std::uint64_t hei
 }
 
 bool isPng(Bytes b) {
-    return startsWith(b, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    return b.size() >= kPngSignature.size() &&
+           std::equal(kPngSignature.begin(), kPngSignature.end(), b.begin());
 }
 
 bool isJpeg(Bytes b) {

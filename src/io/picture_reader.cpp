@@ -18,6 +18,7 @@
 #include "io/file_descriptor.h"
 #include "io/file_names.h"
 #include "io/picture_formats.h"
+#include "io/system_reason.h"
 #include "io/wmf_fonts.h"
 
 namespace kamiro {
@@ -70,10 +71,6 @@ Bitmap decodeByContent(Bytes bytes, const std::string& name, RowWatcher* watcher
         return decodePng(bytes);
     }
     throwUnknown(bytes);
-}
-
-std::string systemReason(int error) {
-    return std::system_category().message(error);
 }
 
 // The whole file. O_NONBLOCK keeps a FIFO or device from blocking the open; fstat then refuses

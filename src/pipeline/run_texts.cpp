@@ -1,15 +1,11 @@
 #include "run_texts.h"
 
+#include "platform/path_parts.h"
 #include "platform/tick.h"
 
 namespace kamiro {
 
 namespace {
-
-std::string fileNamePart(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // " name: ", with which the texts of a picture begin.
 std::string named(const std::string& currentFile) {
