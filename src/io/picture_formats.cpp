@@ -125,19 +125,24 @@ std::optional<PictureSize> noSize(const ByteSource&, Bytes) {
 // strips 3.1 and in one JPEG strip 3.6, HEIC 8.8 and AVIF 9.2 (8 bits, no alpha; with alpha or
 // deeper samples, see heifHeaderSize).
 constexpr std::array kFormats{
-    PictureFormat{"PNG", isPng, decodePng, pngSize, 10.0},
+    PictureFormat{"PNG", isPng, decodePng, pngSize, 10.0, Decoding::InProcess},
     PictureFormat{"JPEG", isJpeg, [](Bytes file) { return decodeJpeg(file); },
-                  [](const ByteSource&, Bytes head) { return jpegHeaderSize(head); }, 10.0},
+                  [](const ByteSource&, Bytes head) { return jpegHeaderSize(head); }, 10.0,
+                  Decoding::InProcess, decodeJpeg},
     PictureFormat{"BMP", isBmp, decodeBmp,
-                  [](const ByteSource&, Bytes head) { return bmpHeaderSize(head); }, 10.0},
-    PictureFormat{"GIF", isGif, decodeGif, gifSize, 10.0},
-    PictureFormat{"WMF", isWmf, decodeWmf, noSize, 10.0},
+                  [](const ByteSource&, Bytes head) { return bmpHeaderSize(head); }, 10.0,
+                  Decoding::InProcess},
+    PictureFormat{"GIF", isGif, decodeGif, gifSize, 10.0, Decoding::InProcess},
+    PictureFormat{"WMF", isWmf, decodeWmf, noSize, 10.0, Decoding::InWorkerWithFonts},
     PictureFormat{"HEIF", isHeif, decodeHeif,
-                  [](const ByteSource& file, Bytes) { return heifHeaderSize(file); }, 10.0},
+                  [](const ByteSource& file, Bytes) { return heifHeaderSize(file); }, 10.0,
+                  Decoding::InWorker},
     PictureFormat{"WebP", isWebp, decodeWebp,
-                  [](const ByteSource&, Bytes head) { return webpHeaderSize(head); }, 10.0},
+                  [](const ByteSource&, Bytes head) { return webpHeaderSize(head); }, 10.0,
+                  Decoding::InWorker},
     PictureFormat{"TIFF", isTiff, decodeTiff,
-                  [](const ByteSource& file, Bytes) { return tiffHeaderSize(file); }, 10.0},
+                  [](const ByteSource& file, Bytes) { return tiffHeaderSize(file); }, 10.0,
+                  Decoding::InWorker},
 };
 
 }  // namespace

@@ -49,6 +49,10 @@ class FileSource final : public ByteSource {
     std::uint64_t size_;
 };
 
+// Where a format's decoder runs: here, where its own limits bound it, or in the decoding worker
+// (which lets the metafile decoder open the font files it draws with).
+enum class Decoding { InProcess, InWorker, InWorkerWithFonts };
+
 struct PictureFormat {
     const char* name;
     // Whether the file's first bytes (at least the first 12 when the file has them) are this
@@ -61,6 +65,9 @@ struct PictureFormat {
     // The peak memory of a whole run (decoding, posterizing, saving) a pixel of the header's
     // size, as measured on large pictures of the format.
     double runBytesPerPixel;
+    Decoding decoding;
+    // A decoder that tells a watcher of each row as it finishes it, when the format has one.
+    Bitmap (*decodeWatched)(Bytes file, RowWatcher* watcher) = nullptr;
 };
 
 // The format whose signature starts bytes, or none.

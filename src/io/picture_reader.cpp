@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <new>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -29,23 +28,6 @@ LoadError loadError(const std::string& name, const std::string& reason) {
     return LoadError("Cannot read \"" + name + "\": " + reason);
 }
 
-// Decoders whose own limits do not bound them run in the decoding worker.
-bool decodesInWorker(const PictureFormat& format) {
-    const std::string_view name = format.name;
-    return name == "WMF" || name == "HEIF" || name == "WebP" || name == "TIFF";
-}
-
-// The decoder the first bytes call for among those whose own limits bound them, or none.
-Decoder selfBoundedDecoderByContent(Bytes bytes) {
-    const PictureFormat* format = formatByContent(bytes);
-    return format != nullptr && !decodesInWorker(*format) ? format->decode : nullptr;
-}
-
-bool isJpeg(Bytes bytes) {
-    const PictureFormat* format = formatByContent(bytes);
-    return format != nullptr && std::string_view(format->name) == "JPEG";
-}
-
 [[noreturn]] void throwUnknown(Bytes bytes) {
     if (bytes.empty()) {
         throw DecodeError("the file is empty");
@@ -58,14 +40,14 @@ bool isJpeg(Bytes bytes) {
 // opens. A name ending in PNG whose content is no known picture gets the PNG reader's reason.
 // Decoders that cannot bound themselves run in the worker, or here when inWorker is false.
 Bitmap decodeByContent(Bytes bytes, const std::string& name, RowWatcher* watcher, bool inWorker) {
-    if (watcher != nullptr && isJpeg(bytes)) {
-        return decodeJpeg(bytes, watcher);
-    }
-    if (const Decoder decoder = selfBoundedDecoderByContent(bytes)) {
-        return decoder(bytes);
-    }
-    if (const std::optional<BoundedDecoder> bounded = boundedDecoderByContent(bytes)) {
-        return inWorker ? decodeInWorker(bytes) : bounded->decode(bytes);
+    if (const PictureFormat* format = formatByContent(bytes)) {
+        if (format->decoding != Decoding::InProcess) {
+            return inWorker ? decodeInWorker(bytes) : format->decode(bytes);
+        }
+        if (watcher != nullptr && format->decodeWatched != nullptr) {
+            return format->decodeWatched(bytes, watcher);
+        }
+        return format->decode(bytes);
     }
     if (isPngName(name)) {
         return decodePng(bytes);
@@ -139,16 +121,16 @@ void checkSizeLimits(std::uint64_t width, std::uint64_t height) {
 
 std::optional<BoundedDecoder> boundedDecoderByContent(Bytes bytes) {
     const PictureFormat* format = formatByContent(bytes);
-    if (format == nullptr || !decodesInWorker(*format)) {
+    if (format == nullptr || format->decoding == Decoding::InProcess) {
         return std::nullopt;
     }
-    return BoundedDecoder{format->decode, std::string_view(format->name) == "WMF"};
+    return BoundedDecoder{format->decode, format->decoding == Decoding::InWorkerWithFonts};
 }
 
 void prepareBoundedDecoding(Bytes bytes) {
     initialiseHeif();
-    if (const PictureFormat* format = formatByContent(bytes);
-        format != nullptr && std::string_view(format->name) == "WMF") {
+    if (const std::optional<BoundedDecoder> decoder = boundedDecoderByContent(bytes);
+        decoder && decoder->readsFontFiles) {
         wmfAPI_Options options{};
         useSystemFonts(options);  // asks fontconfig for the fonts' files once
     }
