@@ -38,8 +38,8 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     c_ = buildControls(this);
     setMinimumSize(minimumClientSize(c_));
     view_.assign(placeholder_);
-    c_.image1->setBitmap(&view_);
-    c_.image2->setBitmap(&thumbnail_);
+    c_.pictureView->setBitmap(&view_);
+    c_.thumbnailView->setBitmap(&thumbnail_);
     connectHandlers();
     connectView();
     connectClipboard();
@@ -57,23 +57,24 @@ void MainWindow::connectHandlers() {
     auto onClick = [this](QAbstractButton* b, void (MainWindow::*handler)()) {
         connect(b, &QAbstractButton::clicked, this, handler);
     };
-    onClick(c_.button1, &MainWindow::openPicture);
-    onClick(c_.button2, &MainWindow::posterizeClicked);
-    onClick(c_.button3, &MainWindow::saveResult);
-    onClick(c_.button6, &MainWindow::automate);
-    onClick(c_.button4, &MainWindow::toggleAbout);
-    onClick(c_.button5, &MainWindow::quit);
-    onClick(c_.checkBox1, &MainWindow::solidBackgroundClicked);
-    onClick(c_.checkBox4, &MainWindow::greyscaleClicked);
-    onClick(c_.checkBox6, &MainWindow::toggleTileSize);
+    onClick(c_.openButton, &MainWindow::openPicture);
+    onClick(c_.posterizeButton, &MainWindow::posterizeNotingOptions);
+    onClick(c_.saveButton, &MainWindow::saveResult);
+    onClick(c_.automateButton, &MainWindow::automate);
+    onClick(c_.aboutButton, &MainWindow::toggleAbout);
+    onClick(c_.quitButton, &MainWindow::quit);
+    onClick(c_.solidBackgroundBox, &MainWindow::uncheckGreyscaleUnderSolidBackground);
+    onClick(c_.greyscaleBox, &MainWindow::keepGreyscaleOffUnderSolidBackground);
+    onClick(c_.mosaicBox, &MainWindow::toggleTileSize);
     onClick(c_.colorButtons[0], &MainWindow::disableGreyscale);
     onClick(c_.colorButtons[1], &MainWindow::disableGreyscale);
     for (std::size_t i = 2; i < c_.colorButtons.size(); ++i) {
         onClick(c_.colorButtons[i], &MainWindow::enableGreyscale);
     }
-    connect(c_.panel2, &ColorPanel::clicked, this, &MainWindow::chooseOutlineColor);
-    connect(c_.panel3, &ColorPanel::clicked, this, &MainWindow::chooseBackgroundColor);
-    connect(c_.upDown1, &UpDown::clicked, this, &MainWindow::showTileSize);
+    connect(c_.outlineColorPanel, &ColorPanel::clicked, this, &MainWindow::chooseOutlineColor);
+    connect(c_.backgroundColorPanel, &ColorPanel::clicked, this,
+            &MainWindow::chooseBackgroundColor);
+    connect(c_.tileSizeSpinner, &UpDown::clicked, this, &MainWindow::showTileSize);
 }
 
 QString MainWindow::statusText() const {
@@ -129,7 +130,7 @@ std::optional<RgbValue> MainWindow::askColor() {
 void MainWindow::chooseOutlineColor() {
     guarded([this] {
         if (const auto chosen = askColor()) {
-            c_.panel2->setColor(*chosen);
+            c_.outlineColorPanel->setColor(*chosen);
             outlineColor_ = *chosen;
         }
     });
@@ -138,7 +139,7 @@ void MainWindow::chooseOutlineColor() {
 void MainWindow::chooseBackgroundColor() {
     guarded([this] {
         if (const auto chosen = askColor()) {
-            c_.panel3->setColor(*chosen);
+            c_.backgroundColorPanel->setColor(*chosen);
             backgroundColor_ = *chosen;
         }
     });
@@ -148,12 +149,12 @@ void MainWindow::toggleAbout() {
     if (thumbnail_.height() == 0) {
         return;
     }
-    if (c_.groupBox7->isVisibleTo(this)) {
-        c_.groupBox7->hide();
-        c_.groupBox2->setTitle(QStringLiteral(" Original Image "));
+    if (c_.aboutPanel->isVisibleTo(this)) {
+        c_.aboutPanel->hide();
+        c_.aboutGroup->setTitle(QStringLiteral(" Original Image "));
     } else {
-        c_.groupBox7->show();
-        c_.groupBox2->setTitle(QStringLiteral(" About "));
+        c_.aboutPanel->show();
+        c_.aboutGroup->setTitle(QStringLiteral(" About "));
     }
 }
 
@@ -162,34 +163,35 @@ void MainWindow::quit() {
 }
 
 void MainWindow::disableGreyscale() {
-    c_.checkBox4->setEnabled(false);
+    c_.greyscaleBox->setEnabled(false);
 }
 
 void MainWindow::enableGreyscale() {
-    c_.checkBox4->setEnabled(true);
+    c_.greyscaleBox->setEnabled(true);
 }
 
-void MainWindow::solidBackgroundClicked() {
-    if (c_.checkBox1->isChecked() && c_.checkBox4->isChecked()) {
-        c_.checkBox4->setChecked(false);
+void MainWindow::uncheckGreyscaleUnderSolidBackground() {
+    if (c_.solidBackgroundBox->isChecked() && c_.greyscaleBox->isChecked()) {
+        c_.greyscaleBox->setChecked(false);
     }
 }
 
-void MainWindow::greyscaleClicked() {
-    if (c_.checkBox1->isChecked()) {
-        c_.checkBox4->setChecked(false);
+void MainWindow::keepGreyscaleOffUnderSolidBackground() {
+    if (c_.solidBackgroundBox->isChecked()) {
+        c_.greyscaleBox->setChecked(false);
     }
 }
 
 void MainWindow::toggleTileSize() {
     // Each flips on its own; both start disabled, so they follow the Mosaic box.
-    c_.label9->setEnabled(!c_.label9->isEnabled());
-    c_.upDown1->setEnabled(!c_.upDown1->isEnabled());
+    c_.tileSizeLabel->setEnabled(!c_.tileSizeLabel->isEnabled());
+    c_.tileSizeSpinner->setEnabled(!c_.tileSizeSpinner->isEnabled());
 }
 
 void MainWindow::showTileSize() {
-    c_.label9->setText(QString::number(c_.upDown1->position()) + QStringLiteral(" px"));
-    c_.label9->adjustSize();
+    c_.tileSizeLabel->setText(QString::number(c_.tileSizeSpinner->position()) +
+                              QStringLiteral(" px"));
+    c_.tileSizeLabel->adjustSize();
 }
 
 }  // namespace kamiro

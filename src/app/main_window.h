@@ -39,12 +39,14 @@ class MainWindow : public QWidget {
     void quit();
     void disableGreyscale();
     void enableGreyscale();
-    void solidBackgroundClicked();
-    void greyscaleClicked();
+    // Solid Background wins over Greyscale: checking it unchecks Greyscale, and Greyscale
+    // cannot be checked while it is.
+    void uncheckGreyscaleUnderSolidBackground();
+    void keepGreyscaleOffUnderSolidBackground();
     void toggleTileSize();
     void showTileSize();
     // Posterize as the button starts it, keeping note of the options the poster was made with.
-    void posterizeClicked();
+    void posterizeNotingOptions();
     // Ctrl+C: the poster, or the picture before a run, as an image; Ctrl+V: a picture (or a
     // picture file) from the clipboard, opened as Open does.
     void copyPicture();

@@ -68,8 +68,8 @@ void MainWindow::automate() {
     closedDuringBatch_ = false;
     batchEnd_ = BatchEnd{};
     batchEnd_.pictureBefore = currentFile_;
-    batchEnd_.couldPosterize = c_.button2->isEnabled();
-    batchEnd_.couldSave = c_.button3->isEnabled();
+    batchEnd_.couldPosterize = c_.posterizeButton->isEnabled();
+    batchEnd_.couldSave = c_.saveButton->isEnabled();
     try {
         runBatch();
     } catch (const std::exception& error) {
@@ -130,10 +130,10 @@ void MainWindow::runBatch() {
             return;
         }
     }
-    c_.button3->setEnabled(false);
-    c_.button2->setEnabled(false);
-    c_.button1->setEnabled(false);
-    c_.button6->setEnabled(false);
+    c_.saveButton->setEnabled(false);
+    c_.posterizeButton->setEnabled(false);
+    c_.openButton->setEnabled(false);
+    c_.automateButton->setEnabled(false);
     const auto accepted = std::count_if(plan.begin(), plan.end(),
                                         [](const BatchEntry& entry) { return entry.accepted; });
     BatchProgress progress(c_.batchProgress, static_cast<int>(accepted));
@@ -209,12 +209,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // showed none of its own, and the last poster the batch made stays workable when it can.
 void MainWindow::endBatch() {
     automating_ = false;
-    c_.button1->setEnabled(true);
-    c_.button6->setEnabled(true);
+    c_.openButton->setEnabled(true);
+    c_.automateButton->setEnabled(true);
     if (!batchEnd_.viewTaken) {
         currentFile_ = batchEnd_.pictureBefore;
-        c_.button2->setEnabled(batchEnd_.couldPosterize);
-        c_.button3->setEnabled(batchEnd_.couldSave);
+        c_.posterizeButton->setEnabled(batchEnd_.couldPosterize);
+        c_.saveButton->setEnabled(batchEnd_.couldSave);
         return;
     }
     currentFile_ = kBatchDoneMarker;
@@ -233,12 +233,12 @@ void MainWindow::keepLastBatchPoster(const std::string& picture) {
     } catch (const std::exception&) {
         return;
     }
-    c_.image2->update();
+    c_.thumbnailView->update();
     currentFile_ = picture;
     posterSettings_ = settings();
     posterUnsaved_ = false;
-    c_.button2->setEnabled(true);
-    c_.button3->setEnabled(true);
+    c_.posterizeButton->setEnabled(true);
+    c_.saveButton->setEnabled(true);
 }
 
 }  // namespace kamiro

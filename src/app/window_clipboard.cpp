@@ -41,7 +41,7 @@ void MainWindow::connectClipboard() {
 
 void MainWindow::copyPicture() {
     // Nothing before the first picture, and nothing while a run or a batch is changing it.
-    if (currentFile_.empty() || view_.empty() || !c_.button1->isEnabled()) {
+    if (currentFile_.empty() || view_.empty() || !c_.openButton->isEnabled()) {
         return;
     }
     const QImage shown(view_.pixels(), view_.width(), view_.height(),
@@ -50,7 +50,7 @@ void MainWindow::copyPicture() {
 }
 
 void MainWindow::pastePicture() {
-    if (!c_.button1->isEnabled()) {
+    if (!c_.openButton->isEnabled()) {
         return;  // Open is held by a run or a batch
     }
     const QMimeData* data = QApplication::clipboard()->mimeData();

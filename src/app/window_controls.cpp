@@ -94,142 +94,152 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, c
 }
 
 void buildPictureArea(QWidget* window, WindowControls& c) {
-    c.scrollBox1 = named(new QScrollArea(window), "ScrollBox1");
-    c.scrollBox1->setBackgroundRole(QPalette::Dark);
-    c.scrollBox1->setWidgetResizable(true);
-    c.image1 = named(new PictureView(PictureFit::Stretch), "Image1");
-    c.scrollBox1->setWidget(c.image1);
+    c.pictureArea = named(new QScrollArea(window), "ScrollBox1");
+    c.pictureArea->setBackgroundRole(QPalette::Dark);
+    c.pictureArea->setWidgetResizable(true);
+    c.pictureView = named(new PictureView(PictureFit::Stretch), "Image1");
+    c.pictureArea->setWidget(c.pictureView);
 }
 
 void buildAboutGroup(QWidget* window, WindowControls& c) {
-    c.groupBox2 = groupBox(window, "GroupBox2", QStringLiteral(" About  "), {570, 1, 217, 185});
-    c.image2 = named(new PictureView(PictureFit::Proportional, c.groupBox2), "Image2");
-    c.image2->setGeometry(8, 17, 201, 156);
-    c.groupBox7 = groupBox(c.groupBox2, "GroupBox7", QString(), {8, 16, 201, 161});
+    c.aboutGroup = groupBox(window, "GroupBox2", QStringLiteral(" About  "), {570, 1, 217, 185});
+    c.thumbnailView = named(new PictureView(PictureFit::Proportional, c.aboutGroup), "Image2");
+    c.thumbnailView->setGeometry(8, 17, 201, 156);
+    c.aboutPanel = groupBox(c.aboutGroup, "GroupBox7", QString(), {8, 16, 201, 161});
     // A panel hides what lies under it: the thumbnail once a picture is open.
-    c.groupBox7->setBackgroundRole(QPalette::Window);
-    c.groupBox7->setAutoFillBackground(true);
-    QWidget* about = c.groupBox7;
+    c.aboutPanel->setBackgroundRole(QPalette::Window);
+    c.aboutPanel->setAutoFillBackground(true);
+    QWidget* about = c.aboutPanel;
 
-    c.label3 = named(new QLabel(QStringLiteral("K a m i r o  1 . 0 5"), about), "Label3");
-    QFont big = c.label3->font();
+    c.titleLabel = named(new QLabel(QStringLiteral("K a m i r o  1 . 0 5"), about), "Label3");
+    QFont big = c.titleLabel->font();
     big.setPixelSize(24);
-    c.label3->setFont(big);
-    c.label3->setAlignment(Qt::AlignCenter);
-    QPalette black = c.label3->palette();
+    c.titleLabel->setFont(big);
+    c.titleLabel->setAlignment(Qt::AlignCenter);
+    QPalette black = c.titleLabel->palette();
     black.setColor(QPalette::WindowText, Qt::black);
-    c.label3->setPalette(black);
+    c.titleLabel->setPalette(black);
     // Centred on its place; wider than that only when the caption needs it.
-    fitCaption(c.label3, 201 - 4);
-    const int width = std::max(173, c.label3->sizeHint().width());
-    c.label3->setGeometry(12 + (173 - width) / 2, 16, width, 29);
+    fitCaption(c.titleLabel, 201 - 4);
+    const int width = std::max(173, c.titleLabel->sizeHint().width());
+    c.titleLabel->setGeometry(12 + (173 - width) / 2, 16, width, 29);
 
-    c.label5 = label(about, "Label5",
-                     QStringLiteral("Release date: ") + QString::fromLatin1(kReleaseDate), 40, 56);
-    c.label4 = label(about, "Label4", QStringLiteral("Posters made of your pictures."), 18, 72);
-    c.hyperLabel2 = autoSized(
+    c.releaseDateLabel =
+        label(about, "Label5", QStringLiteral("Release date: ") + QString::fromLatin1(kReleaseDate),
+              40, 56);
+    c.taglineLabel =
+        label(about, "Label4", QStringLiteral("Posters made of your pictures."), 18, 72);
+    c.contactLink = autoSized(
         named(new LinkLabel(QString::fromLatin1(kContactAddress),
                             QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kContactAddress)),
                             about),
               "HyperLabel2"),
         72, 88);
     // "Visit", the link and "for help," share a line: each must end before the next begins.
-    c.label6 = autoSized(named(new QLabel(QStringLiteral("Visit"), about), "Label6"), 24, 112, 47);
-    c.hyperLabel1 = autoSized(named(new LinkLabel(QStringLiteral("Kamiro's Homepage"),
-                                                  QUrl(QString::fromLatin1(kHomepage)), about),
-                                    "HyperLabel1"),
-                              48, 112, 146);
-    c.label7 = label(about, "Label7", QStringLiteral("for help,"), 147, 112);
-    c.label8 = label(about, "Label8", QStringLiteral("hints, examples  of use etc."), 40, 132);
+    c.visitLabel =
+        autoSized(named(new QLabel(QStringLiteral("Visit"), about), "Label6"), 24, 112, 47);
+    c.homepageLink = autoSized(named(new LinkLabel(QStringLiteral("Kamiro's Homepage"),
+                                                   QUrl(QString::fromLatin1(kHomepage)), about),
+                                     "HyperLabel1"),
+                               48, 112, 146);
+    c.forHelpLabel = label(about, "Label7", QStringLiteral("for help,"), 147, 112);
+    c.hintsLabel = label(about, "Label8", QStringLiteral("hints, examples  of use etc."), 40, 132);
 }
 
 void buildColorGroup(QWidget* window, WindowControls& c) {
-    c.groupBox1 = groupBox(window, "GroupBox1", QStringLiteral(" Colors "), {570, 192, 64, 193});
-    c.groupBox1->setToolTip(QStringLiteral(" Color reduction "));
+    c.colorsGroup = groupBox(window, "GroupBox1", QStringLiteral(" Colors "), {570, 192, 64, 193});
+    c.colorsGroup->setToolTip(QStringLiteral(" Color reduction "));
     static const char* const kNames[] = {"RadioButton8", "RadioButton7", "RadioButton1",
                                          "RadioButton2", "RadioButton3", "RadioButton4",
                                          "RadioButton5", "RadioButton6"};
     static const int kTops[] = {17, 38, 59, 80, 101, 122, 143, 165};
     for (std::size_t i = 0; i < c.colorButtons.size(); ++i) {
         c.colorButtons[i] = autoSized(
-            named(new QRadioButton(QString::number(kColorCounts[i]), c.groupBox1), kNames[i]), 8,
+            named(new QRadioButton(QString::number(kColorCounts[i]), c.colorsGroup), kNames[i]), 8,
             kTops[i]);
     }
     c.colorButtons[4]->setChecked(true);  // 32
 }
 
 void buildPaletteGroup(QWidget* window, WindowControls& c) {
-    c.groupBox3 = groupBox(window, "GroupBox3", QStringLiteral(" Palette "), {642, 192, 145, 63});
-    c.panel2 = named(new ColorPanel(kBlack, c.groupBox3), "Panel2");
-    c.panel2->setGeometry(8, 18, 33, 17);
-    c.panel2->setToolTip(QStringLiteral(" Shows Outline color dialog "));
-    c.label1 = label(c.groupBox3, "Label1", QStringLiteral("Outline color"), 48, 22);
-    c.panel3 = named(new ColorPanel(kWhite, c.groupBox3), "Panel3");
-    c.panel3->setGeometry(8, 39, 33, 17);
-    c.panel3->setToolTip(QStringLiteral(
+    c.paletteGroup =
+        groupBox(window, "GroupBox3", QStringLiteral(" Palette "), {642, 192, 145, 63});
+    c.outlineColorPanel = named(new ColorPanel(kBlack, c.paletteGroup), "Panel2");
+    c.outlineColorPanel->setGeometry(8, 18, 33, 17);
+    c.outlineColorPanel->setToolTip(QStringLiteral(" Shows Outline color dialog "));
+    c.outlineColorLabel = label(c.paletteGroup, "Label1", QStringLiteral("Outline color"), 48, 22);
+    c.backgroundColorPanel = named(new ColorPanel(kWhite, c.paletteGroup), "Panel3");
+    c.backgroundColorPanel->setGeometry(8, 39, 33, 17);
+    c.backgroundColorPanel->setToolTip(QStringLiteral(
         "Shows Background color dialog (enable 'Solid Background' to see the effect) "));
-    c.label2 = label(c.groupBox3, "Label2", QStringLiteral("Background color"), 47, 42);
+    c.backgroundColorLabel =
+        label(c.paletteGroup, "Label2", QStringLiteral("Background color"), 47, 42);
 }
 
 void buildActionGroup(QWidget* window, WindowControls& c) {
-    c.groupBox4 = groupBox(window, "GroupBox4", QStringLiteral(" Actions "), {642, 258, 145, 81});
-    c.button1 =
-        button(c.groupBox4, "Button1", QStringLiteral("&Open"), " Open image ", {8, 17, 57, 25});
-    c.button6 = button(c.groupBox4, "Button6", QStringLiteral("A&utomate"),
-                       " Process all images in selected folder ", {72, 17, 65, 25});
-    c.button3 = button(c.groupBox4, "Button3", QStringLiteral("&Save"), " Save posterized image ",
-                       {8, 48, 57, 25});
-    c.button2 = button(c.groupBox4, "Button2", QStringLiteral("&Posterize"),
-                       " Starts image processing ", {72, 48, 65, 25});
-    c.button3->setEnabled(false);
-    c.button2->setEnabled(false);
+    c.actionsGroup =
+        groupBox(window, "GroupBox4", QStringLiteral(" Actions "), {642, 258, 145, 81});
+    c.openButton =
+        button(c.actionsGroup, "Button1", QStringLiteral("&Open"), " Open image ", {8, 17, 57, 25});
+    c.automateButton = button(c.actionsGroup, "Button6", QStringLiteral("A&utomate"),
+                              " Process all images in selected folder ", {72, 17, 65, 25});
+    c.saveButton = button(c.actionsGroup, "Button3", QStringLiteral("&Save"),
+                          " Save posterized image ", {8, 48, 57, 25});
+    c.posterizeButton = button(c.actionsGroup, "Button2", QStringLiteral("&Posterize"),
+                               " Starts image processing ", {72, 48, 65, 25});
+    c.saveButton->setEnabled(false);
+    c.posterizeButton->setEnabled(false);
 }
 
 void buildOptionGroup(QWidget* window, WindowControls& c) {
-    c.groupBox5 = groupBox(window, "GroupBox5", QStringLiteral(" Options "), {642, 342, 145, 140});
-    QWidget* g = c.groupBox5;
-    c.checkBox3 = checkBox(g, "CheckBox3", QStringLiteral("No Outline"),
-                           " Switches on/off edge detection ", 17);
-    c.checkBox1 = checkBox(g, "CheckBox1", QStringLiteral("Solid Background"),
-                           " If turned on, produces monochrome images ", 36);
-    c.checkBox2 = checkBox(g, "CheckBox2", QStringLiteral("Remove Isolated Pixels"),
-                           " You can increase image readability using this option ", 56);
-    c.checkBox2->setChecked(true);
-    c.checkBox4 = checkBox(g, "CheckBox4", QStringLiteral("Greyscale"),
-                           " Converts image into shades of grey ", 76);
-    c.checkBox5 =
+    c.optionsGroup =
+        groupBox(window, "GroupBox5", QStringLiteral(" Options "), {642, 342, 145, 140});
+    QWidget* g = c.optionsGroup;
+    c.noOutlineBox = checkBox(g, "CheckBox3", QStringLiteral("No Outline"),
+                              " Switches on/off edge detection ", 17);
+    c.solidBackgroundBox = checkBox(g, "CheckBox1", QStringLiteral("Solid Background"),
+                                    " If turned on, produces monochrome images ", 36);
+    c.removeIsolatedPixelsBox =
+        checkBox(g, "CheckBox2", QStringLiteral("Remove Isolated Pixels"),
+                 " You can increase image readability using this option ", 56);
+    c.removeIsolatedPixelsBox->setChecked(true);
+    c.greyscaleBox = checkBox(g, "CheckBox4", QStringLiteral("Greyscale"),
+                              " Converts image into shades of grey ", 76);
+    c.antialiasingBox =
         checkBox(g, "CheckBox5", QStringLiteral("Antialiasing"), " Smoothes outline ", 96);
-    c.checkBox6 = checkBox(g, "CheckBox6", QStringLiteral("Mosaic"),
+    c.mosaicBox = checkBox(g, "CheckBox6", QStringLiteral("Mosaic"),
                            " Makes image as if they were created out of a mosaic tile ", 116);
-    c.upDown1 = named(new UpDown(2, 99, 5, g), "UpDown1");
-    c.upDown1->setGeometry(73, 117, 32, 15);
-    c.upDown1->setEnabled(false);
-    c.label9 = label(g, "Label9", QStringLiteral("5 px"), 112, 118);
-    c.label9->setEnabled(false);
+    c.tileSizeSpinner = named(new UpDown(2, 99, 5, g), "UpDown1");
+    c.tileSizeSpinner->setGeometry(73, 117, 32, 15);
+    c.tileSizeSpinner->setEnabled(false);
+    c.tileSizeLabel = label(g, "Label9", QStringLiteral("5 px"), 112, 118);
+    c.tileSizeLabel->setEnabled(false);
 }
 
 void buildMiscGroup(QWidget* window, WindowControls& c) {
-    c.groupBox6 = groupBox(window, "GroupBox6", QStringLiteral(" Misc. "), {570, 391, 65, 91});
-    c.button4 = button(c.groupBox6, "Button4", QStringLiteral("&About"), nullptr, {8, 24, 49, 25});
-    c.button5 = button(c.groupBox6, "Button5", QStringLiteral("&Quit"), nullptr, {8, 56, 49, 25});
+    c.miscGroup = groupBox(window, "GroupBox6", QStringLiteral(" Misc. "), {570, 391, 65, 91});
+    c.aboutButton =
+        button(c.miscGroup, "Button4", QStringLiteral("&About"), nullptr, {8, 24, 49, 25});
+    c.quitButton =
+        button(c.miscGroup, "Button5", QStringLiteral("&Quit"), nullptr, {8, 56, 49, 25});
 }
 
 void buildStatusBar(QWidget* window, WindowControls& c) {
-    c.statusBar1 = named(new QStatusBar(window), "StatusBar1");
-    c.statusBar1->setSizeGripEnabled(false);
+    c.statusBar = named(new QStatusBar(window), "StatusBar1");
+    c.statusBar->setSizeGripEnabled(false);
     // A permanent label rather than a temporary message, which hover tips could wipe out.
-    c.statusText = named(new QLabel(c.statusBar1), "StatusText");
-    c.statusBar1->addWidget(c.statusText, 1);
-    c.batchProgress = named(new QProgressBar(c.statusBar1), "BatchProgress");
+    c.statusText = named(new QLabel(c.statusBar), "StatusText");
+    c.statusBar->addWidget(c.statusText, 1);
+    c.batchProgress = named(new QProgressBar(c.statusBar), "BatchProgress");
     c.batchProgress->setFormat(QStringLiteral("%v / %m"));
     c.batchProgress->setFixedSize(160, kStatusBarHeight - 4);
-    c.statusBar1->addPermanentWidget(c.batchProgress);
+    c.statusBar->addPermanentWidget(c.batchProgress);
     c.batchProgress->hide();
-    c.saveNote = named(new QLabel(c.statusBar1), "SaveNote");
-    c.statusBar1->addWidget(c.saveNote);
+    c.saveNote = named(new QLabel(c.statusBar), "SaveNote");
+    c.statusBar->addWidget(c.saveNote);
     c.saveNote->hide();
-    c.posterNote = named(new QLabel(c.statusBar1), "PosterNote");
-    c.statusBar1->addPermanentWidget(c.posterNote);
+    c.posterNote = named(new QLabel(c.statusBar), "PosterNote");
+    c.statusBar->addPermanentWidget(c.posterNote);
     c.posterNote->hide();
 }
 
@@ -251,8 +261,8 @@ WindowControls buildControls(QWidget* window) {
 
 QSize minimumClientSize(const WindowControls& c) {
     int bottom = 0;
-    for (const QGroupBox* box :
-         {c.groupBox2, c.groupBox1, c.groupBox3, c.groupBox4, c.groupBox5, c.groupBox6}) {
+    for (const QGroupBox* box : {c.aboutGroup, c.colorsGroup, c.paletteGroup, c.actionsGroup,
+                                 c.optionsGroup, c.miscGroup}) {
         bottom = std::max(bottom, box->geometry().bottom() + 1);
     }
     return {kClientSize.width() - (562 - kMinPictureWidth), bottom + kStatusBarHeight};
@@ -261,15 +271,15 @@ QSize minimumClientSize(const WindowControls& c) {
 void placeControls(const WindowControls& c, QSize client) {
     const int growX = client.width() - kClientSize.width();
     const int growY = client.height() - kClientSize.height();
-    c.scrollBox1->setGeometry(1, 6, std::max(0, 562 + growX), std::max(0, 480 + growY));
-    const std::pair<QGroupBox*, int> rightBoxes[] = {{c.groupBox2, 570}, {c.groupBox1, 570},
-                                                     {c.groupBox3, 642}, {c.groupBox4, 642},
-                                                     {c.groupBox5, 642}, {c.groupBox6, 570}};
+    c.pictureArea->setGeometry(1, 6, std::max(0, 562 + growX), std::max(0, 480 + growY));
+    const std::pair<QGroupBox*, int> rightBoxes[] = {{c.aboutGroup, 570},   {c.colorsGroup, 570},
+                                                     {c.paletteGroup, 642}, {c.actionsGroup, 642},
+                                                     {c.optionsGroup, 642}, {c.miscGroup, 570}};
     for (const auto& [box, left] : rightBoxes) {
         box->move(left + growX, box->y());
     }
-    c.statusBar1->setGeometry(0, client.height() - kStatusBarHeight, client.width(),
-                              kStatusBarHeight);
+    c.statusBar->setGeometry(0, client.height() - kStatusBarHeight, client.width(),
+                             kStatusBarHeight);
 }
 
 }  // namespace kamiro

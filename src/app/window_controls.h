@@ -25,49 +25,51 @@ class UpDown;
 inline constexpr QSize kClientSize(795, 508);
 inline constexpr int kStatusBarHeight = 19;
 
+// Each member is named for what it does; the widget's objectName, given beside it, is the name
+// tests and tools find it by.
 struct WindowControls {
-    QScrollArea* scrollBox1 = nullptr;
-    PictureView* image1 = nullptr;
-    QGroupBox* groupBox2 = nullptr;  // About / Original Image
-    PictureView* image2 = nullptr;
-    QGroupBox* groupBox7 = nullptr;  // the About panel covering Image2
-    QLabel* label3 = nullptr;
-    QLabel* label4 = nullptr;
-    QLabel* label5 = nullptr;
-    QLabel* label6 = nullptr;
-    QLabel* label7 = nullptr;
-    QLabel* label8 = nullptr;
-    LinkLabel* hyperLabel1 = nullptr;
-    LinkLabel* hyperLabel2 = nullptr;
-    QGroupBox* groupBox1 = nullptr;  // Colors
+    QScrollArea* pictureArea = nullptr;    // ScrollBox1
+    PictureView* pictureView = nullptr;    // Image1
+    QGroupBox* aboutGroup = nullptr;       // GroupBox2: About / Original Image
+    PictureView* thumbnailView = nullptr;  // Image2
+    QGroupBox* aboutPanel = nullptr;       // GroupBox7, covering the thumbnail
+    QLabel* titleLabel = nullptr;          // Label3
+    QLabel* taglineLabel = nullptr;        // Label4
+    QLabel* releaseDateLabel = nullptr;    // Label5
+    QLabel* visitLabel = nullptr;          // Label6
+    QLabel* forHelpLabel = nullptr;        // Label7
+    QLabel* hintsLabel = nullptr;          // Label8
+    LinkLabel* homepageLink = nullptr;     // HyperLabel1
+    LinkLabel* contactLink = nullptr;      // HyperLabel2
+    QGroupBox* colorsGroup = nullptr;      // GroupBox1
     // In the order "2", "4", "8" ... "256": RadioButton8, 7, 1, 2, 3, 4, 5, 6.
     std::array<QRadioButton*, 8> colorButtons{};
-    QGroupBox* groupBox3 = nullptr;  // Palette
-    ColorPanel* panel2 = nullptr;    // outline colour
-    ColorPanel* panel3 = nullptr;    // background colour
-    QLabel* label1 = nullptr;
-    QLabel* label2 = nullptr;
-    QGroupBox* groupBox4 = nullptr;  // Actions
-    QPushButton* button1 = nullptr;  // Open
-    QPushButton* button6 = nullptr;  // Automate
-    QPushButton* button3 = nullptr;  // Save
-    QPushButton* button2 = nullptr;  // Posterize
-    QGroupBox* groupBox5 = nullptr;  // Options
-    QCheckBox* checkBox3 = nullptr;  // No Outline
-    QCheckBox* checkBox1 = nullptr;  // Solid Background
-    QCheckBox* checkBox2 = nullptr;  // Remove Isolated Pixels
-    QCheckBox* checkBox4 = nullptr;  // Greyscale
-    QCheckBox* checkBox5 = nullptr;  // Antialiasing
-    QCheckBox* checkBox6 = nullptr;  // Mosaic
-    UpDown* upDown1 = nullptr;       // tile size
-    QLabel* label9 = nullptr;        // tile size in pixels
-    QGroupBox* groupBox6 = nullptr;  // Misc.
-    QPushButton* button4 = nullptr;  // About
-    QPushButton* button5 = nullptr;  // Quit
-    QStatusBar* statusBar1 = nullptr;
+    QGroupBox* paletteGroup = nullptr;             // GroupBox3
+    ColorPanel* outlineColorPanel = nullptr;       // Panel2
+    ColorPanel* backgroundColorPanel = nullptr;    // Panel3
+    QLabel* outlineColorLabel = nullptr;           // Label1
+    QLabel* backgroundColorLabel = nullptr;        // Label2
+    QGroupBox* actionsGroup = nullptr;             // GroupBox4
+    QPushButton* openButton = nullptr;             // Button1
+    QPushButton* automateButton = nullptr;         // Button6
+    QPushButton* saveButton = nullptr;             // Button3
+    QPushButton* posterizeButton = nullptr;        // Button2
+    QGroupBox* optionsGroup = nullptr;             // GroupBox5
+    QCheckBox* noOutlineBox = nullptr;             // CheckBox3
+    QCheckBox* solidBackgroundBox = nullptr;       // CheckBox1
+    QCheckBox* removeIsolatedPixelsBox = nullptr;  // CheckBox2
+    QCheckBox* greyscaleBox = nullptr;             // CheckBox4
+    QCheckBox* antialiasingBox = nullptr;          // CheckBox5
+    QCheckBox* mosaicBox = nullptr;                // CheckBox6
+    UpDown* tileSizeSpinner = nullptr;             // UpDown1
+    QLabel* tileSizeLabel = nullptr;               // Label9: the tile size in pixels
+    QGroupBox* miscGroup = nullptr;                // GroupBox6
+    QPushButton* aboutButton = nullptr;            // Button4
+    QPushButton* quitButton = nullptr;             // Button5
+    QStatusBar* statusBar = nullptr;               // StatusBar1
     QLabel* statusText = nullptr;
     QProgressBar* batchProgress = nullptr;  // beside the status text while a batch works
-    QLabel* saveNote = nullptr;  // after the status text when Save wrote another kind of PNG file
+    QLabel* saveNote = nullptr;    // after the status text when Save wrote another kind of PNG file
     QLabel* posterNote = nullptr;  // while the options differ from those of the poster shown
 };
 

@@ -12,7 +12,7 @@ namespace kamiro {
 
 std::optional<std::string> MainWindow::droppablePicture(const QMimeData* data) const {
     // Open is disabled while a run or a batch works: a drop then must not replace their objects.
-    if (!c_.button1->isEnabled()) {
+    if (!c_.openButton->isEnabled()) {
         return std::nullopt;
     }
     return droppedFile(data);
@@ -36,7 +36,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::openDroppedPicture(const std::string& path) {
-    if (c_.button1->isEnabled()) {
+    if (c_.openButton->isEnabled()) {
         openPath(path);
     }
 }

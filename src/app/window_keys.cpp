@@ -40,11 +40,16 @@ void MainWindow::connectOptionKeys() {
         }
     };
     const std::pair<Qt::Key, std::function<void()>> keys[] = {
-        {Qt::Key_C, checkedColour},         {Qt::Key_N, tick(c_.checkBox3)},
-        {Qt::Key_B, tick(c_.checkBox1)},    {Qt::Key_R, tick(c_.checkBox2)},
-        {Qt::Key_G, tick(c_.checkBox4)},    {Qt::Key_I, tick(c_.checkBox5)},
-        {Qt::Key_M, tick(c_.checkBox6)},    {Qt::Key_Z, focus(c_.upDown1)},
-        {Qt::Key_L, focus(c_.panel2)},      {Qt::Key_K, focus(c_.panel3)},
+        {Qt::Key_C, checkedColour},
+        {Qt::Key_N, tick(c_.noOutlineBox)},
+        {Qt::Key_B, tick(c_.solidBackgroundBox)},
+        {Qt::Key_R, tick(c_.removeIsolatedPixelsBox)},
+        {Qt::Key_G, tick(c_.greyscaleBox)},
+        {Qt::Key_I, tick(c_.antialiasingBox)},
+        {Qt::Key_M, tick(c_.mosaicBox)},
+        {Qt::Key_Z, focus(c_.tileSizeSpinner)},
+        {Qt::Key_L, focus(c_.outlineColorPanel)},
+        {Qt::Key_K, focus(c_.backgroundColorPanel)},
     };
     for (const auto& [key, action] : keys) {
         connect(new QShortcut(QKeySequence(Qt::ALT | key), this), &QShortcut::activated, this,

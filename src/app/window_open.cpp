@@ -44,8 +44,8 @@ OpenedPicture MainWindow::readPicture(const std::function<Bitmap(RowWatcher*)>& 
     opened.objects->reducerImage = std::make_unique<IndexedImage>();
     opened.objects->learnedAhead = std::move(read.learned);
     opened.objects->loadedBitmap.assign(opened.view);
-    opened.thumbnail =
-        scaledThumbnail(opened.view, c_.image2->size(), c_.image2->devicePixelRatioF());
+    opened.thumbnail = scaledThumbnail(opened.view, c_.thumbnailView->size(),
+                                       c_.thumbnailView->devicePixelRatioF());
     return opened;
 }
 
@@ -83,23 +83,23 @@ void MainWindow::showOpenedPicture(OpenedPicture&& opened) {
     runObjects_ = std::move(opened.objects);
     view_ = std::move(opened.view);
     thumbnail_ = std::move(opened.thumbnail);
-    c_.scrollBox1->setWidgetResizable(false);
-    c_.image1->setFit(PictureFit::OwnSize);
+    c_.pictureArea->setWidgetResizable(false);
+    c_.pictureView->setFit(PictureFit::OwnSize);
     if (!view_.empty()) {
-        c_.image1->resize(view_.width(), view_.height());
+        c_.pictureView->resize(view_.width(), view_.height());
     }
     zoom_->pictureOpened();
     posterSettings_.reset();
     posterUnsaved_ = false;
     showPosterCurrency();
-    c_.image1->update();
-    c_.image2->update();
-    if (c_.groupBox7->isVisibleTo(this)) {
-        c_.groupBox7->hide();
-        c_.groupBox2->setTitle(QStringLiteral(" Original Image "));
+    c_.pictureView->update();
+    c_.thumbnailView->update();
+    if (c_.aboutPanel->isVisibleTo(this)) {
+        c_.aboutPanel->hide();
+        c_.aboutGroup->setTitle(QStringLiteral(" Original Image "));
     }
     if (!automating_) {
-        c_.button2->setEnabled(true);
+        c_.posterizeButton->setEnabled(true);
     }
     std::string status = " ";  // piece by piece: GCC 12 warns falsely on " " + a string
     status += fileNamePart(currentFile_);

@@ -32,14 +32,14 @@ bool sameLook(const RunSettings& a, const RunSettings& b) {
 
 }  // namespace
 
-void MainWindow::posterizeClicked() {
+void MainWindow::posterizeNotingOptions() {
     // A run that returns normally enables Save; one that fails leaves it as it was. Save is
     // disabled for the run, so that its state afterwards tells which one it was.
-    const bool couldSave = c_.button3->isEnabled();
-    c_.button3->setEnabled(false);
+    const bool couldSave = c_.saveButton->isEnabled();
+    c_.saveButton->setEnabled(false);
     posterize();
-    if (!c_.button3->isEnabled()) {
-        c_.button3->setEnabled(couldSave);
+    if (!c_.saveButton->isEnabled()) {
+        c_.saveButton->setEnabled(couldSave);
         return;
     }
     posterSettings_ = settings();
@@ -55,23 +55,23 @@ void MainWindow::showPosterCurrency() {
     const bool differ = optionsDifferFromPoster();
     c_.posterNote->setText(QStringLiteral(" Options changed: Posterize applies them. "));
     c_.posterNote->setVisible(differ);
-    QFont font = c_.button2->font();
+    QFont font = c_.posterizeButton->font();
     font.setBold(differ);
-    c_.button2->setFont(font);
-    c_.button2->setDefault(differ);
+    c_.posterizeButton->setFont(font);
+    c_.posterizeButton->setDefault(differ);
 }
 
 void MainWindow::connectPosterCurrency() {
     for (QAbstractButton* b : c_.colorButtons) {
         connect(b, &QAbstractButton::toggled, this, &MainWindow::showPosterCurrency);
     }
-    for (QAbstractButton* b :
-         {c_.checkBox1, c_.checkBox2, c_.checkBox3, c_.checkBox4, c_.checkBox5, c_.checkBox6}) {
+    for (QAbstractButton* b : {c_.solidBackgroundBox, c_.removeIsolatedPixelsBox, c_.noOutlineBox,
+                               c_.greyscaleBox, c_.antialiasingBox, c_.mosaicBox}) {
         connect(b, &QAbstractButton::toggled, this, &MainWindow::showPosterCurrency);
     }
-    connect(c_.upDown1, &UpDown::clicked, this, &MainWindow::showPosterCurrency);
-    connect(c_.panel2, &ColorPanel::clicked, this, &MainWindow::showPosterCurrency);
-    connect(c_.panel3, &ColorPanel::clicked, this, &MainWindow::showPosterCurrency);
+    connect(c_.tileSizeSpinner, &UpDown::clicked, this, &MainWindow::showPosterCurrency);
+    connect(c_.outlineColorPanel, &ColorPanel::clicked, this, &MainWindow::showPosterCurrency);
+    connect(c_.backgroundColorPanel, &ColorPanel::clicked, this, &MainWindow::showPosterCurrency);
 }
 
 bool MainWindow::mayClose() {

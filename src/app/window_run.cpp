@@ -60,14 +60,14 @@ RunSettings MainWindow::settings() {
             s.colors = kColorCounts[i];
         }
     }
-    s.greyscaleEnabled = c_.checkBox4->isEnabled();
-    s.greyscaleChecked = c_.checkBox4->isChecked();
-    s.removeIsolatedPixels = c_.checkBox2->isChecked();
-    s.solidBackground = c_.checkBox1->isChecked();
-    s.mosaic = c_.checkBox6->isChecked();
-    s.tileSize = c_.upDown1->position();
-    s.noOutline = c_.checkBox3->isChecked();
-    s.antialias = c_.checkBox5->isChecked();
+    s.greyscaleEnabled = c_.greyscaleBox->isEnabled();
+    s.greyscaleChecked = c_.greyscaleBox->isChecked();
+    s.removeIsolatedPixels = c_.removeIsolatedPixelsBox->isChecked();
+    s.solidBackground = c_.solidBackgroundBox->isChecked();
+    s.mosaic = c_.mosaicBox->isChecked();
+    s.tileSize = c_.tileSizeSpinner->position();
+    s.noOutline = c_.noOutlineBox->isChecked();
+    s.antialias = c_.antialiasingBox->isChecked();
     s.outlineColor = outlineColor_;
     s.backgroundColor = backgroundColor_;
     return s;
@@ -111,11 +111,11 @@ void MainWindow::runInteractively() {
         return;
     }
     {
-        ButtonsHeld held({c_.button1, c_.button2, c_.button3, c_.button6});
+        ButtonsHeld held({c_.openButton, c_.posterizeButton, c_.saveButton, c_.automateButton});
         WaitCursor cursor;
         const int width = runObjects_->loadedBitmap.width();
         const int height = runObjects_->loadedBitmap.height();
-        PictureChange change(c_.image1);
+        PictureChange change(c_.pictureView);
         try {
             const std::uint32_t startTick = tickCount();
             const int removed = runIntoView();
@@ -124,21 +124,21 @@ void MainWindow::runInteractively() {
             rethrowForPicture(currentFile_, width, height);
         }
     }
-    c_.image1->update();
-    c_.button3->setEnabled(true);
+    c_.pictureView->update();
+    c_.saveButton->setEnabled(true);
 }
 
 void MainWindow::runBatchFile() {
     WaitCursor cursor;
     const int width = runObjects_->loadedBitmap.width();
     const int height = runObjects_->loadedBitmap.height();
-    PictureChange change(c_.image1);
+    PictureChange change(c_.pictureView);
     try {
         const std::uint32_t startTick = tickCount();
         const int removed = runIntoView();
         // The view is written as shown: repainted at once, then saved.
-        c_.image1->pictureChanged();
-        c_.image1->repaint();
+        c_.pictureView->pictureChanged();
+        c_.pictureView->repaint();
         showStatus(savingText(outputFile_));
         writePngFile(view_, outputFile_);
         showStatus(finalText(currentFile_, millisecondsSince(startTick), removed));
@@ -148,7 +148,7 @@ void MainWindow::runBatchFile() {
     }
     // A batch run ends the life of its file's objects; the next Open makes new ones.
     releaseRunObjects();
-    c_.image1->update();
+    c_.pictureView->update();
 }
 
 }  // namespace kamiro

@@ -116,7 +116,7 @@ void MainWindow::saveResult() {
             !dialogs_->confirm(this, QStringLiteral("The options have changed since this poster "
                                                     "was made.\nSave the poster as shown?\n\n"
                                                     "No posterizes it with the new options first."))) {
-            posterizeClicked();
+            posterizeNotingOptions();
             if (optionsDifferFromPoster()) {
                 return;  // the run did not finish
             }

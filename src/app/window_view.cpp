@@ -12,9 +12,9 @@
 namespace kamiro {
 
 void MainWindow::connectView() {
-    zoom_ = new ViewZoom(c_.scrollBox1, c_.image1, c_.statusBar1, this);
+    zoom_ = new ViewZoom(c_.pictureArea, c_.pictureView, c_.statusBar, this);
     // The picture as opened, for as long as the run objects hold it.
-    c_.image1->setComparisonSource(
+    c_.pictureView->setComparisonSource(
         [this]() -> const Bitmap* { return runObjects_ ? &runObjects_->loadedBitmap : nullptr; });
 
     // A click on a disabled button does nothing: Ctrl+S saves only when Save is enabled.
@@ -25,9 +25,9 @@ void MainWindow::connectView() {
         {QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoom_->zoomOut(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_0), [this] { zoom_->fit(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_1), [this] { zoom_->ownSize(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), clicks(c_.button1)},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), clicks(c_.button3)},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), clicks(c_.button5)},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), clicks(c_.openButton)},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), clicks(c_.saveButton)},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), clicks(c_.quitButton)},
     };
     for (const auto& [sequence, action] : keys) {
         connect(new QShortcut(sequence, this), &QShortcut::activated, this, action);
