@@ -165,8 +165,9 @@ void MainWindow::runBatch() {
     }
     QString summary = tally.counts();
     if (tally.done()) {
-        summary = QStringLiteral("Done. Files saved succesfully to ") +
-                  QString::fromStdString(outputDir_) + QLatin1Char('\n') + summary;
+        // Without the status text's leading blank, which the status line gets back below.
+        summary =
+            QString::fromStdString(batchDoneText(outputDir_)).mid(1) + QLatin1Char('\n') + summary;
     }
     // The status is the summary's first line, with the blank every status text starts with.
     c_.statusText->setText(QLatin1Char(' ') + summary.section(QLatin1Char('\n'), 0, 0));

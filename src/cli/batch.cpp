@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <ostream>
@@ -20,6 +19,7 @@
 #include "io/file_names.h"
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
+#include "io/system_reason.h"
 #include "platform/tick.h"
 
 namespace kamiro::cli {
@@ -43,7 +43,7 @@ std::string chooseOutputDir(const std::string& sourceDir, const std::string& giv
     }
     const std::string dir = outputSubfolderName(sourceDir, tickCount());
     if (::mkdir(dir.c_str(), 0777) != 0) {
-        throw Error("Cannot create folder " + dir + ": " + std::strerror(errno));
+        throw Error("Cannot create folder " + dir + ": " + systemReason(errno));
     }
     return dir;
 }
@@ -158,8 +158,7 @@ class BatchReport {
         if (!texts_)
             return;
         if (succeeded()) {
-            *texts_ << " Done. Files saved succesfully to " << folderPart(plan.back().outputFile)
-                    << '\n';
+            *texts_ << batchDoneText(folderPart(plan.back().outputFile)) << '\n';
         }
         *texts_ << tally_.summary() << '\n';
     }

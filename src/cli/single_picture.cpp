@@ -63,8 +63,7 @@ std::vector<std::uint8_t> readStandardInput() {
 // A picture from standard input has no name to choose its reader by, so its first bytes do.
 Bitmap loadFromStandardInput(RowWatcher* watcher) {
     const std::vector<std::uint8_t> bytes = readStandardInput();
-    const bool png = bytes.size() >= kPngSignature.size() &&
-                     std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+    const bool png = startsWithPngSignature(bytes);
     return loadPictureFromMemory(bytes, png ? "standard input.png" : "standard input", watcher);
 }
 

@@ -82,4 +82,8 @@ std::vector<bool> acceptedEntries(const std::vector<BatchEntry>& plan) {
     return accepted;
 }
 
+std::string batchDoneText(const std::string& outputDir) {
+    return " Done. Files saved succesfully to " + outputDir;
+}
+
 }  // namespace kamiro

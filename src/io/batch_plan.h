@@ -39,4 +39,8 @@ std::vector<ReplacedResult> replacedResults(const std::vector<BatchEntry>& plan,
 // The accepted entries, as a mask for replacedResults.
 std::vector<bool> acceptedEntries(const std::vector<BatchEntry>& plan);
 
+// " Done. Files saved succesfully to " + outputDir: the status text of a batch that wrote its
+// files, the same in the window and on the command line.
+std::string batchDoneText(const std::string& outputDir);
+
 }  // namespace kamiro

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/alpha_over_white.h"
+#include "io/byte_order.h"
 #include "io/decoders.h"
 #include "io/picture_formats.h"
 #include "io/qt_image_rows.h"
@@ -41,14 +42,6 @@ constexpr std::uint32_t kInfoV2 = 52;
 constexpr std::uint32_t kInfoV3 = 56;
 constexpr std::size_t kColourMasks = 12;
 
-std::uint32_t le(Bytes b, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-    }
-    return v;
-}
-
 struct BmpHeader {
     std::uint32_t offset = 0;
     std::uint32_t infoSize = 0;
@@ -64,21 +57,21 @@ BmpHeader readHeader(Bytes file) {
         throw DecodeError("the file ends too early");
     }
     BmpHeader h;
-    h.offset = le(file, 10, 4);
-    h.infoSize = le(file, 14, 4);
+    h.offset = readLe(file, 10, 4);
+    h.infoSize = readLe(file, 14, 4);
     const bool core = h.infoSize == 12;
     if (!core && (h.infoSize < 40 || file.size() < 14 + 40)) {
         throw DecodeError("damaged BMP file (unknown header)");
     }
     auto signedField = [&](std::size_t at, int bytes) -> std::int64_t {
-        const std::uint32_t v = le(file, at, bytes);
+        const std::uint32_t v = readLe(file, at, bytes);
         return bytes == 2 ? std::int64_t{static_cast<std::int16_t>(v)}
                           : std::int64_t{static_cast<std::int32_t>(v)};
     };
     h.width = core ? signedField(18, 2) : signedField(18, 4);
     h.height = core ? signedField(20, 2) : signedField(22, 4);
-    h.bits = core ? le(file, 24, 2) : le(file, 28, 2);
-    h.compression = core ? 0 : le(file, 30, 4);
+    h.bits = core ? readLe(file, 24, 2) : readLe(file, 28, 2);
+    h.compression = core ? 0 : readLe(file, 30, 4);
     return h;
 }
 
@@ -100,7 +93,7 @@ void checkHeaders(Bytes file) {
                               " bytes, too few for its claimed size of " + std::to_string(width) +
                               " x " + std::to_string(height));
         }
-        pixelBytes = le(file, 34, 4);  // the compressed size, which RLE files must give
+        pixelBytes = readLe(file, 34, 4);  // the compressed size, which RLE files must give
     } else {
         pixelBytes = (width * h.bits + 31) / 32 * 4 * height;
     }
@@ -123,14 +116,8 @@ struct Normalised {
 constexpr std::uint32_t kInfoV4 = 108;
 constexpr std::uint32_t kSrgb = 0x73524742;  // 'sRGB'
 
-void putLe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
-
 Normalised normalisedHeader(Bytes file) {
-    const std::uint32_t infoSize = le(file, 14, 4);
+    const std::uint32_t infoSize = readLe(file, 14, 4);
     if (infoSize != kInfoV2 && infoSize != kInfoV3) {
         return {};
     }
@@ -138,13 +125,13 @@ Normalised normalisedHeader(Bytes file) {
     if (file.size() < headerEnd) {
         throw DecodeError("the file ends too early");
     }
-    const std::uint32_t compression = le(file, 30, 4);
+    const std::uint32_t compression = readLe(file, 30, 4);
     const bool bitFields = compression == kBitFields || compression == kAlphaBitFields;
     const bool alphaMask = bitFields && infoSize == kInfoV3;
     const std::uint32_t newInfo = alphaMask ? kInfoV4 : kInfoV1;
     const std::size_t kept =
         alphaMask ? headerEnd : kFileHeader + kInfoV1 + (bitFields ? kColourMasks : 0);
-    const std::uint32_t offset = le(file, 10, 4);
+    const std::uint32_t offset = readLe(file, 10, 4);
     if (offset < headerEnd) {
         throw DecodeError("damaged BMP file (pixel data inside the header)");
     }
@@ -156,14 +143,14 @@ Normalised normalisedHeader(Bytes file) {
                                static_cast<std::int64_t>(headerEnd);
         return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 0xFFFFFFFF));
     };
-    putLe32(n.head, 2, moved(le(file, 2, 4)));
-    putLe32(n.head, 10, moved(offset));
-    putLe32(n.head, 14, newInfo);
+    putLe32(n.head.data() + 2, moved(readLe(file, 2, 4)));
+    putLe32(n.head.data() + 10, moved(offset));
+    putLe32(n.head.data() + 14, newInfo);
     if (bitFields) {
-        putLe32(n.head, 30, kBitFields);
+        putLe32(n.head.data() + 30, kBitFields);
     }
     if (alphaMask) {
-        putLe32(n.head, kFileHeader + kInfoV3, kSrgb);
+        putLe32(n.head.data() + kFileHeader + kInfoV3, kSrgb);
     }
     return n;
 }

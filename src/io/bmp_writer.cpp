@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "io/byte_order.h"
 #include "io/encoders.h"
 #include "platform/checked_size.h"
 #include "platform/errors.h"
@@ -12,30 +13,19 @@ namespace {
 
 constexpr std::size_t kHeadersSize = 14 + 40;
 
-void put16(std::uint8_t* at, std::uint16_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
-
 std::array<std::uint8_t, kHeadersSize> headers(int width, int height, std::uint32_t imageSize) {
     std::array<std::uint8_t, kHeadersSize> h{};
     std::uint8_t* p = h.data();
     p[0] = 'B';
     p[1] = 'M';
-    put32(p + 2, static_cast<std::uint32_t>(kHeadersSize) + imageSize);
-    put32(p + 10, static_cast<std::uint32_t>(kHeadersSize));
-    put32(p + 14, 40);
-    put32(p + 18, static_cast<std::uint32_t>(width));
-    put32(p + 22, static_cast<std::uint32_t>(height));  // positive: rows stored bottom-up
-    put16(p + 26, 1);
-    put16(p + 28, 24);
-    put32(p + 34, imageSize);
+    putLe32(p + 2, static_cast<std::uint32_t>(kHeadersSize) + imageSize);
+    putLe32(p + 10, static_cast<std::uint32_t>(kHeadersSize));
+    putLe32(p + 14, 40);
+    putLe32(p + 18, static_cast<std::uint32_t>(width));
+    putLe32(p + 22, static_cast<std::uint32_t>(height));  // positive: rows stored bottom-up
+    putLe16(p + 26, 1);
+    putLe16(p + 28, 24);
+    putLe32(p + 34, imageSize);
     return h;  // compression, resolutions and colour counts stay 0
 }
 

@@ -18,9 +18,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <system_error>
 
 #include "io/file_descriptor.h"
+#include "io/system_reason.h"
 #include "io/worker_protocol.h"
 
 extern char** environ;
@@ -37,7 +37,7 @@ using Fd = FileDescriptor;
 
 [[noreturn]] void systemFailure(const char* what) {
     throw DecodeError(std::string("the decoder cannot be started (") + what + ": " +
-                      std::system_category().message(errno) + ")");
+                      systemReason(errno) + ")");
 }
 
 // Above the descriptors the worker is given, so that moving one into place never meets another.

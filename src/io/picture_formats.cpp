@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "io/byte_order.h"
 #include "io/png_chunks.h"
 
 namespace kamiro {
@@ -45,11 +46,6 @@ bool startsWith(Bytes bytes, std::initializer_list<std::uint8_t> prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-std::uint32_t be32(Bytes b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
-           (std::uint32_t{b[at + 2]} << 8) | std::uint32_t{b[at + 3]};
-}
-
 std::optional<PictureSize> sizeIfPositive(std::uint64_t width, std::uint64_t height) {
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
         return std::nullopt;
@@ -58,8 +54,7 @@ std::optional<PictureSize> sizeIfPositive(std::uint64_t width, std::uint64_t hei
 }
 
 bool isPng(Bytes b) {
-    return b.size() >= kPngSignature.size() &&
-           std::equal(kPngSignature.begin(), kPngSignature.end(), b.begin());
+    return startsWithPngSignature(b);
 }
 
 bool isJpeg(Bytes b) {
@@ -102,7 +97,7 @@ std::optional<PictureSize> pngSize(const ByteSource&, Bytes head) {
     if (head.size() < 24 || std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
         return std::nullopt;
     }
-    return sizeIfPositive(be32(head, 16), be32(head, 20));
+    return sizeIfPositive(readBe32(head, 16), readBe32(head, 20));
 }
 
 // The logical screen; frames reaching past it make the picture a little larger.
@@ -110,7 +105,7 @@ std::optional<PictureSize> gifSize(const ByteSource&, Bytes head) {
     if (head.size() < 10) {
         return std::nullopt;
     }
-    return sizeIfPositive(head[6] | (head[7] << 8), head[8] | (head[9] << 8));
+    return sizeIfPositive(readLe(head, 6, 2), readLe(head, 8, 2));
 }
 
 std::optional<PictureSize> noSize(const ByteSource&, Bytes) {

@@ -4,14 +4,9 @@
 
 #include <cstring>
 
-namespace kamiro {
+#include "io/byte_order.h"
 
-void putBe32(std::uint8_t* at, std::uint32_t v) {
-    at[0] = static_cast<std::uint8_t>(v >> 24);
-    at[1] = static_cast<std::uint8_t>(v >> 16);
-    at[2] = static_cast<std::uint8_t>(v >> 8);
-    at[3] = static_cast<std::uint8_t>(v);
-}
+namespace kamiro {
 
 void writePngChunk(ByteSink& sink, const char (&type)[5], std::span<const std::uint8_t> data) {
     std::array<std::uint8_t, 8> head{};

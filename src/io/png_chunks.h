@@ -1,6 +1,8 @@
 #pragma once
-// The framing both PNG writers share: the signature, chunks with their length and CRC, the header.
+// The framing both PNG writers share: the signature, chunks with their length and CRC, the header;
+// and the signature test of the readers.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -11,7 +13,10 @@ namespace kamiro {
 
 inline constexpr std::array<std::uint8_t, 8> kPngSignature{137, 80, 78, 71, 13, 10, 26, 10};
 
-void putBe32(std::uint8_t* at, std::uint32_t v);
+inline bool startsWithPngSignature(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= kPngSignature.size() &&
+           std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+}
 
 // Length, type, data and the CRC of type and data.
 void writePngChunk(ByteSink& sink, const char (&type)[5], std::span<const std::uint8_t> data);

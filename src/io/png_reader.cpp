@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/alpha_over_white.h"
+#include "io/byte_order.h"
 #include "io/decoders.h"
 #include "io/picture_reader.h"
 #include "platform/page_warmer.h"
@@ -155,12 +156,8 @@ void checkDeclaredSize(Bytes file) {
     if (file.size() < 26 || std::memcmp(file.data() + 12, "IHDR", 4) != 0) {
         return;
     }
-    auto be32 = [&](std::size_t at) {
-        return (std::uint32_t{file[at]} << 24) | (std::uint32_t{file[at + 1]} << 16) |
-               (std::uint32_t{file[at + 2]} << 8) | std::uint32_t{file[at + 3]};
-    };
-    const std::uint64_t width = be32(16);
-    const std::uint64_t height = be32(20);
+    const std::uint64_t width = readBe32(file, 16);
+    const std::uint64_t height = readBe32(file, 20);
     checkPictureSize(width, height);
     const std::uint64_t pixelBits = width * height * file[24] * channelsOf(file[25]);
     if (pixelBits / 8 > kMaxDeflateRatio * file.size()) {

@@ -13,6 +13,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "io/byte_order.h"
 #include "io/decoders.h"
 #include "io/wmf_fonts.h"
 #include "platform/errors.h"
@@ -115,24 +116,16 @@ class MemoryStream {
     FILE* file_;
 };
 
-std::uint32_t le(Bytes b, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-    }
-    return v;
-}
-
 // The frame of a placeable header in signed 16-bit units. libwmf sizes the picture from it with
 // 16-bit arithmetic of its own, so an empty, inverted or overflowing frame gives sizes that do not
 // match the drawing (and drawings that take minutes); such a header is damaged.
 void checkPlaceableFrame(Bytes file) {
     auto s16 = [&](std::size_t at) {
-        return std::int32_t{static_cast<std::int16_t>(le(file, at, 2))};
+        return std::int32_t{static_cast<std::int16_t>(readLe(file, at, 2))};
     };
     const std::int32_t width = s16(10) - s16(6);
     const std::int32_t height = s16(12) - s16(8);
-    if (le(file, 14, 2) == 0) {
+    if (readLe(file, 14, 2) == 0) {
         throw DecodeError("damaged WMF file (its header gives no units per inch)");
     }
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
@@ -148,14 +141,14 @@ void checkHeader(Bytes file) {
     constexpr std::size_t kPlaceableSize = 22;
     constexpr std::size_t kHeaderSize = 18;
     const std::size_t start =
-        file.size() >= 4 && le(file, 0, 4) == kPlaceableKey ? kPlaceableSize : 0;
+        file.size() >= 4 && readLe(file, 0, 4) == kPlaceableKey ? kPlaceableSize : 0;
     if (file.size() < start + kHeaderSize) {
         throw DecodeError("the file ends too early");
     }
     if (start != 0) {
         checkPlaceableFrame(file);
     }
-    const std::uint64_t largestRecord = std::uint64_t{le(file, start + 12, 4)} * 2;
+    const std::uint64_t largestRecord = std::uint64_t{readLe(file, start + 12, 4)} * 2;
     if (largestRecord > file.size() - start - kHeaderSize) {
         throw DecodeError("damaged WMF file (its header claims a record of " +
                           std::to_string(largestRecord) + " bytes in a file of " +
