@@ -90,6 +90,7 @@ void MainWindow::showOpenedPicture(OpenedPicture&& opened) {
     }
     zoom_->pictureOpened();
     posterSettings_.reset();
+    viewRunSettings_.reset();
     posterUnsaved_ = false;
     showPosterCurrency();
     c_.pictureView->update();

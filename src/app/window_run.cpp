@@ -119,8 +119,10 @@ void MainWindow::runInteractively() {
         try {
             const std::uint32_t startTick = tickCount();
             const int removed = runIntoView();
+            viewRunSettings_ = settings();
             showStatus(finalText(currentFile_, millisecondsSince(startTick), removed));
         } catch (...) {
+            viewRunSettings_ = settings();  // the finishing steps ran with them all the same
             rethrowForPicture(currentFile_, width, height);
         }
     }

@@ -8,9 +8,8 @@
 #include "io/file_names.h"
 #include "io/picture_writer.h"
 #include "main_window.h"
-#include "remembered.h"
 #include "platform/draw.h"
-#include "vector/poster_colours.h"
+#include "remembered.h"
 #include "vector/vector_poster.h"
 
 namespace kamiro {
@@ -35,36 +34,19 @@ std::optional<vector::VectorFormat> vectorFormatOfFilter(int filterIndex) {
     return std::nullopt;
 }
 
-bool oneColourBorder(const Bitmap& view) {
-    const auto colourAt = [&view](int x, int y) { return vector::pixelColour(view.row(y), x); };
-    const vector::PixelColour first = colourAt(0, 0);
-    for (int x = 0; x < view.width(); ++x) {
-        if (colourAt(x, 0) != first || colourAt(x, view.height() - 1) != first) {
-            return false;
-        }
-    }
-    for (int y = 0; y < view.height(); ++y) {
-        if (colourAt(0, y) != first || colourAt(view.width() - 1, y) != first) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Vector files are traced from the poster as it was before softening: the run's result, framed
-// as the view is (the frame is drawn after softening, so a view whose border is one colour shows
-// it). Without a result of the view's size, the view itself.
-Bitmap posterBeforeSoftening(const Bitmap& view, const RunObjects* objects) {
-    if (objects == nullptr || objects->resultBitmap.width() != view.width() ||
+// as the run framed the view (the frame is drawn after softening) with the settings it ended
+// with. Without them or without a result of the view's size, the view itself.
+Bitmap posterBeforeSoftening(const Bitmap& view, const RunObjects* objects,
+                             const std::optional<RunSettings>& madeWith) {
+    if (!madeWith || objects == nullptr || objects->resultBitmap.width() != view.width() ||
         objects->resultBitmap.height() != view.height() ||
         objects->resultBitmap.pixelFormat() != PixelFormat::pf24bit || view.empty()) {
         return view.clone();
     }
     Bitmap poster = objects->resultBitmap.clone();
-    if (oneColourBorder(view)) {
-        const int w = view.width();
-        const int h = view.height();
-        frameRect(poster, {0, 0, w, h}, pixelValue(view.row(0)));
+    if (!madeWith->noOutline) {
+        frameRect(poster, {0, 0, view.width(), view.height()}, madeWith->outlineColor);
     }
     poster.setTransparent(view.transparent(), view.transparentColor());
     return poster;
@@ -143,7 +125,8 @@ void MainWindow::saveResult() {
         if (vectorFormat) {
             vector::VectorSettings settings;
             settings.format = *vectorFormat;
-            vector::writeVectorFile(posterBeforeSoftening(view_, runObjects_.get()), path, settings);
+            vector::writeVectorFile(
+                posterBeforeSoftening(view_, runObjects_.get(), viewRunSettings_), path, settings);
             posterUnsaved_ = false;
             rememberFolder(FolderUse::Save, folderPart(path));
             c_.saveNote->setVisible(false);

@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <regex>
 
+#include <QtTest/QTest>
+
+#include "color_panel.h"
 #include "io/file_names.h"
-#include "vector/poster_colours.h"
 #include "test_pictures.h"
+#include "vector/poster_colours.h"
+#include "vector/vector_poster.h"
 #include "window_fixture.h"
 
 namespace kamiro::test {
@@ -215,6 +219,58 @@ TEST_F(SaveTest, VectorTypesTraceThePosterAsItWasBeforeSoftening) {
     ASSERT_GT(colourIds(window->viewBitmap()).size(), layers.size());
     save(folder.file("soft"), 4);
     EXPECT_EQ(svgLayers(folder.file("soft.svg")), layers);
+    EXPECT_TRUE(script.errors.empty());
+}
+
+// Grey 128 but for the left border's pixel in row 8 and the pixel below its right neighbour, both
+// darker, and that neighbour, lighter: softening pulls both dark pixels exactly to the grey
+// around, so the view's border is one grey while the poster's border is not.
+Bitmap borderThatSofteningEvensOut() {
+    Bitmap picture(16, 16);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            storePixel(picture.row(y) + 3 * x, rgb(128, 128, 128));
+        }
+    }
+    storePixel(picture.row(8), rgb(104, 104, 104));
+    storePixel(picture.row(8) + 3, rgb(192, 192, 192));
+    storePixel(picture.row(9) + 3, rgb(104, 104, 104));
+    return picture;
+}
+
+// The frame belongs to the poster exactly when its run drew outlines, in the outline colour,
+// whatever the softened view's border looks like: Save traces what the command line does.
+TEST_F(SaveTest, VectorPosterIsFramedAsItsRunFramedIt) {
+    const std::string even = folder.file("even.png");
+    writePngFile(borderThatSofteningEvensOut(), even);
+    script.openAnswers.push_back(even);
+    click("Button1");
+    click("CheckBox2");  // isolated pixels stay
+    click("CheckBox5");  // antialiasing
+    const RgbValue red = rgb(200, 0, 0);
+    script.colorAnswers.push_back(red);
+    QTest::mouseClick(find<ColorPanel>("Panel2"), Qt::LeftButton);
+    RunSettings reference;  // as the command line runs it for a vector file: not softened
+    reference.removeIsolatedPixels = false;
+    reference.outlineColor = red;
+    for (const bool noOutline : {true, false}) {
+        if (checked("CheckBox3") != noOutline) {
+            click("CheckBox3");
+        }
+        click("Button2");
+        reference.noOutline = noOutline;
+        const Bitmap poster = referenceRun(even, reference);
+        if (noOutline) {
+            const Bitmap& view = window->viewBitmap();
+            ASSERT_EQ(pixelValue(view.row(8)), pixelValue(view.row(0)));
+            ASSERT_NE(pixelValue(poster.row(8)), pixelValue(poster.row(0)));
+        }
+        const std::string name = noOutline ? "bare" : "outlined";
+        save(folder.file(name), 4);
+        EXPECT_EQ(fileBytes(folder.file(name + ".svg")),
+                  vector::encodeVector(poster, vector::VectorSettings()))
+            << name;
+    }
     EXPECT_TRUE(script.errors.empty());
 }
 
