@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/row_bands.h"
@@ -25,6 +26,27 @@ using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
 
 struct InflateEnd {
     void operator()(z_stream* z) const { inflateEnd(z); }
+};
+
+// A worker's compressors, one for each level it meets, made when first needed.
+class Compressors {
+  public:
+    libdeflate_compressor* at(int level) {
+        for (const auto& [made, compressor] : made_) {
+            if (made == level) {
+                return compressor.get();
+            }
+        }
+        Compressor compressor(libdeflate_alloc_compressor(level));
+        if (!compressor) {
+            throw EOutOfMemory();
+        }
+        made_.emplace_back(level, std::move(compressor));
+        return made_.back().second.get();
+    }
+
+  private:
+    std::vector<std::pair<int, Compressor>> made_;
 };
 
 [[noreturn]] void compressionFailed() {
@@ -139,7 +161,7 @@ int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceByt
 }
 
 std::vector<std::uint8_t> deflateRowsInPieces(
-    int rowCount, std::size_t rowBytes, int rowsPerPiece, int level,
+    int rowCount, std::size_t rowBytes, int rowsPerPiece, const DeflateEffort& effort,
     const std::function<void(int first, int end, std::uint8_t* out)>& makeRows) {
     rowsPerPiece = std::max(rowsPerPiece, 1);
     const int count = std::max(rowCount, 0) / rowsPerPiece + (rowCount % rowsPerPiece != 0);
@@ -148,27 +170,25 @@ std::vector<std::uint8_t> deflateRowsInPieces(
     // Each worker takes the next piece left; which worker deflates a piece changes nothing in it.
     forEachBand(std::min(rowBandWorkers(), count), [&](int) {
         try {
-            const Compressor compressor(libdeflate_alloc_compressor(level));
-            if (!compressor) {
-                throw EOutOfMemory();
-            }
+            Compressors compressors;
             std::vector<std::uint8_t> rows;
-            std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(
-                compressor.get(), static_cast<std::size_t>(rowsPerPiece) * rowBytes));
+            std::vector<std::uint8_t> out;
             for (int k = next++; k < count; k = next++) {
                 const int first = k * rowsPerPiece;
                 const int end = std::min(rowCount, first + rowsPerPiece);
                 rows.resize(static_cast<std::size_t>(end - first) * rowBytes);
                 makeRows(first, end, rows.data());
+                libdeflate_compressor* compressor = compressors.at(effort.levelOf(k));
+                out.resize(libdeflate_deflate_compress_bound(compressor, rows.size()));
                 pieces[static_cast<std::size_t>(k)] =
-                    deflatePiece(compressor.get(), rows, out, k + 1 == count);
+                    deflatePiece(compressor, rows, out, k + 1 == count);
             }
         } catch (...) {
             next = count;  // the others stop after their piece
             throw;
         }
     });
-    return joined(pieces, level);
+    return joined(pieces, effort.level);
 }
 
 }  // namespace kamiro
