@@ -21,8 +21,9 @@ constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
 // megabytes of rows the slower levels take at most a few tenths of a second on two cores and
 // make the file 6-12% smaller; above, libdeflate's near-optimal levels (10-12) on every piece take
 // several times as long as the whole default run, so the effort is what fits in the time the
-// default run spends beyond the indexed one: level 8 for 8-bit rows (about what zlib's level 7
-// costs the truecolour PNG), level 9 with one piece in four at 10 for 4-bit rows.
+// default run spends beyond the indexed one: for 8-bit rows level 7 with every other piece at 8
+// (level 8 throughout costs a painting's many strokes more than the default run's whole PNG), for
+// 4-bit rows level 9 with one piece in four at 10.
 constexpr std::size_t kSmallestRows = std::size_t{256} << 10;
 constexpr std::size_t kSmallRows = std::size_t{1} << 20;
 constexpr std::size_t kMediumRows = std::size_t{4} << 20;
@@ -31,7 +32,7 @@ constexpr int kSmallLevel = 11;
 constexpr int kMediumLevel = 10;
 constexpr DeflateEffort kBigEffortUpTo2Bits{10};
 constexpr DeflateEffort kBigEffort4Bits{9, 10, 4};
-constexpr DeflateEffort kBigEffort8Bits{8};
+constexpr DeflateEffort kBigEffort8Bits{7, 8, 2};
 // Rows are deflated in pieces of at most about this size, side by side: small enough that a
 // 2-megapixel picture fills both cores, large enough that restarting deflate's history at each
 // costs under 0.2% (bench/RESULTS.md).
