@@ -151,6 +151,24 @@ std::vector<std::uint8_t> joined(const std::vector<Piece>& pieces, int level) {
     return stream;
 }
 
+// The pieces in the order the workers take them: those at the finer level first, so that the
+// last pieces taken are quick ones and no core is left alone with a slow one at the end.
+std::vector<int> slowestFirst(int count, const DeflateEffort& effort) {
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        if (effort.levelOf(k) != effort.level) {
+            order.push_back(k);
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        if (effort.levelOf(k) == effort.level) {
+            order.push_back(k);
+        }
+    }
+    return order;
+}
+
 }  // namespace
 
 int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceBytes) {
@@ -166,6 +184,7 @@ std::vector<std::uint8_t> deflateRowsInPieces(
     rowsPerPiece = std::max(rowsPerPiece, 1);
     const int count = std::max(rowCount, 0) / rowsPerPiece + (rowCount % rowsPerPiece != 0);
     std::vector<Piece> pieces(static_cast<std::size_t>(count));
+    const std::vector<int> order = slowestFirst(count, effort);
     std::atomic<int> next{0};
     // Each worker takes the next piece left; which worker deflates a piece changes nothing in it.
     forEachBand(std::min(rowBandWorkers(), count), [&](int) {
@@ -173,7 +192,8 @@ std::vector<std::uint8_t> deflateRowsInPieces(
             Compressors compressors;
             std::vector<std::uint8_t> rows;
             std::vector<std::uint8_t> out;
-            for (int k = next++; k < count; k = next++) {
+            for (int taken = next++; taken < count; taken = next++) {
+                const int k = order[static_cast<std::size_t>(taken)];
                 const int first = k * rowsPerPiece;
                 const int end = std::min(rowCount, first + rowsPerPiece);
                 rows.resize(static_cast<std::size_t>(end - first) * rowBytes);
