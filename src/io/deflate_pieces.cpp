@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/row_bands.h"
@@ -25,6 +26,27 @@ using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
 
 struct InflateEnd {
     void operator()(z_stream* z) const { inflateEnd(z); }
+};
+
+// A worker's compressors, one for each level it meets, made when first needed.
+class Compressors {
+  public:
+    libdeflate_compressor* at(int level) {
+        for (const auto& [made, compressor] : made_) {
+            if (made == level) {
+                return compressor.get();
+            }
+        }
+        Compressor compressor(libdeflate_alloc_compressor(level));
+        if (!compressor) {
+            throw EOutOfMemory();
+        }
+        made_.emplace_back(level, std::move(compressor));
+        return made_.back().second.get();
+    }
+
+  private:
+    std::vector<std::pair<int, Compressor>> made_;
 };
 
 [[noreturn]] void compressionFailed() {
@@ -129,6 +151,24 @@ std::vector<std::uint8_t> joined(const std::vector<Piece>& pieces, int level) {
     return stream;
 }
 
+// The pieces in the order the workers take them: those at the finer level first, so that the
+// last pieces taken are quick ones and no core is left alone with a slow one at the end.
+std::vector<int> slowestFirst(int count, const DeflateEffort& effort) {
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        if (effort.levelOf(k) != effort.level) {
+            order.push_back(k);
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        if (effort.levelOf(k) == effort.level) {
+            order.push_back(k);
+        }
+    }
+    return order;
+}
+
 }  // namespace
 
 int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceBytes) {
@@ -139,36 +179,36 @@ int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceByt
 }
 
 std::vector<std::uint8_t> deflateRowsInPieces(
-    int rowCount, std::size_t rowBytes, int rowsPerPiece, int level,
+    int rowCount, std::size_t rowBytes, int rowsPerPiece, const DeflateEffort& effort,
     const std::function<void(int first, int end, std::uint8_t* out)>& makeRows) {
     rowsPerPiece = std::max(rowsPerPiece, 1);
     const int count = std::max(rowCount, 0) / rowsPerPiece + (rowCount % rowsPerPiece != 0);
     std::vector<Piece> pieces(static_cast<std::size_t>(count));
+    const std::vector<int> order = slowestFirst(count, effort);
     std::atomic<int> next{0};
     // Each worker takes the next piece left; which worker deflates a piece changes nothing in it.
     forEachBand(std::min(rowBandWorkers(), count), [&](int) {
         try {
-            const Compressor compressor(libdeflate_alloc_compressor(level));
-            if (!compressor) {
-                throw EOutOfMemory();
-            }
+            Compressors compressors;
             std::vector<std::uint8_t> rows;
-            std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(
-                compressor.get(), static_cast<std::size_t>(rowsPerPiece) * rowBytes));
-            for (int k = next++; k < count; k = next++) {
+            std::vector<std::uint8_t> out;
+            for (int taken = next++; taken < count; taken = next++) {
+                const int k = order[static_cast<std::size_t>(taken)];
                 const int first = k * rowsPerPiece;
                 const int end = std::min(rowCount, first + rowsPerPiece);
                 rows.resize(static_cast<std::size_t>(end - first) * rowBytes);
                 makeRows(first, end, rows.data());
+                libdeflate_compressor* compressor = compressors.at(effort.levelOf(k));
+                out.resize(libdeflate_deflate_compress_bound(compressor, rows.size()));
                 pieces[static_cast<std::size_t>(k)] =
-                    deflatePiece(compressor.get(), rows, out, k + 1 == count);
+                    deflatePiece(compressor, rows, out, k + 1 == count);
             }
         } catch (...) {
             next = count;  // the others stop after their piece
             throw;
         }
     });
-    return joined(pieces, level);
+    return joined(pieces, effort.level);
 }
 
 }  // namespace kamiro

@@ -14,11 +14,24 @@ namespace kamiro {
 // each holds that share of the rows, rounded up (the last one the rest), at least one row.
 int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceBytes);
 
-// The zlib stream of rowCount rows of rowBytes bytes at libdeflate's level. makeRows(first, end,
+// How hard each piece is deflated: libdeflate's level, and finerLevel for one piece in every
+// finerEvery (the last of each such run of pieces) when finerEvery is above 0. A share of the
+// pieces at a slower level spends a time budget that lies between two whole levels.
+struct DeflateEffort {
+    int level = 6;
+    int finerLevel = 0;
+    int finerEvery = 0;
+
+    int levelOf(int piece) const {
+        return finerEvery > 0 && piece % finerEvery == finerEvery - 1 ? finerLevel : level;
+    }
+};
+
+// The zlib stream of rowCount rows of rowBytes bytes at the effort's levels. makeRows(first, end,
 // out) fills out with rows [first, end); it is called once for each piece, on any thread, pieces
 // possibly at the same time. An exception from it, or a failing deflate, passes on.
 std::vector<std::uint8_t> deflateRowsInPieces(
-    int rowCount, std::size_t rowBytes, int rowsPerPiece, int level,
+    int rowCount, std::size_t rowBytes, int rowsPerPiece, const DeflateEffort& effort,
     const std::function<void(int first, int end, std::uint8_t* out)>& makeRows);
 
 }  // namespace kamiro

@@ -19,18 +19,21 @@ constexpr std::size_t kMostColours = 256;
 constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
 // Deflate effort by what it buys on posters and what it costs (bench/RESULTS.md). Up to a few
 // megabytes of rows the slower levels take at most a few tenths of a second on two cores and
-// make the file 6-12% smaller; above, libdeflate's near-optimal levels (10-12) take several times
-// as long as the whole default run, so the level is the highest whose deflate of a pixel's bits
-// costs about what zlib's level 7 costs the truecolour PNG.
+// make the file 6-12% smaller; above, libdeflate's near-optimal levels (10-12) on every piece take
+// several times as long as the whole default run, so the effort is what fits in the time the
+// default run spends beyond the indexed one: for 8-bit rows level 7 with every other piece at 8
+// (level 8 throughout costs a painting's many strokes more than the default run's whole PNG), for
+// 4-bit rows level 9 (one piece in four at 10 would reach optipng's size on the 8-colour photo
+// but leaves that run no faster than the default one).
 constexpr std::size_t kSmallestRows = std::size_t{256} << 10;
 constexpr std::size_t kSmallRows = std::size_t{1} << 20;
 constexpr std::size_t kMediumRows = std::size_t{4} << 20;
 constexpr int kSmallestLevel = 12;
 constexpr int kSmallLevel = 11;
 constexpr int kMediumLevel = 10;
-constexpr int kBigLevelUpTo2Bits = 10;
-constexpr int kBigLevel4Bits = 8;
-constexpr int kBigLevel8Bits = 7;
+constexpr DeflateEffort kBigEffortUpTo2Bits{10};
+constexpr DeflateEffort kBigEffort4Bits{9};
+constexpr DeflateEffort kBigEffort8Bits{7, 8, 2};
 // Rows are deflated in pieces of at most about this size, side by side: small enough that a
 // 2-megapixel picture fills both cores, large enough that restarting deflate's history at each
 // costs under 0.2% (bench/RESULTS.md).
@@ -196,13 +199,13 @@ void indexRows(const Bitmap& picture, const std::vector<RgbValue>& colours, int 
     }
 }
 
-int deflateLevel(std::size_t rowsBytes, int bitDepth) {
+DeflateEffort deflateEffort(std::size_t rowsBytes, int bitDepth) {
     if (rowsBytes <= kMediumRows) {
-        return rowsBytes <= kSmallestRows ? kSmallestLevel
-               : rowsBytes <= kSmallRows  ? kSmallLevel
-                                          : kMediumLevel;
+        return {rowsBytes <= kSmallestRows ? kSmallestLevel
+                : rowsBytes <= kSmallRows  ? kSmallLevel
+                                           : kMediumLevel};
     }
-    return bitDepth == 8 ? kBigLevel8Bits : bitDepth == 4 ? kBigLevel4Bits : kBigLevelUpTo2Bits;
+    return bitDepth == 8 ? kBigEffort8Bits : bitDepth == 4 ? kBigEffort4Bits : kBigEffortUpTo2Bits;
 }
 
 std::vector<std::uint8_t> zlibStream(const Bitmap& picture, const std::vector<RgbValue>& colours,
@@ -211,7 +214,7 @@ std::vector<std::uint8_t> zlibStream(const Bitmap& picture, const std::vector<Rg
     const std::size_t total = rowBytes * static_cast<std::size_t>(picture.height());
     return deflateRowsInPieces(
         picture.height(), rowBytes, rowsPerDeflatePiece(picture.height(), rowBytes, kPieceBytes),
-        deflateLevel(total, bitDepth), [&](int first, int end, std::uint8_t* out) {
+        deflateEffort(total, bitDepth), [&](int first, int end, std::uint8_t* out) {
             indexRows(picture, colours, bitDepth, first, end, out);
         });
 }

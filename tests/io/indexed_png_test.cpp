@@ -155,9 +155,10 @@ TEST(IndexedPng, DecodesToTheTruecolourPixelsWithTheFewestBitsAndExactPalette) {
     }
 }
 
-// Pictures with more than 2 MiB of rows are deflated in several pieces and their colours counted
-// in several bands; neither may change a byte of the file, and a piece that starts inside a band
-// of repeated rows still finds the row above it.
+// Pictures with more than 2 MiB of rows are deflated in several pieces (above 4 MiB of 8-bit rows,
+// every other one at a finer level) and their colours counted in several bands; none of it may
+// change a byte of the file, and a piece that starts inside a band of repeated rows still finds the
+// row above it.
 TEST(IndexedPng, LargePicturesComeOutTheSameOnAnyNumberOfCores) {
     struct Case {
         const char* name;
@@ -167,6 +168,7 @@ TEST(IndexedPng, LargePicturesComeOutTheSameOnAnyNumberOfCores) {
     const Case cases[] = {
         {"8-bit, repeated rows across the pieces' seams", bandedPicture(40, 1200, 1800, 7), 8},
         {"4-bit, colours first seen far down", descendingColours(2600, 1700), 4},
+        {"8-bit, pieces at two levels", bandedPicture(40, 2100, 2100, 9), 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
