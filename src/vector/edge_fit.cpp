@@ -1,7 +1,11 @@
 #include "vector/edge_fit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "vector/edge_polygon.h"
 
 namespace kamiro::vector {
 
@@ -15,64 +19,89 @@ int runLength(const CycleCorner& a, const CycleCorner& b) {
     return std::abs(a.x - b.x) + std::abs(a.y - b.y);
 }
 
-int sign(int v) {
-    return (v > 0) - (v < 0);
+// How far a rounded corner may cut inside the polygon, in quarter pixels.
+constexpr double kBendDeviation = 1.0;
+
+// A polygon vertex and the curve that rounds it off: from `in` on the side before it to `out` on
+// the side after it, bent towards it. Where the vertex stays a corner, in and out are the vertex.
+struct Bend {
+    Point in;
+    Point at;
+    Point out;
+    bool curved;
+};
+
+std::int64_t gcd(std::int64_t a, std::int64_t b) {
+    while (b != 0) {
+        const std::int64_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
 }
 
-// The points the smooth curve is bent at, in half pixels, for the run from a to b: its middle,
-// or for a longer run two points a pixel in from its ends, so that the run between them stays
-// straight and no cut across a corner strays more than half a pixel from it.
-void addRunPoints(const CycleCorner& a, const CycleCorner& b, std::vector<Point>& points) {
-    if (runLength(a, b) >= kLongRun) {
-        const int ux = sign(b.x - a.x);
-        const int uy = sign(b.y - a.y);
-        points.push_back({2 * (a.x + ux), 2 * (a.y + uy)});
-        points.push_back({2 * (b.x - ux), 2 * (b.y - uy)});
-    } else {
-        points.push_back({a.x + b.x, a.y + b.y});
+// The curve reaches along each side as far as it may while its middle keeps within
+// kBendDeviation of the vertex, at most to the side's middle (where the next curve begins), and
+// only to points of the quarter grid that lie on the side, so the sides stay straight.
+Bend bendAt(const Point& prev, const Point& at, const Point& next) {
+    const std::int64_t ax = prev.x - at.x;
+    const std::int64_t ay = prev.y - at.y;
+    const std::int64_t bx = next.x - at.x;
+    const std::int64_t by = next.y - at.y;
+    // A right angle or sharper stays a corner; so does a vertex the sides run straight through.
+    if (ax * by - ay * bx == 0 || ax * bx + ay * by >= 0) {
+        return {at, at, at, false};
+    }
+    const std::int64_t ga = gcd(std::abs(ax), std::abs(ay));
+    const std::int64_t gb = gcd(std::abs(bx), std::abs(by));
+    const double la = std::hypot(static_cast<double>(ax), static_cast<double>(ay));
+    const double lb = std::hypot(static_cast<double>(bx), static_cast<double>(by));
+    const double sx = ax / la + bx / lb;
+    const double sy = ay / la + by / lb;
+    const double reach = 4 * kBendDeviation / std::hypot(sx, sy);
+    std::int64_t ka = std::min<std::int64_t>(ga / 2, static_cast<std::int64_t>(reach / (la / ga)));
+    std::int64_t kb = std::min<std::int64_t>(gb / 2, static_cast<std::int64_t>(reach / (lb / gb)));
+    while (ka > 0 && kb > 0) {
+        const std::int64_t ex = ka * (ax / ga) + kb * (bx / gb);
+        const std::int64_t ey = ka * (ay / ga) + kb * (by / gb);
+        if (static_cast<double>(ex * ex + ey * ey) <= 16 * kBendDeviation * kBendDeviation) {
+            break;
+        }
+        if (ka * la / ga > kb * lb / gb) {
+            --ka;
+        } else {
+            --kb;
+        }
+    }
+    if (ka == 0 || kb == 0) {
+        return {at, at, at, false};
+    }
+    return {{static_cast<std::int32_t>(at.x + ka * (ax / ga)),
+             static_cast<std::int32_t>(at.y + ka * (ay / ga))},
+            at,
+            {static_cast<std::int32_t>(at.x + kb * (bx / gb)),
+             static_cast<std::int32_t>(at.y + kb * (by / gb))},
+            true};
+}
+
+void emit(const Bend& b, Outline& outline) {
+    outline.lineTo(b.in);
+    if (b.curved) {
+        outline.curveTo(b.at, b.out);
     }
 }
 
-// The middle of two half-pixel points, in quarter pixels.
-Point middle(const Point& a, const Point& b) {
-    return {a.x + b.x, a.y + b.y};
-}
-
-Point doubled(const Point& p) {
-    return {2 * p.x, 2 * p.y};
-}
-
-// From the middle of one side of the bending polygon to the middle of the next, bent towards
-// their shared point; a straight piece where the three lie on one line.
-void bend(const Point& from, const Point& at, const Point& to, Outline& outline) {
-    const std::int64_t cross = static_cast<std::int64_t>(at.x - from.x) * (to.y - at.y) -
-                               static_cast<std::int64_t>(at.y - from.y) * (to.x - at.x);
-    if (cross == 0) {
-        outline.lineTo(to);
-    } else {
-        outline.curveTo(at, to);
-    }
-}
-
-// A stretch between two pinned corners whose inner corners are all rounded off.
+// A stretch between two pinned corners: its polygon, every inner vertex rounded.
 void smoothStretch(std::span<const CycleCorner> c, Outline& outline) {
-    if (c.size() == 2) {
-        outline.lineTo(quarters(c[1]));
-        return;
+    thread_local std::vector<Point> v;
+    fitPolygon(c, false, v);
+    for (Point& p : v) {
+        p = {2 * p.x, 2 * p.y};
     }
-    thread_local std::vector<Point> points;
-    points.clear();
-    points.push_back({2 * c.front().x, 2 * c.front().y});
-    for (std::size_t j = 1; j < c.size(); ++j) {
-        addRunPoints(c[j - 1], c[j], points);
+    for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+        emit(bendAt(v[i - 1], v[i], v[i + 1]), outline);
     }
-    points.push_back({2 * c.back().x, 2 * c.back().y});
-    outline.lineTo(middle(points[0], points[1]));
-    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-        bend(middle(points[i - 1], points[i]), doubled(points[i]),
-             middle(points[i], points[i + 1]), outline);
-    }
-    outline.lineTo(doubled(points.back()));
+    outline.lineTo(v.back());
 }
 
 bool sharp(const CycleCorner& before, const CycleCorner& at, const CycleCorner& after) {
@@ -91,19 +120,21 @@ void smoothOpen(std::span<const CycleCorner> c, Outline& outline) {
     smoothStretch(c.subspan(from), outline);
 }
 
-// A closed edge without a corner to keep: one curve all round.
+// A closed edge without a corner to keep: its polygon, every vertex rounded.
 void smoothRound(std::span<const CycleCorner> c, Outline& outline) {
-    thread_local std::vector<Point> points;
-    points.clear();
-    for (std::size_t j = 0; j < c.size(); ++j) {
-        addRunPoints(c[j], c[(j + 1) % c.size()], points);
+    thread_local std::vector<Point> v;
+    fitPolygon(c, true, v);
+    v.pop_back();
+    const std::size_t n = v.size();
+    for (Point& p : v) {
+        p = {2 * p.x, 2 * p.y};
     }
-    const std::size_t n = points.size();
-    outline.start = middle(points[n - 1], points[0]);
-    for (std::size_t i = 0; i < n; ++i) {
-        bend(middle(points[(i + n - 1) % n], points[i]), doubled(points[i]),
-             middle(points[i], points[(i + 1) % n]), outline);
+    const Bend first = bendAt(v[n - 1], v[0], v[1 % n]);
+    outline.start = first.out;
+    for (std::size_t i = 1; i < n; ++i) {
+        emit(bendAt(v[i - 1], v[i], v[(i + 1) % n]), outline);
     }
+    emit(first, outline);
 }
 
 void smoothClosed(std::span<const CycleCorner> c, Outline& outline) {

@@ -1,0 +1,23 @@
+#pragma once
+// The fewest-sided polygon along a stretch of boundary, in half pixels. Each side runs strictly
+// between the centres of the pixels on the boundary's two sides, so the side, drawn without
+// antialiasing, gives every pixel it passes its own colour back; a side never strays half a pixel
+// from the boundary. The vertices are corners of the boundary or the middles of its runs; a run of
+// kLongRun pixels or more stays straight but for a pixel at each end where it turns.
+
+#include <span>
+#include <vector>
+
+#include "vector/boundary_walk.h"
+#include "vector/outline.h"
+
+namespace kamiro::vector {
+
+inline constexpr int kLongRun = 5;  // a run at least this long keeps its straight middle
+
+// corners: the stretch's corners, consecutive ones on one grid line. Open: from the first to the
+// last, both kept as vertices. Closed: the corners go round (the last joins the first) and the
+// polygon goes round as well; its first vertex is then also its last.
+void fitPolygon(std::span<const CycleCorner> corners, bool closed, std::vector<Point>& vertices);
+
+}  // namespace kamiro::vector
