@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -104,6 +105,27 @@ TEST(VectorFiles, AFailedWriteLeavesNothing) {
     writeVectorFile(poster, path, pdf);
     EXPECT_GT(std::filesystem::file_size(path), 0u);
     EXPECT_EQ(std::filesystem::directory_iterator(dir.file("")) ->path().filename(), "poster.pdf");
+}
+
+TEST(VectorFiles, PdfBytesAreTheSameEveryTimeAndDatedBySourceDateEpoch) {
+    const Bitmap poster = testing::posterOf({"rrb", "rbb", "ggb"});
+    VectorSettings pdf;
+    pdf.format = VectorFormat::Pdf;
+    const auto text = [&] {
+        const auto bytes = encodeVector(poster, pdf);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    const std::string first = text();
+    // cairo 1.16 writes the dates without their "D:".
+    const std::regex creation("/CreationDate \\((D:)?19700101000000");
+    EXPECT_TRUE(std::regex_search(first, creation));
+    EXPECT_EQ(text(), first);
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    const std::string dated = text();
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_TRUE(std::regex_search(dated, std::regex("/CreationDate \\((D:)?20231114221320")));
+    EXPECT_TRUE(std::regex_search(dated, std::regex("/ModDate \\((D:)?20231114221320")));
 }
 
 TEST(VectorFiles, NamesChooseTheFormatByTheirLastFourCharacters) {
