@@ -20,7 +20,11 @@ int runLength(const CycleCorner& a, const CycleCorner& b) {
 }
 
 // How far a rounded corner may cut inside the polygon, in quarter pixels.
-constexpr double kBendDeviation = 1.0;
+// A stretch of short runs this long in all (pixels) or shorter keeps the pixel edges.
+constexpr int kSmallFeature = 8;
+
+constexpr double kBendDeviation = 2.0;
+constexpr bool kMidpointsOnly = true;
 
 // A polygon vertex and the curve that rounds it off: from `in` on the side before it to `out` on
 // the side after it, bent towards it. Where the vertex stays a corner, in and out are the vertex.
@@ -61,6 +65,9 @@ Bend bendAt(const Point& prev, const Point& at, const Point& next) {
     const double reach = 4 * kBendDeviation / std::hypot(sx, sy);
     std::int64_t ka = std::min<std::int64_t>(ga / 2, static_cast<std::int64_t>(reach / (la / ga)));
     std::int64_t kb = std::min<std::int64_t>(gb / 2, static_cast<std::int64_t>(reach / (lb / gb)));
+    if (kMidpointsOnly && (ka < ga / 2 || kb < gb / 2)) {
+        return {at, at, at, false};
+    }
     while (ka > 0 && kb > 0) {
         const std::int64_t ex = ka * (ax / ga) + kb * (bx / gb);
         const std::int64_t ey = ka * (ay / ga) + kb * (by / gb);
@@ -91,10 +98,35 @@ void emit(const Bend& b, Outline& outline) {
     }
 }
 
+// Small features keep the pixel edges: a pixel or two stays a square, not a lens. So does a stretch
+// of short runs whose polygon saves no side over them.
+bool keepPixelEdges(std::span<const CycleCorner> c, bool closed, std::size_t sides) {
+    const std::size_t runs = closed ? c.size() : c.size() - 1;
+    int length = 0;
+    for (std::size_t i = 0; i < runs; ++i) {
+        const int run = runLength(c[i], c[(i + 1) % c.size()]);
+        if (run >= kPinnedRun) {
+            return false;
+        }
+        length += run;
+    }
+    return length <= kSmallFeature || sides + (closed ? 1 : 0) >= runs;
+}
+
 // A stretch between two pinned corners: its polygon, every inner vertex rounded.
 void smoothStretch(std::span<const CycleCorner> c, Outline& outline) {
+    if (c.size() == 2) {
+        outline.lineTo(quarters(c[1]));
+        return;
+    }
     thread_local std::vector<Point> v;
     fitPolygon(c, false, v);
+    if (keepPixelEdges(c, false, v.size() - 1)) {
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            outline.lineTo(quarters(c[i]));
+        }
+        return;
+    }
     for (Point& p : v) {
         p = {2 * p.x, 2 * p.y};
     }
@@ -126,6 +158,14 @@ void smoothRound(std::span<const CycleCorner> c, Outline& outline) {
     fitPolygon(c, true, v);
     v.pop_back();
     const std::size_t n = v.size();
+    if (n < 3 || keepPixelEdges(c, true, n)) {
+        outline.start = quarters(c[0]);
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            outline.lineTo(quarters(c[i]));
+        }
+        outline.lineTo(outline.start);
+        return;
+    }
     for (Point& p : v) {
         p = {2 * p.x, 2 * p.y};
     }

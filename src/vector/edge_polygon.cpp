@@ -10,37 +10,29 @@ namespace kamiro::vector {
 
 namespace {
 
-// A side is sought at most this many cracks long, which bounds the search on long even slopes.
-constexpr std::size_t kMaxReach = 64;
+// A side passes at most this many candidate vertices, which bounds the search on long even slopes.
+constexpr std::size_t kMaxReach = 32;
 
-// How far past a pixel centre a side may pass, in half pixels: a side may leave a pixel the colour
-// across it only where the pixel lies that close to the side.
-constexpr double kSlack = 0.25;
-// Pixels this close to a side's start (half pixels) stay strictly on their side: small shapes are
-// kept whole.
-constexpr double kNear = 3.0;
+// The cone works in eighths of a pixel (a quarter of the half pixels the path is laid out in).
+constexpr int kFine = 4;
+// How far past a pixel centre a side may pass, in eighths of a pixel: a side may leave a pixel
+// the colour across it only where the pixel lies that close to the side.
+constexpr int kSlack = 2;
+// Pixels this close to a side's start (in eighths, squared) stay strictly on their side: small
+// shapes are kept whole.
+constexpr std::int64_t kNearSquared = 12 * 12;
 
 struct Vec {
-    double x;
-    double y;
+    std::int64_t x;
+    std::int64_t y;
 };
 
-Vec operator-(const Point& a, const Point& b) {
-    return {static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y};
-}
-
-double cross(const Vec& a, const Vec& b) {
+std::int64_t cross(const Vec& a, const Vec& b) {
     return a.x * b.y - a.y * b.x;
 }
 
-double dot(const Vec& a, const Vec& b) {
+std::int64_t dot(const Vec& a, const Vec& b) {
     return a.x * b.x + a.y * b.y;
-}
-
-// v turned by the angle whose sine is s (positive: towards increasing cross products).
-Vec turned(const Vec& v, double s) {
-    const double c = std::sqrt(1 - s * s);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
 // The open cone of directions a side from one vertex may take, at most a half-plane wide, cut
@@ -56,8 +48,8 @@ class Cone {
             bounded_ = true;
             return true;
         }
-        const double sLo = cross(lo_, w);
-        const double sHi = cross(hi_, w);
+        const std::int64_t sLo = cross(lo_, w);
+        const std::int64_t sHi = cross(hi_, w);
         if (sLo == 0) {
             return dot(lo_, w) < 0;
         }
@@ -77,23 +69,6 @@ class Cone {
         }
         return true;
     }
-    // A pixel centre c (relative to the vertex) the side must pass on its right, or no further
-    // than kSlack on its left.
-    bool keepOnRight(const Vec& c) {
-        const double r2 = dot(c, c);
-        if (r2 < kNear * kNear) {
-            return keepRightOf(c);
-        }
-        return keepRightOf(turned(c, kSlack / std::sqrt(r2)));
-    }
-    bool keepOnLeft(const Vec& c) {
-        const double r2 = dot(c, c);
-        if (r2 < kNear * kNear) {
-            return keepRightOf({-c.x, -c.y});
-        }
-        const Vec w = turned(c, -kSlack / std::sqrt(r2));
-        return keepRightOf({-w.x, -w.y});
-    }
     bool contains(const Vec& d) const {
         return !bounded_ || (cross(lo_, d) > 0 && cross(d, hi_) > 0);
     }
@@ -104,10 +79,12 @@ class Cone {
     Vec hi_{};
 };
 
-// The centres of the pixels on the right and the left of one crack, in half pixels.
+// The centres of the pixels on the right and the left of one crack, in half pixels, and the
+// direction from the left one to the right one.
 struct Crack {
     Point right;
     Point left;
+    Point across;
 };
 
 // A point a side may start or end at. Cracks [0, before) lie behind it, [after, …) ahead.
@@ -158,17 +135,16 @@ struct Path {
         const Point o = cracks[0].right;
         const double ax = a.x - o.x;
         const double ay = a.y - o.y;
-        double dx = b.x - a.x;
-        double dy = b.y - a.y;
-        const double len = std::hypot(dx, dy);
-        dx /= len;
-        dy /= len;
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
         const double c = dx * ay - dy * ax;
         const double n = static_cast<double>(to - from);
         const double sx = sums[to].x - sums[from].x;
         const double sy = sums[to].y - sums[from].y;
-        return dx * dx * (sums[to].yy - sums[from].yy) + dy * dy * (sums[to].xx - sums[from].xx) -
-               2 * dx * dy * (sums[to].xy - sums[from].xy) - 2 * c * (dx * sy - dy * sx) + n * c * c;
+        return (dx * dx * (sums[to].yy - sums[from].yy) + dy * dy * (sums[to].xx - sums[from].xx) -
+                2 * dx * dy * (sums[to].xy - sums[from].xy) - 2 * c * (dx * sy - dy * sx) +
+                n * c * c) /
+               (dx * dx + dy * dy);
     }
     void add(Point at, std::uint32_t before, std::uint32_t after, bool forced, bool corner) {
         candidates.push_back({at, before, after, forced, corner, 0, 0.0, -1});
@@ -202,7 +178,8 @@ void addRun(const Run& r, Path& path) {
     const auto first = static_cast<std::uint32_t>(path.cracks.size());
     for (int t = t0; t < h; t += 2) {
         const Point s{r.a.x + t * u.x, r.a.y + t * u.y};
-        path.cracks.push_back({{s.x + u.x + n.x, s.y + u.y + n.y}, {s.x + u.x - n.x, s.y + u.y - n.y}});
+        path.cracks.push_back(
+            {{s.x + u.x + n.x, s.y + u.y + n.y}, {s.x + u.x - n.x, s.y + u.y - n.y}, n});
     }
     const auto candidate = [&](int t, bool forced, bool corner) {
         const Point at{r.a.x + t * u.x, r.a.y + t * u.y};
@@ -239,8 +216,10 @@ int runLength(const CycleCorner& a, const CycleCorner& b) {
 void buildOpen(std::span<const CycleCorner> c, Path& path) {
     path.add(halves(c.front()), 0, 0, false, false);
     for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+        const bool pinned = i == 0 || i + 2 == c.size();
+        const int length = runLength(c[i], c[i + 1]);
         addRun({halves(c[i]), halves(c[i + 1]), i == 0, i > 0, i + 2 < c.size(),
-                runLength(c[i], c[i + 1]) >= kLongRun, true},
+                length >= kLongRun || (pinned && length >= kPinnedRun), true},
                path);
     }
     const auto all = static_cast<std::uint32_t>(path.cracks.size());
@@ -288,20 +267,33 @@ void shortestChain(Path& path) {
             continue;
         }
         const Point q = cand[i].at;
+        const Vec qf{static_cast<std::int64_t>(q.x) * kFine, static_cast<std::int64_t>(q.y) * kFine};
         Cone cone;
+        // A pixel centre the side keeps on its right, or passes by at most kSlack unless it lies
+        // near the start; likewise on the left.
+        const auto keep = [&](const Point& centre, const Point& outwards, std::int64_t side) {
+            Vec c{static_cast<std::int64_t>(centre.x) * kFine - qf.x,
+                  static_cast<std::int64_t>(centre.y) * kFine - qf.y};
+            if (dot(c, c) >= kNearSquared) {
+                c.x += outwards.x * kSlack;
+                c.y += outwards.y * kSlack;
+            }
+            return cone.keepRightOf({side * c.x, side * c.y});
+        };
         std::size_t c = cand[i].after;
-        const std::size_t reach = c + kMaxReach;
-        for (std::size_t j = i + 1; j < cand.size(); ++j) {
+        const std::size_t last = std::min(cand.size() - 1, i + kMaxReach);
+        for (std::size_t j = i + 1; j <= last; ++j) {
             bool open = true;
             for (; c < cand[j].before && open; ++c) {
-                open = c < reach && cone.keepOnRight(cracks[c].right - q) &&
-                       cone.keepOnLeft(cracks[c].left - q);
+                const Point back{-cracks[c].across.x, -cracks[c].across.y};
+                open = keep(cracks[c].right, cracks[c].across, 1) &&
+                       keep(cracks[c].left, back, -1);
             }
             if (!open) {
                 break;
             }
-            const std::int32_t sides = cand[i].sides + kSide + (cand[j].corner ? 1 : 0);
-            if (sides <= cand[j].sides && cone.contains(cand[j].at - q)) {
+            const std::int32_t sides = cand[i].sides + kSide;
+            if (sides <= cand[j].sides && cone.contains({cand[j].at.x - q.x, cand[j].at.y - q.y})) {
                 const double penalty =
                     cand[i].penalty + path.deviation(cand[i].after, cand[j].before, q, cand[j].at);
                 if (sides < cand[j].sides || penalty < cand[j].penalty) {
@@ -330,6 +322,13 @@ void fitPolygon(std::span<const CycleCorner> corners, bool closed, std::vector<P
     path.summarise();
     shortestChain(path);
     vertices.clear();
+    if (path.candidates.back().from < 0) {
+        // Not met on any fixture; the pixel boundary itself is always a chain.
+        for (const Candidate& c : path.candidates) {
+            vertices.push_back(c.at);
+        }
+        return;
+    }
     for (auto k = static_cast<std::int32_t>(path.candidates.size()) - 1; k >= 0;
          k = path.candidates[k].from) {
         vertices.push_back(path.candidates[k].at);

@@ -3,7 +3,9 @@
 // between the centres of the pixels on the boundary's two sides, so the side, drawn without
 // antialiasing, gives every pixel it passes its own colour back; a side never strays half a pixel
 // from the boundary. The vertices are corners of the boundary or the middles of its runs; a run of
-// kLongRun pixels or more stays straight but for a pixel at each end where it turns.
+// kLongRun pixels or more stays straight but for a pixel at each end where it turns, and so does a
+// run of kPinnedRun or more that ends at a junction or a kept corner (the edge of a tile, a frame
+// or a shape), where a shorter run in a staircase is part of a slope.
 
 #include <span>
 #include <vector>
@@ -13,7 +15,8 @@
 
 namespace kamiro::vector {
 
-inline constexpr int kLongRun = 5;  // a run at least this long keeps its straight middle
+inline constexpr int kLongRun = 8;    // a run at least this long keeps its straight middle
+inline constexpr int kPinnedRun = 5;  // the same for a run from a junction or a kept corner
 
 // corners: the stretch's corners, consecutive ones on one grid line. Open: from the first to the
 // last, both kept as vertices. Closed: the corners go round (the last joins the first) and the
