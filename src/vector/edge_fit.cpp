@@ -1,7 +1,5 @@
 #include "vector/edge_fit.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -19,15 +17,16 @@ int runLength(const CycleCorner& a, const CycleCorner& b) {
     return std::abs(a.x - b.x) + std::abs(a.y - b.y);
 }
 
-// How far a rounded corner may cut inside the polygon, in quarter pixels.
 // A stretch of short runs this long in all (pixels) or shorter keeps the pixel edges.
 constexpr int kSmallFeature = 8;
 
-constexpr double kBendDeviation = 2.0;
-constexpr bool kMidpointsOnly = true;
+// How far a rounded vertex may be cut off, in quarter pixels: half a pixel, so the curve stays
+// within half a pixel of the vertex, which lies on the pixel boundary.
+constexpr std::int64_t kBendDeviation = 2;
 
-// A polygon vertex and the curve that rounds it off: from `in` on the side before it to `out` on
-// the side after it, bent towards it. Where the vertex stays a corner, in and out are the vertex.
+// A polygon vertex and the curve that rounds it off: from the middle of the side before it to the
+// middle of the side after it, bent towards it, so that the curves of neighbouring vertices meet
+// smoothly. Where the vertex stays a corner, in and out are the vertex.
 struct Bend {
     Point in;
     Point at;
@@ -35,59 +34,26 @@ struct Bend {
     bool curved;
 };
 
-std::int64_t gcd(std::int64_t a, std::int64_t b) {
-    while (b != 0) {
-        const std::int64_t t = a % b;
-        a = b;
-        b = t;
-    }
-    return a;
-}
-
-// The curve reaches along each side as far as it may while its middle keeps within
-// kBendDeviation of the vertex, at most to the side's middle (where the next curve begins), and
-// only to points of the quarter grid that lie on the side, so the sides stay straight.
+// A right angle or sharper stays a corner, as does a turn whose curve would cut more than
+// kBendDeviation off the vertex (long sides meeting at a marked angle).
 Bend bendAt(const Point& prev, const Point& at, const Point& next) {
     const std::int64_t ax = prev.x - at.x;
     const std::int64_t ay = prev.y - at.y;
     const std::int64_t bx = next.x - at.x;
     const std::int64_t by = next.y - at.y;
-    // A right angle or sharper stays a corner; so does a vertex the sides run straight through.
     if (ax * by - ay * bx == 0 || ax * bx + ay * by >= 0) {
         return {at, at, at, false};
     }
-    const std::int64_t ga = gcd(std::abs(ax), std::abs(ay));
-    const std::int64_t gb = gcd(std::abs(bx), std::abs(by));
-    const double la = std::hypot(static_cast<double>(ax), static_cast<double>(ay));
-    const double lb = std::hypot(static_cast<double>(bx), static_cast<double>(by));
-    const double sx = ax / la + bx / lb;
-    const double sy = ay / la + by / lb;
-    const double reach = 4 * kBendDeviation / std::hypot(sx, sy);
-    std::int64_t ka = std::min<std::int64_t>(ga / 2, static_cast<std::int64_t>(reach / (la / ga)));
-    std::int64_t kb = std::min<std::int64_t>(gb / 2, static_cast<std::int64_t>(reach / (lb / gb)));
-    if (kMidpointsOnly && (ka < ga / 2 || kb < gb / 2)) {
+    // The curve's middle lies (a + b) / 8 from the vertex.
+    const std::int64_t ex = ax + bx;
+    const std::int64_t ey = ay + by;
+    if (ex * ex + ey * ey > 64 * kBendDeviation * kBendDeviation) {
         return {at, at, at, false};
     }
-    while (ka > 0 && kb > 0) {
-        const std::int64_t ex = ka * (ax / ga) + kb * (bx / gb);
-        const std::int64_t ey = ka * (ay / ga) + kb * (by / gb);
-        if (static_cast<double>(ex * ex + ey * ey) <= 16 * kBendDeviation * kBendDeviation) {
-            break;
-        }
-        if (ka * la / ga > kb * lb / gb) {
-            --ka;
-        } else {
-            --kb;
-        }
-    }
-    if (ka == 0 || kb == 0) {
-        return {at, at, at, false};
-    }
-    return {{static_cast<std::int32_t>(at.x + ka * (ax / ga)),
-             static_cast<std::int32_t>(at.y + ka * (ay / ga))},
+    // The vertices lie on the half-pixel grid, so the middles of the sides lie on the quarter one.
+    return {{static_cast<std::int32_t>(at.x + ax / 2), static_cast<std::int32_t>(at.y + ay / 2)},
             at,
-            {static_cast<std::int32_t>(at.x + kb * (bx / gb)),
-             static_cast<std::int32_t>(at.y + kb * (by / gb))},
+            {static_cast<std::int32_t>(at.x + bx / 2), static_cast<std::int32_t>(at.y + by / 2)},
             true};
 }
 

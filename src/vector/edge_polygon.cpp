@@ -17,7 +17,7 @@ constexpr std::size_t kMaxReach = 32;
 constexpr int kFine = 4;
 // How far past a pixel centre a side may pass, in eighths of a pixel: a side may leave a pixel
 // the colour across it only where the pixel lies that close to the side.
-constexpr int kSlack = 2;
+constexpr int kSlack = 1;
 // Pixels this close to a side's start (in eighths, squared) stay strictly on their side: small
 // shapes are kept whole.
 constexpr std::int64_t kNearSquared = 12 * 12;
@@ -323,7 +323,7 @@ void fitPolygon(std::span<const CycleCorner> corners, bool closed, std::vector<P
     shortestChain(path);
     vertices.clear();
     if (path.candidates.back().from < 0) {
-        // Not met on any fixture; the pixel boundary itself is always a chain.
+        // A safeguard only: consecutive candidates always make a side, so the chain is found.
         for (const Candidate& c : path.candidates) {
             vertices.push_back(c.at);
         }

@@ -1,11 +1,12 @@
 #pragma once
-// The fewest-sided polygon along a stretch of boundary, in half pixels. Each side runs strictly
-// between the centres of the pixels on the boundary's two sides, so the side, drawn without
-// antialiasing, gives every pixel it passes its own colour back; a side never strays half a pixel
-// from the boundary. The vertices are corners of the boundary or the middles of its runs; a run of
-// kLongRun pixels or more stays straight but for a pixel at each end where it turns, and so does a
-// run of kPinnedRun or more that ends at a junction or a kept corner (the edge of a tile, a frame
-// or a shape), where a shorter run in a staircase is part of a slope.
+// The fewest-sided polygon along a stretch of boundary, in half pixels, and among those the one
+// nearest the boundary. Each side keeps the centres of the pixels on the boundary's two sides on
+// their own sides, or passes them by no more than an eighth of a pixel (strictly near its start),
+// so drawn without antialiasing it gives nearly every pixel its colour back and it strays no more
+// than five eighths of a pixel from the boundary. The vertices are corners of the boundary or the
+// middles of its runs. A run of kLongRun pixels or more stays straight but for a pixel at each end
+// where it turns, and so does a run of kPinnedRun or more that ends at a junction or a kept corner
+// (the edge of a tile, a frame or a shape), where a shorter run in a staircase is part of a slope.
 
 #include <span>
 #include <vector>
