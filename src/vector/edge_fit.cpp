@@ -64,19 +64,50 @@ void emit(const Bend& b, Outline& outline) {
     }
 }
 
-// Small features keep the pixel edges: a pixel or two stays a square, not a lens. So does a stretch
-// of short runs whose polygon saves no side over them.
-bool keepPixelEdges(std::span<const CycleCorner> c, bool closed, std::size_t sides) {
+// The length of a stretch of short runs in pixels; none (-1) when a run is long.
+int shortRunsLength(std::span<const CycleCorner> c, bool closed) {
     const std::size_t runs = closed ? c.size() : c.size() - 1;
     int length = 0;
     for (std::size_t i = 0; i < runs; ++i) {
         const int run = runLength(c[i], c[(i + 1) % c.size()]);
         if (run >= kPinnedRun) {
-            return false;
+            return -1;
         }
         length += run;
     }
-    return length <= kSmallFeature || sides + (closed ? 1 : 0) >= runs;
+    return length;
+}
+
+// Small features keep the pixel edges: a pixel or two stays a square, not a lens. So does a stretch
+// of short runs whose polygon saves no side over them.
+bool smallFeature(std::span<const CycleCorner> c, bool closed) {
+    const int length = shortRunsLength(c, closed);
+    return length >= 0 && length <= kSmallFeature;
+}
+
+bool noSaving(std::span<const CycleCorner> c, bool closed, std::size_t sides) {
+    const std::size_t runs = closed ? c.size() : c.size() - 1;
+    return shortRunsLength(c, closed) >= 0 && sides + (closed ? 1 : 0) >= runs;
+}
+
+// The polygon of a stretch in quarter pixels (closed: without repeating its first vertex); false
+// where the stretch keeps its pixel edges instead.
+bool smoothPolygon(std::span<const CycleCorner> c, bool closed, std::vector<Point>& v) {
+    if (smallFeature(c, closed)) {
+        return false;
+    }
+    fitPolygon(c, closed, v);
+    if (closed) {
+        v.pop_back();
+    }
+    const std::size_t sides = closed ? v.size() : v.size() - 1;
+    if ((closed && v.size() < 3) || noSaving(c, closed, sides)) {
+        return false;
+    }
+    for (Point& p : v) {
+        p = {2 * p.x, 2 * p.y};
+    }
+    return true;
 }
 
 // A stretch between two pinned corners: its polygon, every inner vertex rounded.
@@ -86,15 +117,11 @@ void smoothStretch(std::span<const CycleCorner> c, Outline& outline) {
         return;
     }
     thread_local std::vector<Point> v;
-    fitPolygon(c, false, v);
-    if (keepPixelEdges(c, false, v.size() - 1)) {
+    if (!smoothPolygon(c, false, v)) {
         for (std::size_t i = 1; i < c.size(); ++i) {
             outline.lineTo(quarters(c[i]));
         }
         return;
-    }
-    for (Point& p : v) {
-        p = {2 * p.x, 2 * p.y};
     }
     for (std::size_t i = 1; i + 1 < v.size(); ++i) {
         emit(bendAt(v[i - 1], v[i], v[i + 1]), outline);
@@ -121,10 +148,7 @@ void smoothOpen(std::span<const CycleCorner> c, Outline& outline) {
 // A closed edge without a corner to keep: its polygon, every vertex rounded.
 void smoothRound(std::span<const CycleCorner> c, Outline& outline) {
     thread_local std::vector<Point> v;
-    fitPolygon(c, true, v);
-    v.pop_back();
-    const std::size_t n = v.size();
-    if (n < 3 || keepPixelEdges(c, true, n)) {
+    if (!smoothPolygon(c, true, v)) {
         outline.start = quarters(c[0]);
         for (std::size_t i = 1; i < c.size(); ++i) {
             outline.lineTo(quarters(c[i]));
@@ -132,9 +156,7 @@ void smoothRound(std::span<const CycleCorner> c, Outline& outline) {
         outline.lineTo(outline.start);
         return;
     }
-    for (Point& p : v) {
-        p = {2 * p.x, 2 * p.y};
-    }
+    const std::size_t n = v.size();
     const Bend first = bendAt(v[n - 1], v[0], v[1 % n]);
     outline.start = first.out;
     for (std::size_t i = 1; i < n; ++i) {
