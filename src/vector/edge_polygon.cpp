@@ -95,7 +95,8 @@ struct Candidate {
     bool forced;  // a side may end here but not pass
     bool corner;  // a turn of the pixel boundary itself: a last resort
     std::int32_t sides;
-    double penalty;
+    double penalty;  // worked out only where two chains tie, or when the candidate is reached
+    bool penaltyKnown;
     std::int32_t from;
 };
 
@@ -147,7 +148,7 @@ struct Path {
                (dx * dx + dy * dy);
     }
     void add(Point at, std::uint32_t before, std::uint32_t after, bool forced, bool corner) {
-        candidates.push_back({at, before, after, forced, corner, 0, 0.0, -1});
+        candidates.push_back({at, before, after, forced, corner, 0, 0.0, true, -1});
     }
 };
 
@@ -262,9 +263,18 @@ void shortestChain(Path& path) {
     for (std::size_t j = 1; j < cand.size(); ++j) {
         cand[j].sides = std::numeric_limits<std::int32_t>::max();
     }
+    // The deviation of a chain's sides from the boundary up to `to`, through `from`.
+    const auto penaltyVia = [&](std::size_t from, std::size_t to) {
+        return cand[from].penalty +
+               path.deviation(cand[from].after, cand[to].before, cand[from].at, cand[to].at);
+    };
     for (std::size_t i = 0; i + 1 < cand.size(); ++i) {
         if (cand[i].from < 0 && i > 0) {
             continue;
+        }
+        if (!cand[i].penaltyKnown) {
+            cand[i].penalty = penaltyVia(static_cast<std::size_t>(cand[i].from), i);
+            cand[i].penaltyKnown = true;
         }
         const Point q = cand[i].at;
         const Vec qf{static_cast<std::int64_t>(q.x) * kFine, static_cast<std::int64_t>(q.y) * kFine};
@@ -293,16 +303,25 @@ void shortestChain(Path& path) {
                 break;
             }
             const std::int32_t sides = cand[i].sides + kSide;
-            if (sides <= cand[j].sides && cone.contains({cand[j].at.x - q.x, cand[j].at.y - q.y})) {
-                const double penalty =
-                    cand[i].penalty + path.deviation(cand[i].after, cand[j].before, q, cand[j].at);
-                if (sides < cand[j].sides || penalty < cand[j].penalty) {
-                    cand[j].sides = sides;
-                    cand[j].penalty = penalty;
-                    cand[j].from = static_cast<std::int32_t>(i);
+            Candidate& to = cand[j];
+            if (sides <= to.sides && cone.contains({to.at.x - q.x, to.at.y - q.y})) {
+                if (sides < to.sides) {
+                    to.sides = sides;
+                    to.penaltyKnown = false;
+                    to.from = static_cast<std::int32_t>(i);
+                } else {
+                    if (!to.penaltyKnown) {
+                        to.penalty = penaltyVia(static_cast<std::size_t>(to.from), j);
+                        to.penaltyKnown = true;
+                    }
+                    const double penalty = penaltyVia(i, j);
+                    if (penalty < to.penalty) {
+                        to.penalty = penalty;
+                        to.from = static_cast<std::int32_t>(i);
+                    }
                 }
             }
-            if (cand[j].forced) {
+            if (to.forced) {
                 break;
             }
         }
