@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "vector/edge_polygon.h"
+
 namespace kamiro::vector {
 
 namespace {
@@ -15,64 +17,116 @@ int runLength(const CycleCorner& a, const CycleCorner& b) {
     return std::abs(a.x - b.x) + std::abs(a.y - b.y);
 }
 
-int sign(int v) {
-    return (v > 0) - (v < 0);
+// A stretch of short runs this long in all (pixels) or shorter keeps the pixel edges.
+constexpr int kSmallFeature = 8;
+
+// How far a rounded vertex may be cut off, in quarter pixels: half a pixel, so the curve stays
+// within half a pixel of the vertex, which lies on the pixel boundary.
+constexpr std::int64_t kBendDeviation = 2;
+
+// A polygon vertex and the curve that rounds it off: from the middle of the side before it to the
+// middle of the side after it, bent towards it, so that the curves of neighbouring vertices meet
+// smoothly. Where the vertex stays a corner, in and out are the vertex.
+struct Bend {
+    Point in;
+    Point at;
+    Point out;
+    bool curved;
+};
+
+// A right angle or sharper stays a corner, as does a turn whose curve would cut more than
+// kBendDeviation off the vertex (long sides meeting at a marked angle).
+Bend bendAt(const Point& prev, const Point& at, const Point& next) {
+    const std::int64_t ax = prev.x - at.x;
+    const std::int64_t ay = prev.y - at.y;
+    const std::int64_t bx = next.x - at.x;
+    const std::int64_t by = next.y - at.y;
+    if (ax * by - ay * bx == 0 || ax * bx + ay * by >= 0) {
+        return {at, at, at, false};
+    }
+    // The curve's middle lies (a + b) / 8 from the vertex.
+    const std::int64_t ex = ax + bx;
+    const std::int64_t ey = ay + by;
+    if (ex * ex + ey * ey > 64 * kBendDeviation * kBendDeviation) {
+        return {at, at, at, false};
+    }
+    // The vertices lie on the half-pixel grid, so the middles of the sides lie on the quarter one.
+    return {{static_cast<std::int32_t>(at.x + ax / 2), static_cast<std::int32_t>(at.y + ay / 2)},
+            at,
+            {static_cast<std::int32_t>(at.x + bx / 2), static_cast<std::int32_t>(at.y + by / 2)},
+            true};
 }
 
-// The points the smooth curve is bent at, in half pixels, for the run from a to b: its middle,
-// or for a longer run two points a pixel in from its ends, so that the run between them stays
-// straight and no cut across a corner strays more than half a pixel from it.
-void addRunPoints(const CycleCorner& a, const CycleCorner& b, std::vector<Point>& points) {
-    if (runLength(a, b) >= kLongRun) {
-        const int ux = sign(b.x - a.x);
-        const int uy = sign(b.y - a.y);
-        points.push_back({2 * (a.x + ux), 2 * (a.y + uy)});
-        points.push_back({2 * (b.x - ux), 2 * (b.y - uy)});
-    } else {
-        points.push_back({a.x + b.x, a.y + b.y});
+void emit(const Bend& b, Outline& outline) {
+    outline.lineTo(b.in);
+    if (b.curved) {
+        outline.curveTo(b.at, b.out);
     }
 }
 
-// The middle of two half-pixel points, in quarter pixels.
-Point middle(const Point& a, const Point& b) {
-    return {a.x + b.x, a.y + b.y};
-}
-
-Point doubled(const Point& p) {
-    return {2 * p.x, 2 * p.y};
-}
-
-// From the middle of one side of the bending polygon to the middle of the next, bent towards
-// their shared point; a straight piece where the three lie on one line.
-void bend(const Point& from, const Point& at, const Point& to, Outline& outline) {
-    const std::int64_t cross = static_cast<std::int64_t>(at.x - from.x) * (to.y - at.y) -
-                               static_cast<std::int64_t>(at.y - from.y) * (to.x - at.x);
-    if (cross == 0) {
-        outline.lineTo(to);
-    } else {
-        outline.curveTo(at, to);
+// The length of a stretch of short runs in pixels; none (-1) when a run is long.
+int shortRunsLength(std::span<const CycleCorner> c, bool closed) {
+    const std::size_t runs = closed ? c.size() : c.size() - 1;
+    int length = 0;
+    for (std::size_t i = 0; i < runs; ++i) {
+        const int run = runLength(c[i], c[(i + 1) % c.size()]);
+        if (run >= kPinnedRun) {
+            return -1;
+        }
+        length += run;
     }
+    return length;
 }
 
-// A stretch between two pinned corners whose inner corners are all rounded off.
+// Small features keep the pixel edges: a pixel or two stays a square, not a lens. So does a stretch
+// of short runs whose polygon saves no side over them.
+bool smallFeature(std::span<const CycleCorner> c, bool closed) {
+    const int length = shortRunsLength(c, closed);
+    return length >= 0 && length <= kSmallFeature;
+}
+
+bool noSaving(std::span<const CycleCorner> c, bool closed, std::size_t sides) {
+    const std::size_t runs = closed ? c.size() : c.size() - 1;
+    return shortRunsLength(c, closed) >= 0 && sides + (closed ? 1 : 0) >= runs;
+}
+
+// The polygon of a stretch in quarter pixels (closed: without repeating its first vertex); false
+// where the stretch keeps its pixel edges instead.
+bool smoothPolygon(std::span<const CycleCorner> c, bool closed, std::vector<Point>& v) {
+    if (smallFeature(c, closed)) {
+        return false;
+    }
+    fitPolygon(c, closed, v);
+    if (closed) {
+        v.pop_back();
+    }
+    const std::size_t sides = closed ? v.size() : v.size() - 1;
+    if ((closed && v.size() < 3) || noSaving(c, closed, sides)) {
+        return false;
+    }
+    for (Point& p : v) {
+        p = {2 * p.x, 2 * p.y};
+    }
+    return true;
+}
+
+// A stretch between two pinned corners: its polygon, every inner vertex rounded.
 void smoothStretch(std::span<const CycleCorner> c, Outline& outline) {
     if (c.size() == 2) {
         outline.lineTo(quarters(c[1]));
         return;
     }
-    thread_local std::vector<Point> points;
-    points.clear();
-    points.push_back({2 * c.front().x, 2 * c.front().y});
-    for (std::size_t j = 1; j < c.size(); ++j) {
-        addRunPoints(c[j - 1], c[j], points);
+    thread_local std::vector<Point> v;
+    if (!smoothPolygon(c, false, v)) {
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            outline.lineTo(quarters(c[i]));
+        }
+        return;
     }
-    points.push_back({2 * c.back().x, 2 * c.back().y});
-    outline.lineTo(middle(points[0], points[1]));
-    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-        bend(middle(points[i - 1], points[i]), doubled(points[i]),
-             middle(points[i], points[i + 1]), outline);
+    for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+        emit(bendAt(v[i - 1], v[i], v[i + 1]), outline);
     }
-    outline.lineTo(doubled(points.back()));
+    outline.lineTo(v.back());
 }
 
 bool sharp(const CycleCorner& before, const CycleCorner& at, const CycleCorner& after) {
@@ -91,19 +145,24 @@ void smoothOpen(std::span<const CycleCorner> c, Outline& outline) {
     smoothStretch(c.subspan(from), outline);
 }
 
-// A closed edge without a corner to keep: one curve all round.
+// A closed edge without a corner to keep: its polygon, every vertex rounded.
 void smoothRound(std::span<const CycleCorner> c, Outline& outline) {
-    thread_local std::vector<Point> points;
-    points.clear();
-    for (std::size_t j = 0; j < c.size(); ++j) {
-        addRunPoints(c[j], c[(j + 1) % c.size()], points);
+    thread_local std::vector<Point> v;
+    if (!smoothPolygon(c, true, v)) {
+        outline.start = quarters(c[0]);
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            outline.lineTo(quarters(c[i]));
+        }
+        outline.lineTo(outline.start);
+        return;
     }
-    const std::size_t n = points.size();
-    outline.start = middle(points[n - 1], points[0]);
-    for (std::size_t i = 0; i < n; ++i) {
-        bend(middle(points[(i + n - 1) % n], points[i]), doubled(points[i]),
-             middle(points[i], points[(i + 1) % n]), outline);
+    const std::size_t n = v.size();
+    const Bend first = bendAt(v[n - 1], v[0], v[1 % n]);
+    outline.start = first.out;
+    for (std::size_t i = 1; i < n; ++i) {
+        emit(bendAt(v[i - 1], v[i], v[(i + 1) % n]), outline);
     }
+    emit(first, outline);
 }
 
 void smoothClosed(std::span<const CycleCorner> c, Outline& outline) {

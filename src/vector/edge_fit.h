@@ -3,12 +3,11 @@
 // only, always in the same direction, so both faces beside it get the very same pieces (one of
 // them reversed) and no seam can open between them.
 //
-// Exact: the pixel edges themselves. Smooth: corners between short steps are rounded off; the
-// curve runs through the middles of the one- and two-pixel runs of the staircase and along longer
-// runs but for a pixel at each end (all on the pixel boundary), and is bent at each turn by a
-// quadratic piece, so that it stays within half a pixel of the pixel boundary. Right angles
-// between two runs of kSharpRun pixels or more stay sharp, as do junctions and the picture's
-// corners, so mosaic tiles, the frame and the border keep their corners.
+// Exact: the pixel edges themselves. Smooth: the fewest-sided polygon that keeps every pixel
+// beside the edge on its side (edge_polygon.h), its vertices rounded off by quadratic pieces that
+// cut no more than a quarter pixel inside it. Right angles between two runs of kSharpRun pixels or
+// more stay sharp, as do junctions and the picture's corners, so mosaic tiles, the frame and the
+// border keep their corners.
 
 #include <span>
 
@@ -18,7 +17,6 @@
 namespace kamiro::vector {
 
 inline constexpr int kSharpRun = 3;  // both runs at least this long: the corner stays
-inline constexpr int kLongRun = 3;   // a run at least this long stays straight but for its ends
 
 // Appends the edge through corners (whose consecutive corners lie on one grid line) to outline,
 // whose end is the first corner. closed: the corners go round (the last joins the first, which is

@@ -3,8 +3,11 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "platform/errors.h"
 
@@ -70,6 +73,24 @@ void addOutline(cairo_t* cr, const Outline& o) {
     cairo_close_path(cr);
 }
 
+// The file's dates: SOURCE_DATE_EPOCH where the build sets one, else a fixed date, so that the same
+// poster always gives the same bytes.
+std::string documentDate() {
+    std::time_t when = 0;
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (end != epoch && *end == '\0' && seconds >= 0) {
+            when = static_cast<std::time_t>(seconds);
+        }
+    }
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
 void check(cairo_status_t status, const StreamTarget& target) {
     if (target.failure) {
         std::rethrow_exception(target.failure);
@@ -87,6 +108,9 @@ void writePdf(const PosterTrace& trace, const VectorSettings& settings, ByteSink
     std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_pdf_surface_create_for_stream(
         writeToSink, &target, trace.width() * scale, trace.height() * scale));
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Kamiro");
+    const std::string date = documentDate();
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_MOD_DATE, date.c_str());
     {
         std::unique_ptr<cairo_t, ContextFree> context(cairo_create(surface.get()));
         cairo_t* cr = context.get();

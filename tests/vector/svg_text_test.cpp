@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -85,6 +86,28 @@ TEST(SvgText, SmoothTraceKeepsTheCornersOfTilesAndFrames) {
     EXPECT_TRUE(std::regex_search(smooth, std::regex("h-?[1-9]"))) << smooth;
 }
 
+TEST(SvgText, SmoothTraceDrawsAnEvenSlopeAsOneSideAndKeepsTinyShapesSquare) {
+    // A slope of one in three across the picture: one straight side, not a curve at every step.
+    std::vector<std::string> rows;
+    for (int y = 0; y < 10; ++y) {
+        std::string row;
+        for (int x = 0; x < 30; ++x) {
+            row += 3 * y < x ? 'r' : 'b';
+        }
+        rows.push_back(row);
+    }
+    const auto slope = all(svgOf(testing::posterOf(rows), TraceMode::Smooth), "<path d=\"([^\"]*)\"");
+    ASSERT_EQ(slope.size(), 2u);
+    EXPECT_EQ(slope[0], "M0 0h1v.5l27 9v.5h-28z") << "blue, below";
+    EXPECT_EQ(slope[1], "M1 0h29v10h-2v-.5l-27-9z") << "red, above";
+    // A pixel and a domino inside another colour keep their pixel edges.
+    const Bitmap tiny = testing::posterOf({"rrrrrr", "rbrrrr", "rrrggr", "rrrrrr"});
+    const auto paths = all(svgOf(tiny, TraceMode::Smooth), "<path d=\"([^\"]*)\"");
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[1], "M1 1h1v1h-1z");
+    EXPECT_EQ(paths[2], "M3 2h2v1h-2z");
+}
+
 TEST(SvgText, DpiGivesTheSizeInMillimetres) {
     const Bitmap poster(300, 150);
     const std::string svg = svgOf(poster, TraceMode::Exact, 300);
@@ -104,6 +127,27 @@ TEST(VectorFiles, AFailedWriteLeavesNothing) {
     writeVectorFile(poster, path, pdf);
     EXPECT_GT(std::filesystem::file_size(path), 0u);
     EXPECT_EQ(std::filesystem::directory_iterator(dir.file("")) ->path().filename(), "poster.pdf");
+}
+
+TEST(VectorFiles, PdfBytesAreTheSameEveryTimeAndDatedBySourceDateEpoch) {
+    const Bitmap poster = testing::posterOf({"rrb", "rbb", "ggb"});
+    VectorSettings pdf;
+    pdf.format = VectorFormat::Pdf;
+    const auto text = [&] {
+        const auto bytes = encodeVector(poster, pdf);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    const std::string first = text();
+    // cairo 1.16 writes the dates without their "D:".
+    const std::regex creation("/CreationDate \\((D:)?19700101000000");
+    EXPECT_TRUE(std::regex_search(first, creation));
+    EXPECT_EQ(text(), first);
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    const std::string dated = text();
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_TRUE(std::regex_search(dated, std::regex("/CreationDate \\((D:)?20231114221320")));
+    EXPECT_TRUE(std::regex_search(dated, std::regex("/ModDate \\((D:)?20231114221320")));
 }
 
 TEST(VectorFiles, NamesChooseTheFormatByTheirLastFourCharacters) {
