@@ -51,6 +51,15 @@ struct FinishingPlan {
     FinishingSteps all(const Bitmap& poster) const;
 };
 
+// The reduction and the stages up to the event point before the rows are pulled (run_plan.cpp).
+// rowsLater: as much as can be is left to the rows as they are pulled; returns the reduction
+// left to them, if any.
+std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunObserver& observer,
+                                      bool rowsLater, FinishingPlan& plan);
+
+// The stages on the view, softening and frame, which also follow a failed body.
+void planViewStages(RunSettings& s, RunObserver& observer, FinishingPlan& plan);
+
 // The picture's transparency mark, taken before the run moves or changes its bitmaps.
 struct PictureMark {
     bool marked;
