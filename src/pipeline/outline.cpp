@@ -1,12 +1,9 @@
 #include "outline.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "pixel_area.h"
-#include "platform/errors.h"
-#include "platform/row_bands.h"
+#include "view_finisher.h"
 
 namespace kamiro {
 
@@ -31,63 +28,13 @@ void outlineRow(std::uint8_t* target, const std::uint8_t* source, const std::uin
 
 }  // namespace pipeline_detail
 
-namespace {
-
-using pipeline_detail::outlineRow;
-
-// Marks drawn onto the source itself must not feed the comparisons. Each row is compared as it
-// was, from a copy taken just before its marks; the row below is still untouched, as rows go
-// top-down within a band, except the first row of the next band, saved before any band starts.
-void outlineInPlace(Bitmap& bitmap, int width, int height, const std::uint8_t outline[3]) {
-    const int count = rowBandCount(height);
-    const std::size_t rowBytes = bitmap.rowBytes();
-    std::vector<std::vector<std::uint8_t>> nextBandTop(static_cast<std::size_t>(count));
-    for (int k = 0; k + 1 < count; ++k) {
-        int first = 0;
-        int end = 0;
-        rowBand(height, count, k, first, end);
-        const std::uint8_t* top = bitmap.row(end);
-        nextBandTop[static_cast<std::size_t>(k)].assign(top, top + rowBytes);
-    }
-    forEachBand(count, [&](int k) {
-        int first = 0;
-        int end = 0;
-        rowBand(height, count, k, first, end);
-        std::vector<std::uint8_t> original(rowBytes);
-        for (int y = first; y < end; ++y) {
-            const std::uint8_t* row = bitmap.row(y);
-            std::copy(row, row + rowBytes, original.begin());
-            const std::uint8_t* below = y + 1 < end      ? bitmap.row(y + 1)
-                                        : y + 1 < height ? nextBandTop[static_cast<std::size_t>(k)].data()
-                                                         : nullptr;
-            outlineRow(bitmap.row(y), original.data(), below, width, outline);
-        }
-    });
-}
-
-}  // namespace
-
+// The whole picture is every row pulled through the finishing steps, which keep each row as it
+// was for the comparisons when the marks go onto the source itself.
 void drawOutline(Bitmap& target, const Bitmap& source, RgbValue outlineColor) {
-    if (target.width() != source.width() || target.height() != source.height()) {
-        throw EInvalidGraphicOperation("Outline needs a source of the target's size");
-    }
-    const int width = target.width();
-    const int height = target.height();
-    pipeline_detail::requirePixelArea(target, width, height);
-    std::uint8_t outline[3];
-    storePixel(outline, outlineColor);
-    if (&target == &source) {
-        outlineInPlace(target, width, height, outline);
-        return;
-    }
-    pipeline_detail::requirePixelArea(source, width, height);
-    // Marks go to the target only and every comparison reads the source: rows in any order.
-    forEachRowBand(height, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const std::uint8_t* below = y + 1 < height ? source.row(y + 1) : nullptr;
-            outlineRow(target.row(y), source.row(y), below, width, outline);
-        }
-    });
+    FinishingSteps steps;
+    steps.outlineSource = &source;
+    steps.outlineColor = outlineColor;
+    ViewFinisher(target, steps).finishThrough(target.height() - 1);
 }
 
 }  // namespace kamiro

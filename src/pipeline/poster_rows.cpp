@@ -4,10 +4,8 @@
 
 #include <optional>
 
-#include "greyscale.h"
 #include "isolated/isolated_pixels.h"
 #include "isolated/isolated_stream.h"
-#include "platform/row_bands.h"
 #include "rows_on_demand.h"
 #include "run_steps.h"
 #include "view_finisher.h"
@@ -49,35 +47,44 @@ int PosterRows::removedPixels() const {
     return state_->isolated ? state_->removed + state_->isolated->removed() : state_->removed;
 }
 
-void pipeline_detail::reduceRows(const Bitmap& source, Bitmap& target,
-                                 const RowReduction& reduction, bool grey, int first, int end) {
-    forEachRowBand(end - first, [&](int bandFirst, int bandEnd) {
-        reduction.reduceRows(source, target, first + bandFirst, first + bandEnd);
-        for (int y = first + bandFirst; grey && y < first + bandEnd; ++y) {
-            turnRowGrey(target.row(y), target.width());
-        }
-    });
-}
-
 namespace pipeline_detail {
 
-PosterRows finishedPoster(Bitmap view, int removedPixels) {
-    auto state = std::make_unique<PosterRows::State>();
-    state->view = std::move(view);
-    state->removed = removedPixels;
-    return PosterRows(std::move(state));
+FinishingSteps FinishingPlan::drawing(const Bitmap& result) const {
+    FinishingSteps steps;
+    steps.background = background;
+    steps.tileSize = tileSize;
+    if (outline) {
+        steps.outlineSource = &result;
+        steps.outlineColor = *outline;
+    }
+    return steps;
+}
+
+FinishingSteps FinishingPlan::softening() const {
+    FinishingSteps steps;
+    steps.antialiasStrength = antialias ? kAntialiasStrength : -1;
+    steps.frame = frame.has_value();
+    steps.outlineColor = frame.value_or(kBlack);
+    return steps;
+}
+
+FinishingSteps FinishingPlan::all(const Bitmap& poster) const {
+    FinishingSteps steps = drawing(poster);
+    const FinishingSteps after = softening();
+    steps.antialiasStrength = after.antialiasStrength;
+    steps.frame = after.frame;
+    steps.frameColor = after.outlineColor;
+    return steps;
 }
 
 PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> laterReduction,
-                            RunSettings& s, RunObserver& observer, PictureMark picture,
-                            const PassesDone& passes) {
+                            const RunSettings& s, const FinishingPlan& plan) {
     auto owned = std::make_unique<PosterRows::State>();
     PosterRows::State& state = *owned;
     state.view = std::move(result);
     state.reduction = std::move(laterReduction);
-    state.removed = passes.removedPixels;
+    state.removed = plan.removedPixels;
     Bitmap& view = state.view;
-    observer.settingsNow(s);
     IsolatedRowStream::PrepareRows reduceThrough;
     if (const RowReduction* reduction = state.reduction.get()) {
         const bool grey = s.greyscaleEnabled && s.greyscaleChecked;
@@ -86,7 +93,7 @@ PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> laterRe
         });
         reduceThrough = [&state](int first, int end) { state.reduced->ready(first, end); };
     }
-    if (passes.isolatedLater) {
+    if (plan.isolatedLater) {
         state.isolated = IsolatedRowStream::start(view, view.width(), view.height(), reduceThrough);
         if (!state.isolated) {
             if (reduceThrough) {
@@ -95,31 +102,13 @@ PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> laterRe
             state.removed += removeIsolatedPixels(view, view.width(), view.height(), {});
         }
     }
-    FinishingSteps steps;
+    FinishingSteps steps = plan.all(view);
     if (state.isolated) {
         steps.rowsBefore = [&state](int row) { state.isolated->passThrough(row); };
     } else if (reduceThrough) {
         steps.rowsBefore = [reduceThrough](int row) { reduceThrough(0, row + 1); };
     }
-    steps.background = passes.background;
-    steps.tileSize = passes.tileSize;
-    observer.settingsNow(s);
-    if (!s.noOutline) {
-        observer.stageStarts(RunStage::Outline);
-        steps.outlineSource = &view;
-        steps.outlineColor = s.outlineColor;
-        steps.frame = true;
-    }
-    observer.settingsNow(s);
-    if (s.antialias) {
-        observer.stageStarts(RunStage::Antialias);
-        steps.antialiasStrength = kAntialiasStrength;
-    }
-    if (steps.frame) {
-        observer.stageStarts(RunStage::Frame);
-    }
     state.finisher.emplace(view, steps);
-    picture.markView(view, s);
     return PosterRows(std::move(owned));
 }
 

@@ -83,15 +83,17 @@ struct RunObjects {
 };
 
 // The window's run, always from objects.loadedBitmap, into view, a bitmap of its own that should
-// have the picture's size, as the window's view has after Open. The view receives the result (an
-// empty result leaves it as it was) and is then softened and framed; objects.resultBitmap keeps
-// the result without softening and frame. The view ends with the picture's transparency mark,
-// except a mark of the outline colour when the run drew outlines. Returns the pixels the
-// isolated-pixel removal replaced.
+// have the picture's size, as the window's view has after Open. Every row of the result is pulled
+// through the background and outlines, which objects.resultBitmap keeps; the result is drawn
+// into the view (an empty result leaves it as it was), whose every row is then pulled through
+// the softening and frame: the same row steps the command line's writers pull. The view ends
+// with the picture's transparency mark, except a mark of the outline colour when the run drew
+// outlines. Returns the pixels the isolated-pixel removal replaced.
 //
-// An exception from the reduction or the passes still lets the view's finishing steps run (the
-// view, its softening and frame), then passes on; an exception in a finishing step skips the
-// steps after it. A missing reducer image is refused at once.
+// An exception from the reduction or the stages still lets the rows be pulled through every
+// step whose stage had started, and the view be drawn, softened and framed, then passes on; an
+// exception in a finishing step skips the steps after it. A missing reducer image is refused at
+// once.
 int posterize(RunObjects& objects, Bitmap& view, RunSettings settings, RunObserver& observer);
 
 // A poster whose last steps are done as its rows are pulled, from the top: a writer takes each
@@ -119,11 +121,11 @@ class PosterRows {
 };
 
 // The command line's run of a picture it needs no more: the result takes over the picture's
-// memory, which saves a picture's worth, and the outlines, softening and frame (and, for a
-// picture whose palette was learned while it was read, the reduction and isolated-pixel removal)
-// are left to the rows as they are pulled. learned is what a quantizer learned of the picture
-// while it was read. The rows come out as the window's run gives its view; the events are the
-// same. An exception passes on as from the window's run.
+// memory where it can, which saves a picture's worth, and the background, outlines, softening
+// and frame (and, for a picture whose palette was learned while it was read, the reduction and
+// isolated-pixel removal) are left to the rows as they are pulled. learned is what a quantizer
+// learned of the picture while it was read. The rows come out as the window's run gives its
+// view; the events are the same. An exception passes on.
 PosterRows posterize(Bitmap picture, std::optional<QuantizedAhead> learned, RunSettings settings,
                      RunObserver& observer);
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the run's body and the rows it leaves to be pulled share: not for other callers.
+// What the run's stages share: not for other callers.
 
 #include <memory>
 #include <optional>
@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "run.h"
+#include "view_finisher.h"
 
 namespace kamiro::pipeline_detail {
 
@@ -18,13 +19,46 @@ inline constexpr int kAntialiasStrength = 30;
 void reduceRows(const Bitmap& source, Bitmap& target, const RowReduction& reduction, bool grey,
                 int first, int end);
 
-// What the passes leave for the finishing steps when those draw the background and outlines.
-struct PassesDone {
+// The reduced (and maybe greyed) picture into objects.resultBitmap. pictureIsView: the picture
+// is not looked at again, and the result may take over its memory.
+void reduce(RunObjects& objects, RunSettings& s, RunObserver& observer, bool pictureIsView);
+
+// The reduction left to be done row by row as the rows are pulled, for a picture whose palette
+// and first colours are known (learned while it was read), when no mosaic needs the whole
+// reduced picture first: the picture's block becomes the result as it is. Null otherwise.
+std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunSettings& s,
+                                                RunObserver& observer);
+
+// What was learned of the picture while it was read, kept for this run and later ones.
+void keepLearned(RunObjects& objects);
+
+// What the stages leave to the rows: each step is set once its stage has started, so that the
+// rows get every step whose stage started, also when a later stage failed.
+struct FinishingPlan {
     int removedPixels = 0;
-    bool isolatedLater = false;  // the isolated-pixel removal is left to the finishing steps
+    bool isolatedLater = false;  // the isolated-pixel removal is left to the rows
     std::optional<RgbValue> background;
-    int tileSize = 1;
+    int tileSize = 1;  // the tiles under the background (1: none)
+    std::optional<RgbValue> outline;
+    bool antialias = false;
+    std::optional<RgbValue> frame;
+
+    // The steps that stay in the run's result: the background and outlines.
+    FinishingSteps drawing(const Bitmap& result) const;
+    // The steps after those, on the view: softening and frame.
+    FinishingSteps softening() const;
+    // All of them on one bitmap.
+    FinishingSteps all(const Bitmap& poster) const;
 };
+
+// The reduction and the stages up to the event point before the rows are pulled (run_plan.cpp).
+// rowsLater: as much as can be is left to the rows as they are pulled; returns the reduction
+// left to them, if any.
+std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunObserver& observer,
+                                      bool rowsLater, FinishingPlan& plan);
+
+// The stages on the view, softening and frame, which also follow a failed body.
+void planViewStages(RunSettings& s, RunObserver& observer, FinishingPlan& plan);
 
 // The picture's transparency mark, taken before the run moves or changes its bitmaps.
 struct PictureMark {
@@ -38,14 +72,10 @@ struct PictureMark {
     }
 };
 
-// A poster with nothing left to do.
-PosterRows finishedPoster(Bitmap view, int removedPixels);
-
-// The finishing steps left to the rows as they are pulled: result becomes the view, and the
-// background, outlines, softening and frame are done row by row; so are the reduction (when
-// given) and the isolated-pixel removal when the passes left them.
+// The rows left to be finished as they are pulled: result becomes the poster, and the plan's
+// steps are done row by row; so are the reduction (when given) and the isolated-pixel removal
+// when the stages left it.
 PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> reduction,
-                            RunSettings& settings, RunObserver& observer, PictureMark picture,
-                            const PassesDone& passes);
+                            const RunSettings& settings, const FinishingPlan& plan);
 
 }  // namespace kamiro::pipeline_detail

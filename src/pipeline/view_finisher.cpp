@@ -6,6 +6,7 @@
 #include "pixel_area.h"
 #include "platform/draw.h"
 #include "platform/errors.h"
+#include "platform/row_bands.h"
 
 namespace kamiro {
 
@@ -64,7 +65,7 @@ void ViewFinisher::finishWhole() {
         antialias(view_, width_, height_, steps_.antialiasStrength);
     }
     if (steps_.frame) {
-        frameRect(view_, {0, 0, width_, height_}, steps_.outlineColor);
+        frameRect(view_, {0, 0, width_, height_}, frameColor());
     }
 }
 
@@ -98,24 +99,75 @@ void ViewFinisher::softenThrough(int centreRow) {
 }
 
 void ViewFinisher::drawThrough(int row) {
-    for (; drawnRows_ <= row; ++drawnRows_) {
-        if (drawnRows_ < height_ - 1 || !lastRowDrawn_) {
-            drawRow(drawnRows_);
-        }
+    if (row < drawnRows_) {
+        return;
     }
+    // The last row may have been drawn first, for the softening of the top row.
+    const int end = row == height_ - 1 && lastRowDrawn_ ? height_ - 1 : row + 1;
+    if (drawnRows_ < end) {
+        drawRows(drawnRows_, end);
+    }
+    drawnRows_ = row + 1;
+}
+
+// Each band compares its last row with the first row of the band below as it was, saved before
+// any band starts.
+void ViewFinisher::drawRows(int first, int end) {
+    // A row or a few, as a writer pulls them, stay on the calling thread.
+    constexpr int kRowsForBands = 128;
+    const bool draws = steps_.background || steps_.outlineSource != nullptr;
+    const int count = draws && end - first >= kRowsForBands ? rowBandCount(end - first) : 1;
+    if (count <= 1) {
+        for (int y = first; y < end; ++y) {
+            drawRow(y, rowAsItWas_, rowBelowAsItWas(y));
+        }
+        return;
+    }
+    const bool inPlace = steps_.outlineSource == &view_;
+    std::vector<std::vector<std::uint8_t>> bandTops(static_cast<std::size_t>(count));
+    for (int k = 1; k < count && inPlace; ++k) {
+        int top = 0;
+        int bandEnd = 0;
+        rowBand(end - first, count, k, top, bandEnd);
+        const std::uint8_t* row = view_.row(first + top);
+        bandTops[static_cast<std::size_t>(k)].assign(row, row + view_.rowBytes());
+    }
+    forEachBand(count, [&](int k) {
+        int top = 0;
+        int bandEnd = 0;
+        rowBand(end - first, count, k, top, bandEnd);
+        std::vector<std::uint8_t> asItWas;
+        for (int y = first + top; y < first + bandEnd; ++y) {
+            const bool nextBand = inPlace && y + 1 == first + bandEnd && k + 1 < count;
+            drawRow(y, asItWas,
+                    nextBand ? bandTops[static_cast<std::size_t>(k) + 1].data() : rowBelowAsItWas(y));
+        }
+    });
+}
+
+// The row below row as the outlines compare it: untouched still, but for a last row drawn early,
+// which was kept as it was.
+const std::uint8_t* ViewFinisher::rowBelowAsItWas(int row) const {
+    const Bitmap* source = steps_.outlineSource;
+    if (source == nullptr || row + 1 >= height_) {
+        return nullptr;
+    }
+    if (source != &view_) {
+        return source->row(row + 1);
+    }
+    return row + 2 == height_ && !lastRowAsItWas_.empty() ? lastRowAsItWas_.data()
+                                                          : view_.row(row + 1);
 }
 
 // Marks drawn onto the source itself must not feed the comparisons, nor the background: the row
-// is compared as it was, and the row below is still untouched (the bottom row, drawn early, was
-// kept as it was).
-void ViewFinisher::drawRow(int row) {
+// is compared as it was.
+void ViewFinisher::drawRow(int row, std::vector<std::uint8_t>& asItWas,
+                           const std::uint8_t* below) {
     const Bitmap* source = steps_.outlineSource;
-    const bool last = row + 1 >= height_;
     std::uint8_t outline[3];
     storePixel(outline, steps_.outlineColor);
     if (source != nullptr && source != &view_) {
-        pipeline_detail::outlineRow(view_.row(row), source->row(row),
-                                    last ? nullptr : source->row(row + 1), width_, outline);
+        pipeline_detail::outlineRow(view_.row(row), source->row(row), below, width_, outline);
         return;
     }
     if (source == nullptr) {
@@ -123,13 +175,9 @@ void ViewFinisher::drawRow(int row) {
         return;
     }
     const std::uint8_t* current = view_.row(row);
-    rowAsItWas_.assign(current, current + view_.rowBytes());
+    asItWas.assign(current, current + view_.rowBytes());
     fillRow(row);
-    const std::uint8_t* below = last ? nullptr
-                                : row + 2 == height_ && !lastRowAsItWas_.empty()
-                                    ? lastRowAsItWas_.data()
-                                    : view_.row(row + 1);
-    pipeline_detail::outlineRow(view_.row(row), rowAsItWas_.data(), below, width_, outline);
+    pipeline_detail::outlineRow(view_.row(row), asItWas.data(), below, width_, outline);
 }
 
 void ViewFinisher::drawLastRowFirst() {
@@ -141,7 +189,7 @@ void ViewFinisher::drawLastRowFirst() {
         const std::uint8_t* row = view_.row(last);
         lastRowAsItWas_.assign(row, row + view_.rowBytes());
     }
-    drawRow(last);
+    drawRow(last, rowAsItWas_, nullptr);
     lastRowDrawn_ = true;
 }
 
@@ -161,12 +209,13 @@ void ViewFinisher::fillRow(int row) {
 
 void ViewFinisher::frameRow(int row) {
     const Rect line{0, row, width_, row + 1};
+    const RgbValue color = frameColor();
     if (row == 0 || row == height_ - 1) {
-        fillRect(view_, line, steps_.outlineColor);
+        fillRect(view_, line, color);
         return;
     }
-    fillRect(view_, {0, row, 1, row + 1}, steps_.outlineColor);
-    fillRect(view_, {width_ - 1, row, width_, row + 1}, steps_.outlineColor);
+    fillRect(view_, {0, row, 1, row + 1}, color);
+    fillRect(view_, {width_ - 1, row, width_, row + 1}, color);
 }
 
 }  // namespace kamiro

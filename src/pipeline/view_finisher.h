@@ -2,7 +2,9 @@
 // The run's last steps on the view: the solid background, outlines, softening and the frame,
 // done row by row from the top (after whatever the run left to be done on each row first), so
 // that a writer can take each row as soon as it is final while the rows below are still being
-// worked on. The rows come out as the whole steps give them one after the other.
+// worked on. The rows come out as the whole steps give them one after the other. This is the
+// only form of these steps: the window pulls every row at once, and drawOutline is the outline
+// step alone with every row pulled.
 
 #include <functional>
 #include <optional>
@@ -28,7 +30,8 @@ struct FinishingSteps {
     const Bitmap* outlineSource = nullptr;
     RgbValue outlineColor = kBlack;
     int antialiasStrength = -1;  // negative: no softening
-    bool frame = false;          // a one-pixel frame of the outline colour round the edge
+    bool frame = false;          // a one-pixel frame round the edge
+    std::optional<RgbValue> frameColor;  // the outline colour unless set
 };
 
 class ViewFinisher {
@@ -39,7 +42,8 @@ class ViewFinisher {
 
     // Rows 0 .. lastRow of the view as the background, drawOutline, antialias and frameRect in
     // turn leave them.
-    // Called with growing lastRow; the view is whole once the last row is asked for.
+    // Called with growing lastRow; the view is whole once the last row is asked for. Many rows
+    // asked for at once are drawn in bands on the cores.
     void finishThrough(int lastRow);
 
   private:
@@ -48,10 +52,13 @@ class ViewFinisher {
     void makeFinal(int row);
     void softenThrough(int centreRow);
     void drawThrough(int row);
-    void drawRow(int row);
+    void drawRows(int first, int end);
+    const std::uint8_t* rowBelowAsItWas(int row) const;
+    void drawRow(int row, std::vector<std::uint8_t>& asItWas, const std::uint8_t* below);
     void drawLastRowFirst();
     void fillRow(int row);
     void frameRow(int row);
+    RgbValue frameColor() const { return steps_.frameColor.value_or(steps_.outlineColor); }
 
     Bitmap& view_;
     FinishingSteps steps_;

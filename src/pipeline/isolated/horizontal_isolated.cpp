@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "isolated_rule.h"
 #include "pipeline/pixel_area.h"
 
 namespace kamiro::pipeline_detail {
@@ -16,7 +17,7 @@ int horizontalSpan(std::uint8_t* row, int first, int end, int width, std::uint32
     if (x == 1 && x < inner) {
         // Column 1's left neighbour is column 0, not the colour carried in from the row above.
         const std::uint32_t value = packedPixel(pixelAt(row, 1));
-        const bool replace = value != prev && packedPixel(pixelAt(row, 2)) == prev;
+        const bool replace = isolated(value, prev, packedPixel(pixelAt(row, 2))) != 0;
         prev = replace ? packedPixel(row) : value;
         storePacked(pixelAt(row, 1), prev);
         removed += static_cast<int>(replace);
@@ -26,9 +27,9 @@ int horizontalSpan(std::uint8_t* row, int first, int end, int width, std::uint32
         std::uint8_t* pixel = pixelAt(row, x);
         std::uint32_t value = packedPixel(pixel);
         const auto step = [&](std::uint32_t right) {
-            const bool keep = right == prev;
-            removed += static_cast<int>(keep & (value != prev));
-            prev = keep ? prev : value;
+            removed += static_cast<int>(isolated(value, prev, right));
+            // Replaced, or equal to the previous colour: either way it ends with that colour.
+            prev = right == prev ? prev : value;
             storePacked(pixel, prev);
             value = right;
             pixel += 3;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "isolated_rule.h"
 #include "pipeline/pixel_area.h"
 
 namespace kamiro::pipeline_detail {
@@ -33,7 +34,7 @@ std::vector<int> fixColumn(Bitmap& bitmap, int x, int height, std::uint32_t carr
         const Replacement* belowReplaced = replacementAt(y + 1);
         const std::uint32_t below =
             belowReplaced != nullptr ? belowReplaced->original : packedPixel(at(y + 1));
-        const bool replace = value != prev && below == prev;
+        const bool replace = isolated(value, prev, below) != 0;
         const std::uint32_t result = replace ? packedPixel(at(y) - 3) : value;
         removed += static_cast<int>(replace) - static_cast<int>(wasReplaced != nullptr);
         if (result != seen) {

@@ -1,6 +1,7 @@
 #include "isolated_sweep.h"
 
 #include "horizontal_isolated.h"
+#include "isolated_rule.h"
 #include "pipeline/pixel_area.h"
 
 namespace kamiro::pipeline_detail {
@@ -33,8 +34,7 @@ void spanDown(const std::uint8_t* above, std::uint8_t* row, const std::uint8_t* 
         const std::uint32_t prev = read(pixelAt(above, x));
         const std::uint32_t value = read(pixelAt(row, x));
         const std::uint32_t under = read(pixelAt(below, x));
-        const std::uint32_t replace = static_cast<std::uint32_t>(value != prev) &
-                                      static_cast<std::uint32_t>(under == prev);
+        const std::uint32_t replace = isolated(value, prev, under);
         left = value ^ ((left ^ value) & (0u - replace));  // replace ? left : value
         storePacked(pixelAt(row, x), left);
         const auto i = static_cast<std::size_t>(x - offset);

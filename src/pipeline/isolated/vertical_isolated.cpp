@@ -2,14 +2,15 @@
 
 #include <cstddef>
 
+#include "isolated_rule.h"
 #include "pipeline/pixel_area.h"
 
 namespace kamiro::pipeline_detail {
 
 namespace {
 
-// One column, rows 0 .. height-2 (the last row is only looked at). A pixel that differs from the
-// previous colour while the pixel below it has that colour takes its left neighbour's colour.
+// One column, rows 0 .. height-2 (the last row is only looked at), the next pixel of each being
+// the one below it.
 int columnInOrder(Bitmap& bitmap, int x, int height, std::uint32_t& previous) {
     const auto stride = static_cast<std::ptrdiff_t>(bitmap.stride());
     std::uint8_t* pixel = pixelAt(bitmap.row(0), x);
@@ -17,7 +18,7 @@ int columnInOrder(Bitmap& bitmap, int x, int height, std::uint32_t& previous) {
     std::uint32_t prev = previous;
     for (int y = 0; y <= height - 2; ++y, pixel += stride) {
         const std::uint32_t value = packedPixel(pixel);
-        if (value != prev && packedPixel(pixel + stride) == prev) {
+        if (isolated(value, prev, packedPixel(pixel + stride)) != 0) {
             prev = packedPixel(pixel - 3);
             storePacked(pixel, prev);
             ++removed;
