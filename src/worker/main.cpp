@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <system_error>
 
 #include "io/decoders.h"
+#include "io/picture_formats.h"
 #include "io/worker_protocol.h"
 #include "platform/errors.h"
 #include "platform/sanitizer.h"
@@ -110,6 +112,33 @@ std::span<const std::uint8_t> mappedFile() {
     }
 }
 
+// The size the file's header states, for the batch planner: read as the decoder reads it,
+// under the same bounds, and nothing decoded.
+[[noreturn]] void readHeader() {
+    const std::span<const std::uint8_t> file = mappedFile();
+    const std::span<const std::uint8_t> head =
+        file.first(std::min<std::size_t>(file.size(), kHeadBytes));
+    const PictureFormat* format = formatByContent(head);
+    if (format == nullptr || format->decoding == Decoding::InProcess) {
+        answer({WorkerRecordKind::kRefused, 0, 0, "not a picture for this decoder"});
+    }
+    prepareBoundedDecoding(file);
+    limitResources(kWorkerFixedBytes, false);
+    if (!confine(false)) {
+        answer({WorkerRecordKind::kRefused, 0, 0, "the decoder cannot shut itself in"});
+    }
+    try {
+        const MemorySource source(file);
+        const std::optional<PictureSize> size = statedSize(*format, source, head);
+        if (!size) {
+            answer({WorkerRecordKind::kRefused, 0, 0, "the header states no size"});
+        }
+        answer(headerSizeRecord(*size));
+    } catch (const std::exception& e) {
+        answer({WorkerRecordKind::kRefused, 0, 0, e.what()});
+    }
+}
+
 // For the tests: confined as a worker is, tries what the sandbox must refuse and says which
 // got through. Exit status 0 when every one was refused.
 [[noreturn]] void checkSandbox() {
@@ -145,6 +174,9 @@ int main(int argc, char** argv) {
     const std::string_view mode = argc == 2 ? argv[1] : "";
     if (mode == "--decode") {
         kamiro::worker::decode();
+    }
+    if (mode == "--header") {
+        kamiro::worker::readHeader();
     }
     if (mode == "--check-sandbox") {
         kamiro::worker::checkSandbox();
