@@ -89,9 +89,13 @@ TEST_F(HostileHeif, ABatchOfThemIsPlannedRefusedFileByFileAndGoesOn) {
     for (const Hostile& file : files_) {
         fs::copy_file(HostileHeif::source(file), source / (file.name + ".png"));
     }
+    // Each file may take the worker's time twice (planned, then read): minutes in sanitized
+    // builds.
+    testing::ChildOptions options;
+    options.timeoutSeconds = 900;
     const testing::ChildResult r = testing::runChild(
         KAMIRO_CLI_PATH,
-        {"--jobs", "2", "--memory", "1G", "--batch", source.string(), out.string()});
+        {"--jobs", "2", "--memory", "1G", "--batch", source.string(), out.string()}, options);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_TRUE(fs::exists(out / "a-picture.png"));
     for (const Hostile& file : files_) {
