@@ -258,6 +258,8 @@ double boundByDeclaredSize(const Worker& worker, const WorkerRecord& size, const
         const std::uint64_t bytes = held + kWorkerBytesPerPixel * pixels + kWorkerFixedBytes;
         limit(worker.pid(), RLIMIT_AS, bytes, bytes);
     }
+    const std::uint64_t fileBytes = workerFileBytes(size.width, size.height);
+    limit(worker.pid(), RLIMIT_FSIZE, fileBytes, fileBytes);
     // The worker started with a processor-time limit for its headers, below a hard one for the
     // largest picture: the soft one rises to the picture's and the hard one comes down to it.
     const double seconds = secondsFor(time, pixels);

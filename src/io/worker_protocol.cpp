@@ -132,6 +132,11 @@ std::optional<WorkerRecord> WorkerReport::next() {
     return record;
 }
 
+std::uint64_t workerFileBytes(std::uint64_t width, std::uint64_t height) {
+    return std::uint64_t{rowStride(static_cast<int>(width), PixelFormat::pf24bit)} * height +
+           kWorkerFixedBytes;
+}
+
 std::uint64_t heldAddressSpace(int pid) {
     std::ifstream status(pid == 0 ? std::string("/proc/self/status")
                                   : "/proc/" + std::to_string(pid) + "/status");

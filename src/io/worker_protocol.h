@@ -87,6 +87,14 @@ inline constexpr double kWorkerMaxSeconds =
     kWorkerSeconds +
     kWorkerSecondsPerMegapixel * static_cast<double>(kMaxPicturePixels) / 1e6;
 
+// The most bytes the worker may write to a memory file (the pixels, its own): the rows of a
+// picture of width x height pixels (within the limits) and kWorkerFixedBytes; before a size is
+// declared, those of the largest picture that can be read. Memory files are memory the
+// address-space limit misses.
+std::uint64_t workerFileBytes(std::uint64_t width, std::uint64_t height);
+inline constexpr std::uint64_t kWorkerMaxFileBytes =
+    3 * kMaxPicturePixels + 4 * std::uint64_t{kMaxPictureSide} + kWorkerFixedBytes;
+
 // The most memory a pixel a header may say a run takes, in hundredths of a byte.
 inline constexpr std::uint32_t kMaxRunBytesPerPixelHundredths = 100 * 100;
 

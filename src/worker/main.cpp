@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,9 +141,12 @@ std::span<const std::uint8_t> mappedFile() {
 }
 
 // For the tests: confined as a worker is, tries what the sandbox must refuse and says which
-// got through. Exit status 0 when every one was refused.
+// got through, and checks that its memory files are bounded. Exit status 0 when all is well.
 [[noreturn]] void checkSandbox() {
     limitResources(kWorkerFixedBytes, false);
+    rlimit files{};  // read before the filter, which refuses reading limits
+    const bool filesBounded =
+        ::getrlimit(RLIMIT_FSIZE, &files) == 0 && files.rlim_max <= kWorkerMaxFileBytes;
     if (!confine(false)) {
         std::fputs("the filter cannot be installed\n", stderr);
         ::_exit(2);
@@ -160,6 +164,10 @@ std::span<const std::uint8_t> mappedFile() {
         refused("write to another descriptor", ::write(workerfd::kGoOn, "x", 1));
     }
     refused("fork", static_cast<long>(::fork()));
+    if (!filesBounded) {
+        std::fputs("memory files are not bounded\n", stderr);
+        ++through;
+    }
     // Without exit handlers: a sanitizer's leak check at exit needs calls the filter refuses.
     ::_exit(through == 0 ? 0 : 1);
 }

@@ -102,6 +102,7 @@ void limitResources(std::uint64_t headersBytes, bool readsFontFiles) {
         const rlim_t bytes = heldAddressSpace(0) + headersBytes;
         setLimit(RLIMIT_AS, bytes, bytes);
     }
+    setLimit(RLIMIT_FSIZE, kWorkerMaxFileBytes, kWorkerMaxFileBytes);
     // The headers' time; the reader raises it to the declared picture's, within the hard limit
     // of the largest picture.
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(std::ceil(kWorkerHeaderSeconds)),
