@@ -457,9 +457,12 @@ Bitmap decodeInWorker(Bytes file, const std::string& program, const WorkerTime& 
             }
         }
     }
-    // Killed at its processor-time limit (SIGXCPU at the soft limit, SIGKILL at the hard one).
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) &&
-        worker.cpuSeconds() + 0.5 >= outcome.cpuLimit) {
+    // Killed at its processor-time limit: SIGXCPU at the soft limit (the system sends it for
+    // nothing else), SIGKILL at the hard one. The time a process is charged lags the time its
+    // limit counts, by seconds where much of it is the system's.
+    if (WIFSIGNALED(status) &&
+        (WTERMSIG(status) == SIGXCPU ||
+         (WTERMSIG(status) == SIGKILL && worker.cpuSeconds() >= 0.9 * outcome.cpuLimit))) {
         stopped("time limit");
     }
     stopped("crash");

@@ -158,7 +158,7 @@ TEST_F(WorkerAnswers, AHeaderSizeOrNoneWhateverTheWorkerDoes) {
     EXPECT_FALSE(headerSizeInWorker(file.get(), (dir_ / "missing").string(), WorkerTime{}));
 }
 
-TEST(WorkerSandbox, RefusesOpeningFilesSocketsOtherDescriptorsAndNewProcessesAndBoundsMemoryFiles) {
+TEST(WorkerSandbox, RefusesFilesSocketsOtherDescriptorsAndProcessesAndBoundsMemoryFiles) {
     std::array<char, 4096> self{};
     const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
     ASSERT_GT(n, 0);
