@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The head alone, as the planner has it, and the file through random access.
         const kamiro::MemorySource file(bytes);
         const auto picture =
-            format->headerSize(file, bytes.first(std::min<std::size_t>(size, 4096)));
+            kamiro::statedSize(*format, file, bytes.first(std::min<std::size_t>(size, 4096)));
         if (picture && (picture->width <= 0 || picture->height <= 0)) {
             __builtin_trap();
         }

@@ -1,7 +1,8 @@
 // The reader's side of the decoding worker's protocol, fed what a subverted worker might say:
 // the first byte sets how the report pipe's bytes arrive (in pieces of 1 to 256 bytes); the
-// records go through WorkerReport, and each picture record is read back from a memory file
-// holding the rest of the input. A broken answer must end in WorkerProtocolError, nothing else.
+// records go through WorkerReport, each picture record is read back from a memory file holding
+// the rest of the input, and each header size becomes the planner's size. A broken answer must
+// end in WorkerProtocolError, nothing else.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,6 +34,16 @@ void readPicture(std::span<const std::uint8_t> pixels, const kamiro::WorkerRecor
     ::close(fd);
 }
 
+// The planner counts width x height pixels of runBytesPerPixel each: all must be positive and
+// bounded.
+void checkHeaderSize(const kamiro::WorkerRecord& record) {
+    const kamiro::PictureSize size = kamiro::statedHeaderSize(record);
+    if (size.width <= 0 || size.height <= 0 || !(size.runBytesPerPixel >= 0.0) ||
+        size.runBytesPerPixel > kamiro::kMaxRunBytesPerPixelHundredths / 100.0) {
+        __builtin_trap();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             while (const auto record = report.next()) {
                 if (record->kind == kamiro::WorkerRecordKind::kPicture) {
                     readPicture(input.subspan(std::min(input.size(), at + piece)), *record);
+                }
+                if (record->kind == kamiro::WorkerRecordKind::kHeaderSize) {
+                    checkHeaderSize(*record);
                 }
             }
         }

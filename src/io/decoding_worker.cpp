@@ -102,9 +102,14 @@ struct Channels {
     Fd goOnParent, goOnChild;
 };
 
-Channels openChannels(Bytes file) {
+// The file the planner opened, for a header request: the worker only maps it.
+Fd fileForHeaderRequest(int fd) {
+    return lifted(::fcntl(fd, F_DUPFD_CLOEXEC, 0), "file");
+}
+
+Channels openChannels(Fd file) {
     Channels c;
-    c.file = fileForWorker(file);
+    c.file = std::move(file);
     c.pixels = lifted(::memfd_create("kamiro-pixels", MFD_CLOEXEC), "memory file");
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -165,7 +170,7 @@ class SpawnAttributes {
 // A started worker; one that is still running when this goes is killed and reaped.
 class Worker {
   public:
-    Worker(const std::string& path, Channels& c) {
+    Worker(const std::string& path, const char* request, Channels& c) {
         SpawnActions actions;
         actions.place(c.file, workerfd::kFile);
         actions.place(c.pixels, workerfd::kPixels);
@@ -174,7 +179,7 @@ class Worker {
         actions.place(c.goOnChild, workerfd::kGoOn);
         SpawnAttributes attributes;
         std::string program = path;
-        std::string mode = "--decode";
+        std::string mode = request;
         char* argv[] = {program.data(), mode.data(), nullptr};
         const int failed = ::posix_spawn(&pid_, path.c_str(), actions.get(), attributes.get(), argv, environ);
         if (failed != 0) {
@@ -228,14 +233,8 @@ double secondsFor(const WorkerTime& time, std::uint64_t pixels) {
     return time.seconds + time.secondsPerMegapixel * static_cast<double>(pixels) / 1e6;
 }
 
-// A busy worker meets its processor-time limit first; the clock's stops one that waits, and
-// leaves a loaded machine twice the time.
-double wallSeconds(double cpuSeconds, const WorkerTime& time) {
-    return 2 * cpuSeconds + time.waitSeconds;
-}
-
-Clock::time_point after(double seconds) {
-    return Clock::now() +
+Clock::time_point after(Clock::time_point start, double seconds) {
+    return start +
            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
@@ -259,18 +258,49 @@ double boundByDeclaredSize(const Worker& worker, const WorkerRecord& size, const
         const std::uint64_t bytes = held + kWorkerBytesPerPixel * pixels + kWorkerFixedBytes;
         limit(worker.pid(), RLIMIT_AS, bytes, bytes);
     }
+    const std::uint64_t fileBytes = workerFileBytes(size.width, size.height);
+    limit(worker.pid(), RLIMIT_FSIZE, fileBytes, fileBytes);
+    // The worker started with a processor-time limit for its headers, below a hard one for the
+    // largest picture: the soft one rises to the picture's and the hard one comes down to it.
     const double seconds = secondsFor(time, pixels);
     const auto cpu = static_cast<std::uint64_t>(std::ceil(seconds));
     limit(worker.pid(), RLIMIT_CPU, cpu, cpu + 1);
     return seconds;
 }
 
+// What the reader asks of the worker: a decoded picture, or the size a header states.
+enum class Request { kDecode, kHeader };
+
 // What the reader learns from one worker's run.
 struct Outcome {
-    std::optional<WorkerRecord> answer;  // the last record (picture, refusal, lack of memory)
+    std::optional<WorkerRecord> answer;  // the last record (picture, size, refusal, lack of memory)
     bool timedOut = false;
     bool brokenAnswer = false;
     double cpuLimit = 0;
+};
+
+// Whether an honest worker gives this answer to this request.
+bool answers(Request request, WorkerRecordKind kind) {
+    switch (kind) {
+        case WorkerRecordKind::kPicture:
+        case WorkerRecordKind::kOutOfMemory:
+            return request == Request::kDecode;
+        case WorkerRecordKind::kHeaderSize:
+            return request == Request::kHeader;
+        case WorkerRecordKind::kRefused:
+            return true;
+        case WorkerRecordKind::kSize:
+            break;
+    }
+    return false;
+}
+
+// A running worker as the reader follows it.
+struct Following {
+    Request request;
+    Clock::time_point started;
+    Clock::time_point deadline;
+    bool sizeSeen = false;
 };
 
 // Drains a pipe without blocking; false at its end.
@@ -297,33 +327,37 @@ void nonBlocking(const Fd& fd) {
 
 // Takes the records that are whole; tells the worker to go on after its size.
 void takeRecords(WorkerReport& report, Worker& worker, Channels& c, const WorkerTime& time,
-                 Outcome& outcome, Clock::time_point& deadline, bool& sizeSeen) {
+                 Outcome& outcome, Following& following) {
     while (std::optional<WorkerRecord> record = report.next()) {
         if (outcome.answer) {
             throw WorkerProtocolError("the decoder went on after its answer");
         }
         if (record->kind != WorkerRecordKind::kSize) {
+            if (!answers(following.request, record->kind)) {
+                throw WorkerProtocolError("the decoder answered another question");
+            }
             outcome.answer = std::move(record);
             continue;
         }
-        if (sizeSeen) {
-            throw WorkerProtocolError("the decoder gave two sizes");
+        if (following.request != Request::kDecode || following.sizeSeen) {
+            throw WorkerProtocolError("the decoder gave a size out of turn");
         }
-        sizeSeen = true;
+        following.sizeSeen = true;
         outcome.cpuLimit = boundByDeclaredSize(worker, *record, time);
-        deadline = after(wallSeconds(outcome.cpuLimit, time));
+        following.deadline = after(following.started, outcome.cpuLimit);
         const char go = 1;
         ::send(c.goOnParent.get(), &go, 1, MSG_NOSIGNAL);
     }
 }
 
-// Follows the worker until it exits or runs out of time.
-Outcome follow(Worker& worker, Channels& c, const WorkerTime& time) {
+// Follows the worker until it exits or runs out of time: the time of a picture of no pixels
+// until it declares a size, then that of its size, counted from its start.
+Outcome follow(Worker& worker, Channels& c, const WorkerTime& time, Request request,
+               Clock::time_point started) {
     Outcome outcome;
-    outcome.cpuLimit = time.seconds;
+    outcome.cpuLimit = time.headerSeconds;
     WorkerReport report;
-    bool sizeSeen = false;
-    auto deadline = after(wallSeconds(time.seconds, time));
+    Following following{request, started, after(started, time.seconds)};
     nonBlocking(c.reportRead);
     nonBlocking(c.errorsRead);
     bool reportOpen = true;
@@ -333,7 +367,8 @@ Outcome follow(Worker& worker, Channels& c, const WorkerTime& time) {
             std::array<pollfd, 3> fds{{{worker.exitFd(), POLLIN, 0},
                                        {reportOpen ? c.reportRead.get() : -1, POLLIN, 0},
                                        {errorsOpen ? c.errorsRead.get() : -1, POLLIN, 0}}};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                following.deadline - Clock::now());
             if (left.count() <= 0) {
                 outcome.timedOut = true;
                 worker.kill();
@@ -351,7 +386,7 @@ Outcome follow(Worker& worker, Channels& c, const WorkerTime& time) {
             }
             if (reportOpen && (fds[1].revents != 0 || exited)) {
                 reportOpen = drain(c.reportRead.get(), &report);
-                takeRecords(report, worker, c, time, outcome, deadline, sizeSeen);
+                takeRecords(report, worker, c, time, outcome, following);
             }
             if (exited) {
                 worker.reap();
@@ -373,6 +408,19 @@ Outcome follow(Worker& worker, Channels& c, const WorkerTime& time) {
     throw DecodeError(std::string("the decoder stopped (") + why + ")");
 }
 
+// Starts a worker on the channels, into worker, and follows it to its end.
+Outcome run(const std::string& program, Request request, Channels& channels,
+            const WorkerTime& time, std::optional<Worker>& worker) {
+    const Clock::time_point started = Clock::now();
+    worker.emplace(program, request == Request::kDecode ? "--decode" : "--header", channels);
+    // The worker's ends are its own now; the report pipe ends when the worker does.
+    channels.file.reset();
+    channels.errorsWrite.reset();
+    channels.reportWrite.reset();
+    channels.goOnChild.reset();
+    return follow(*worker, channels, time, request, started);
+}
+
 }  // namespace
 
 Bitmap decodeInWorker(Bytes file) {
@@ -380,14 +428,10 @@ Bitmap decodeInWorker(Bytes file) {
 }
 
 Bitmap decodeInWorker(Bytes file, const std::string& program, const WorkerTime& time) {
-    Channels channels = openChannels(file);
-    Worker worker(program, channels);
-    // The worker's ends are its own now; the report pipe ends when the worker does.
-    channels.file.reset();
-    channels.errorsWrite.reset();
-    channels.reportWrite.reset();
-    channels.goOnChild.reset();
-    const Outcome outcome = follow(worker, channels, time);
+    Channels channels = openChannels(fileForWorker(file));
+    std::optional<Worker> running;
+    const Outcome outcome = run(program, Request::kDecode, channels, time, running);
+    const Worker& worker = *running;
     if (outcome.timedOut) {
         stopped("time limit");
     }
@@ -413,12 +457,40 @@ Bitmap decodeInWorker(Bytes file, const std::string& program, const WorkerTime& 
             }
         }
     }
-    // Killed at its processor-time limit (SIGXCPU at the soft limit, SIGKILL at the hard one).
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) &&
-        worker.cpuSeconds() + 0.5 >= outcome.cpuLimit) {
+    // Killed at its processor-time limit: SIGXCPU at the soft limit (the system sends it for
+    // nothing else), SIGKILL at the hard one. The time a process is charged lags the time its
+    // limit counts, by seconds where much of it is the system's.
+    if (WIFSIGNALED(status) &&
+        (WTERMSIG(status) == SIGXCPU ||
+         (WTERMSIG(status) == SIGKILL && worker.cpuSeconds() >= 0.9 * outcome.cpuLimit))) {
         stopped("time limit");
     }
     stopped("crash");
+}
+
+std::optional<PictureSize> headerSizeInWorker(int fd) {
+    try {
+        return headerSizeInWorker(fd, workerPath(), WorkerTime{});
+    } catch (const DecodeError&) {  // no worker installed
+        return std::nullopt;
+    }
+}
+
+std::optional<PictureSize> headerSizeInWorker(int fd, const std::string& program,
+                                              const WorkerTime& time) {
+    try {
+        Channels channels = openChannels(fileForHeaderRequest(fd));
+        std::optional<Worker> running;
+        const Outcome outcome = run(program, Request::kHeader, channels, time, running);
+        if (outcome.timedOut || outcome.brokenAnswer || !outcome.answer ||
+            outcome.answer->kind != WorkerRecordKind::kHeaderSize ||
+            !WIFEXITED(running->status()) || WEXITSTATUS(running->status()) != 0) {
+            return std::nullopt;
+        }
+        return statedHeaderSize(*outcome.answer);
+    } catch (const DecodeError&) {  // the worker could not be started
+        return std::nullopt;
+    }
 }
 
 }  // namespace kamiro

@@ -1,6 +1,6 @@
-// A HEIF or AVIF file's size for planning: libheif reads the boxes through the file itself (the
-// metadata may follow the coded data), and the primary picture's size is the one its boxes state
-// once rotated. Nothing is decoded.
+// A HEIF or AVIF file's size for planning, read in the decoding worker (the planner asks it):
+// libheif reads the boxes through the file itself (the metadata may follow the coded data), and
+// the primary picture's size is the one its boxes state once rotated. Nothing is decoded.
 
 #include <libheif/heif.h>
 

@@ -10,6 +10,7 @@
 
 #include "io/alpha_over_white.h"
 #include "io/decoders.h"
+#include "io/heif_derived.h"
 #include "io/picture_reader.h"
 
 namespace kamiro {
@@ -81,6 +82,7 @@ std::unique_ptr<heif_context, ContextFree> openContext(Bytes file) {
     heif_context_set_max_decoding_threads(context.get(), 0);
     check(heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(),
                                                      nullptr));
+    checkDerivedPictures(context.get());
     return context;
 }
 

@@ -108,10 +108,6 @@ std::optional<PictureSize> gifSize(const ByteSource&, Bytes head) {
     return sizeIfPositive(readLe(head, 6, 2), readLe(head, 8, 2));
 }
 
-std::optional<PictureSize> noSize(const ByteSource&, Bytes) {
-    return std::nullopt;
-}
-
 // The run's peak a pixel, by format: at least the 10 bytes posterizing takes with any options.
 // Decoding takes less, measured with /usr/bin/time -v (maximum resident set of kamiro-cli with
 // default settings, less the 20 MB of its libraries and the file, which the planner adds itself)
@@ -128,7 +124,7 @@ constexpr std::array kFormats{
                   [](const ByteSource&, Bytes head) { return bmpHeaderSize(head); }, 10.0,
                   Decoding::InProcess},
     PictureFormat{"GIF", isGif, decodeGif, gifSize, 10.0, Decoding::InProcess},
-    PictureFormat{"WMF", isWmf, decodeWmf, noSize, 10.0, Decoding::InWorkerWithFonts},
+    PictureFormat{"WMF", isWmf, decodeWmf, nullptr, 10.0, Decoding::InWorkerWithFonts},
     PictureFormat{"HEIF", isHeif, decodeHeif,
                   [](const ByteSource& file, Bytes) { return heifHeaderSize(file); }, 10.0,
                   Decoding::InWorker},
@@ -149,6 +145,28 @@ const PictureFormat* formatByContent(Bytes bytes) {
         }
     }
     return nullptr;
+}
+
+}  // namespace kamiro
+
+namespace kamiro {
+
+std::vector<std::uint8_t> headOf(const ByteSource& file) {
+    std::vector<std::uint8_t> head(std::min(file.size(), kHeadBytes));
+    head.resize(file.readAt(0, head));
+    return head;
+}
+
+std::optional<PictureSize> statedSize(const PictureFormat& format, const ByteSource& file,
+                                      Bytes head) {
+    if (format.headerSize == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<PictureSize> size = format.headerSize(file, head);
+    if (size) {
+        size->runBytesPerPixel = std::max(size->runBytesPerPixel, format.runBytesPerPixel);
+    }
+    return size;
 }
 
 }  // namespace kamiro

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/decoders.h"
 #include "io/picture_size.h"
@@ -59,8 +60,9 @@ struct PictureFormat {
     // format's signature.
     bool (*matches)(Bytes head);
     Bitmap (*decode)(Bytes file);
-    // The size the header states; head is the start of file (its first 80 KB or all of it).
-    // nullopt when the header cannot be read or the format states no size before drawing.
+    // The size the header states; head is the start of file (its first kHeadBytes or all of
+    // it). nullopt when the header cannot be read; none for a format that states no size before
+    // drawing.
     std::optional<PictureSize> (*headerSize)(const ByteSource& file, Bytes head);
     // The peak memory of a whole run (decoding, posterizing, saving) a pixel of the header's
     // size, as measured on large pictures of the format.
@@ -72,6 +74,19 @@ struct PictureFormat {
 
 // The format whose signature starts bytes, or none.
 const PictureFormat* formatByContent(Bytes bytes);
+
+// The headers that state a size sit near the start; a JPEG's follows its EXIF block, which takes
+// at most 64 KB. (A JPEG with more before its size is estimated from its file size.) TIFF and
+// HEIF headers are read where they lie, through the file itself.
+inline constexpr std::uint64_t kHeadBytes = std::uint64_t{80} << 10;
+
+// The first kHeadBytes of file, or all of it.
+std::vector<std::uint8_t> headOf(const ByteSource& file);
+
+// The size format's header states in file (whose start is head), in this process, with the
+// memory a pixel of its run at least the format's figure.
+std::optional<PictureSize> statedSize(const PictureFormat& format, const ByteSource& file,
+                                      Bytes head);
 
 // Header size readers of the formats whose decoders live in their own files.
 std::optional<PictureSize> jpegHeaderSize(Bytes head);

@@ -4,25 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <vector>
 
+#include "io/decoding_worker.h"
 #include "io/file_descriptor.h"
 #include "io/picture_formats.h"
 
 namespace kamiro {
 
-namespace {
-
-// The headers that state a size sit near the start; a JPEG's follows its EXIF block, which
-// takes at most 64 KB. (A JPEG with more before its size is estimated from its file size.)
-// TIFF and HEIF headers are read where they lie, through the file itself.
-constexpr std::uint64_t kHeadBytes = std::uint64_t{80} << 10;
-
-}  // namespace
-
 // The file is opened without waiting and read only when it is a regular file, so a pipe or
-// device named like a picture cannot stall the planning.
+// device named like a picture cannot stall the planning. A format the decoding worker decodes
+// has its header read there too: its library's parser meets the file only behind the worker's
+// bounds.
 std::optional<PictureSize> pictureSizeFromHeader(const std::string& path) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
@@ -30,17 +23,15 @@ std::optional<PictureSize> pictureSizeFromHeader(const std::string& path) {
         return std::nullopt;
     }
     const FileSource source(file.get(), static_cast<std::uint64_t>(info.st_size));
-    std::vector<std::uint8_t> head(std::min(source.size(), kHeadBytes));
-    head.resize(source.readAt(0, head));
+    const std::vector<std::uint8_t> head = headOf(source);
     const PictureFormat* format = formatByContent(head);
-    if (format == nullptr) {
+    if (format == nullptr || format->headerSize == nullptr) {
         return std::nullopt;
     }
-    std::optional<PictureSize> size = format->headerSize(source, head);
-    if (size) {
-        size->runBytesPerPixel = std::max(size->runBytesPerPixel, format->runBytesPerPixel);
+    if (format->decoding != Decoding::InProcess) {
+        return headerSizeInWorker(file.get());
     }
-    return size;
+    return statedSize(*format, source, head);
 }
 
 }  // namespace kamiro

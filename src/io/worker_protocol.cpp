@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,25 @@ bool withinLimits(std::uint32_t width, std::uint32_t height) {
     return width > 0 && height > 0 && width <= static_cast<std::uint32_t>(kMaxPictureSide) &&
            height <= static_cast<std::uint32_t>(kMaxPictureSide) &&
            std::uint64_t{width} * height <= kMaxPicturePixels;
+}
+
+// A header may state any size a planner can count (the run refuses those over the limits).
+bool statable(std::uint32_t width, std::uint32_t height) {
+    return width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF;
+}
+
+bool sizeFits(WorkerRecordKind kind, std::uint32_t width, std::uint32_t height) {
+    switch (kind) {
+        case WorkerRecordKind::kSize:
+        case WorkerRecordKind::kPicture:
+            return withinLimits(width, height);
+        case WorkerRecordKind::kHeaderSize:
+            return statable(width, height);
+        case WorkerRecordKind::kRefused:
+        case WorkerRecordKind::kOutOfMemory:
+            return width == 0 && height == 0;
+    }
+    return false;
 }
 
 // Printable ASCII only: the reason ends up on a terminal, where control bytes could do harm.
@@ -45,6 +65,7 @@ std::vector<std::uint8_t> encodeWorkerRecord(const WorkerRecord& record) {
     head.kind = static_cast<std::uint32_t>(record.kind);
     head.width = record.width;
     head.height = record.height;
+    head.runBytesPerPixelHundredths = record.runBytesPerPixelHundredths;
     // Library messages end in a line break or carry other bytes a terminal should not see.
     std::string reason = record.reason.substr(0, kMaxWorkerReason);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) {
@@ -60,6 +81,19 @@ std::vector<std::uint8_t> encodeWorkerRecord(const WorkerRecord& record) {
     return bytes;
 }
 
+PictureSize statedHeaderSize(const WorkerRecord& record) {
+    return {static_cast<int>(record.width), static_cast<int>(record.height),
+            record.runBytesPerPixelHundredths / 100.0};
+}
+
+WorkerRecord headerSizeRecord(const PictureSize& size) {
+    const double hundredths = std::clamp(std::round(size.runBytesPerPixel * 100), 0.0,
+                                         double{kMaxRunBytesPerPixelHundredths});
+    return {WorkerRecordKind::kHeaderSize, static_cast<std::uint32_t>(size.width),
+            static_cast<std::uint32_t>(size.height), {},
+            static_cast<std::uint32_t>(hundredths)};
+}
+
 void WorkerReport::append(std::span<const std::uint8_t> bytes) {
     // An honest worker writes two records at most; more than a pipe's worth is a runaway.
     check(pending_.size() + bytes.size() <= kMaxPendingBytes, "the decoder says too much");
@@ -73,12 +107,16 @@ std::optional<WorkerRecord> WorkerReport::next() {
     WorkerRecordHead head;
     std::memcpy(&head, pending_.data(), kHeadBytes);
     check(head.magic == WorkerRecordHead::kMagic, "the decoder's answer is not a record");
+    check(head.kind >= static_cast<std::uint32_t>(WorkerRecordKind::kSize) &&
+              head.kind <= static_cast<std::uint32_t>(WorkerRecordKind::kHeaderSize),
+          "the decoder's record is of no known kind");
     const auto kind = static_cast<WorkerRecordKind>(head.kind);
-    const bool sized = kind == WorkerRecordKind::kSize || kind == WorkerRecordKind::kPicture;
-    const bool bare = kind == WorkerRecordKind::kRefused || kind == WorkerRecordKind::kOutOfMemory;
-    check(sized || bare, "the decoder's record is of no known kind");
-    check(sized ? withinLimits(head.width, head.height) : head.width == 0 && head.height == 0,
+    check(sizeFits(kind, head.width, head.height),
           "the decoder's record gives a size out of bounds");
+    check(kind == WorkerRecordKind::kHeaderSize
+              ? head.runBytesPerPixelHundredths <= kMaxRunBytesPerPixelHundredths
+              : head.runBytesPerPixelHundredths == 0,
+          "the decoder's record gives a memory a pixel out of bounds");
     check(kind == WorkerRecordKind::kRefused ? head.reasonBytes <= kMaxWorkerReason
                                              : head.reasonBytes == 0,
           "the decoder's record gives a reason of a wrong length");
@@ -87,10 +125,16 @@ std::optional<WorkerRecord> WorkerReport::next() {
     }
     const std::span<const std::uint8_t> reason(pending_.data() + kHeadBytes, head.reasonBytes);
     check(printable(reason), "the decoder's reason is not plain text");
-    WorkerRecord record{kind, head.width, head.height, std::string(reason.begin(), reason.end())};
+    WorkerRecord record{kind, head.width, head.height, std::string(reason.begin(), reason.end()),
+                        head.runBytesPerPixelHundredths};
     pending_.erase(pending_.begin(),
                    pending_.begin() + static_cast<std::ptrdiff_t>(kHeadBytes + head.reasonBytes));
     return record;
+}
+
+std::uint64_t workerFileBytes(std::uint64_t width, std::uint64_t height) {
+    return std::uint64_t{rowStride(static_cast<int>(width), PixelFormat::pf24bit)} * height +
+           kWorkerFixedBytes;
 }
 
 std::uint64_t heldAddressSpace(int pid) {

@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <system_error>
 
 #include "io/decoders.h"
+#include "io/picture_formats.h"
 #include "io/worker_protocol.h"
 #include "platform/errors.h"
 #include "platform/sanitizer.h"
@@ -110,10 +113,40 @@ std::span<const std::uint8_t> mappedFile() {
     }
 }
 
+// The size the file's header states, for the batch planner: read as the decoder reads it,
+// under the same bounds, and nothing decoded.
+[[noreturn]] void readHeader() {
+    const std::span<const std::uint8_t> file = mappedFile();
+    const std::span<const std::uint8_t> head =
+        file.first(std::min<std::size_t>(file.size(), kHeadBytes));
+    const PictureFormat* format = formatByContent(head);
+    if (format == nullptr || format->decoding == Decoding::InProcess) {
+        answer({WorkerRecordKind::kRefused, 0, 0, "not a picture for this decoder"});
+    }
+    prepareBoundedDecoding(file);
+    limitResources(kWorkerFixedBytes, false);
+    if (!confine(false)) {
+        answer({WorkerRecordKind::kRefused, 0, 0, "the decoder cannot shut itself in"});
+    }
+    try {
+        const MemorySource source(file);
+        const std::optional<PictureSize> size = statedSize(*format, source, head);
+        if (!size) {
+            answer({WorkerRecordKind::kRefused, 0, 0, "the header states no size"});
+        }
+        answer(headerSizeRecord(*size));
+    } catch (const std::exception& e) {
+        answer({WorkerRecordKind::kRefused, 0, 0, e.what()});
+    }
+}
+
 // For the tests: confined as a worker is, tries what the sandbox must refuse and says which
-// got through. Exit status 0 when every one was refused.
+// got through, and checks that its memory files are bounded. Exit status 0 when all is well.
 [[noreturn]] void checkSandbox() {
     limitResources(kWorkerFixedBytes, false);
+    rlimit files{};  // read before the filter, which refuses reading limits
+    const bool filesBounded =
+        ::getrlimit(RLIMIT_FSIZE, &files) == 0 && files.rlim_max <= kWorkerMaxFileBytes;
     if (!confine(false)) {
         std::fputs("the filter cannot be installed\n", stderr);
         ::_exit(2);
@@ -131,6 +164,10 @@ std::span<const std::uint8_t> mappedFile() {
         refused("write to another descriptor", ::write(workerfd::kGoOn, "x", 1));
     }
     refused("fork", static_cast<long>(::fork()));
+    if (!filesBounded) {
+        std::fputs("memory files are not bounded\n", stderr);
+        ++through;
+    }
     // Without exit handlers: a sanitizer's leak check at exit needs calls the filter refuses.
     ::_exit(through == 0 ? 0 : 1);
 }
@@ -145,6 +182,9 @@ int main(int argc, char** argv) {
     const std::string_view mode = argc == 2 ? argv[1] : "";
     if (mode == "--decode") {
         kamiro::worker::decode();
+    }
+    if (mode == "--header") {
+        kamiro::worker::readHeader();
     }
     if (mode == "--check-sandbox") {
         kamiro::worker::checkSandbox();

@@ -49,9 +49,9 @@ bool allow(const Filter& filter, int call) {
     return seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, call, 0) == 0;
 }
 
-// Writing only to the pixels, standard error and the report.
+// Writing only to the pixels, standard error, the report and the one memory file of its own.
 bool allowWrites(const Filter& filter) {
-    for (int fd : {workerfd::kPixels, workerfd::kErrors, workerfd::kReport}) {
+    for (int fd : {workerfd::kPixels, workerfd::kErrors, workerfd::kReport, workerfd::kScratch}) {
         if (seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(write), 1,
                              argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))) != 0 ||
             seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(writev), 1,
@@ -94,16 +94,19 @@ bool allowReadingFiles(const Filter& filter) {
 
 void limitResources(std::uint64_t headersBytes, bool readsFontFiles) {
     setLimit(RLIMIT_CORE, 0, 0);
-    // The five descriptors of the worker's protocol; font files need a few more, and so do the
-    // sanitizers' pipes.
-    const rlim_t files = readsFontFiles || kAddressSanitizer ? 32 : workerfd::kGoOn + 1;
+    // The five descriptors of the worker's protocol and a memory file of its own; font files
+    // need a few more, and so do the sanitizers' pipes.
+    const rlim_t files = readsFontFiles || kAddressSanitizer ? 32 : workerfd::kScratch + 1;
     setLimit(RLIMIT_NOFILE, files, files);
     if (!kWorkerSanitized) {
         const rlim_t bytes = heldAddressSpace(0) + headersBytes;
         setLimit(RLIMIT_AS, bytes, bytes);
     }
-    const auto seconds = static_cast<rlim_t>(std::ceil(kWorkerSeconds));
-    setLimit(RLIMIT_CPU, seconds, seconds + 1);
+    setLimit(RLIMIT_FSIZE, kWorkerMaxFileBytes, kWorkerMaxFileBytes);
+    // The headers' time; the reader raises it to the declared picture's, within the hard limit
+    // of the largest picture.
+    setLimit(RLIMIT_CPU, static_cast<rlim_t>(std::ceil(kWorkerHeaderSeconds)),
+             static_cast<rlim_t>(std::ceil(kWorkerMaxSeconds)) + 1);
 }
 
 // The sanitizers' runtime makes calls of its own (pipes to probe memory, /proc) that a list of
@@ -142,7 +145,7 @@ bool confine(bool readsFontFiles) {
           SCMP_SYS(rt_sigaction), SCMP_SYS(sigaltstack), SCMP_SYS(sched_yield),
           SCMP_SYS(sched_getaffinity), SCMP_SYS(getpid), SCMP_SYS(gettid),
           SCMP_SYS(getrandom), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(tgkill),
-          SCMP_SYS(getrusage), SCMP_SYS(sysinfo)}) {
+          SCMP_SYS(getrusage), SCMP_SYS(sysinfo), SCMP_SYS(memfd_create)}) {
         ok = ok && allow(filter, call);
     }
     if (readsFontFiles) {

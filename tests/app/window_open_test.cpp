@@ -1,9 +1,16 @@
 // Open: the dialog, the view at the picture's size, the thumbnail, the run objects, cancel and
 // failure.
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "dialogs.h"
 #include "io/file_names.h"
@@ -203,6 +210,51 @@ TEST_F(OpenTest, UnreadableFileIsReportedAndTheCurrentWorkStays) {
     // The previous result is still what Save writes, and Save still proposes its picture's name.
     EXPECT_EQ(savedBytes(), encodePng(referenceRun(good, RunSettings())));
     EXPECT_EQ(script.proposedSaveNames.back(), folder.file("good"));
+}
+
+// Crafted HEIF and AVIF files (made for the command line's tests, each with the reason it is
+// refused with): Open tells that reason in one line and keeps the picture that was open, its
+// poster and Save.
+TEST_F(OpenTest, CraftedFileIsRefusedInOneLineAndThePictureStays) {
+    std::ifstream table(std::filesystem::path(KAMIRO_HOSTILE_HEIF_DIR) / "expected.txt");
+    std::vector<std::pair<std::string, std::string>> crafted;  // file, reason
+    for (std::string line; std::getline(table, line);) {
+        if (const std::size_t tab = line.find('\t'); tab != std::string::npos) {
+            crafted.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+        }
+    }
+    if (crafted.empty()) {
+        GTEST_SKIP() << "no crafted HEIF files (they need heif-enc, avifenc and ImageMagick)";
+    }
+    const std::string good = writePng("good.png", 30, 20);
+    open(good);
+    click("Button2");
+    const Bitmap poster = window->viewBitmap().clone();
+    const QString status = window->statusText();
+    const RunObjects* objects = window->runObjects();
+    for (const auto& [name, reason] : crafted) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(KAMIRO_HOSTILE_HEIF_DIR) + "/" + name;
+        script.errors.clear();
+        open(path);
+        ASSERT_EQ(script.errors.size(), 1u);
+        const std::string message = script.errors[0].toStdString();
+        EXPECT_EQ(message.rfind("Cannot read \"" + path + "\": " + reason, 0), 0u) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_EQ(window->currentFile(), good);
+        EXPECT_EQ(window->runObjects(), objects);
+        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), poster));
+        EXPECT_EQ(window->statusText(), status);
+        EXPECT_TRUE(enabled("Button2"));
+        EXPECT_TRUE(enabled("Button3"));
+        EXPECT_EQ(find("Image1")->size(), QSize(30, 20));
+        // Nothing of the window's own is left open over it.
+        for (const QWidget* top : QApplication::topLevelWidgets()) {
+            EXPECT_TRUE(top == window.get() || !top->isVisible() || !top->isModal())
+                << top->metaObject()->className();
+        }
+    }
+    EXPECT_EQ(savedBytes(), encodePng(referenceRun(good, RunSettings())));
 }
 
 TEST_F(OpenTest, UnreadableFileBeforeAnyPictureLeavesTheWindowAsAtStart) {

@@ -1,6 +1,6 @@
 // HEIF and AVIF files whose headers disagree or claim far more than they hold (written by
 // make_hostile_heif.py with the answer each must get): kamiro-cli refuses each with exit code 1,
-// one line on standard error and no file; the reader says the same line.
+// one line on standard error and no file, alone or in a batch; the reader says the same line.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "io/picture_reader.h"
+#include "io/picture_writer.h"
 #include "support/child_process.h"
 
 namespace kamiro {
@@ -75,6 +76,38 @@ TEST_F(HostileHeif, TheCommandLineRefusesEachInOneLineAndWritesNothing) {
         EXPECT_FALSE(fs::exists(out));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0);
     }
+}
+
+// Named as PNG files in one folder with a real picture, under a memory budget and two jobs: the
+// planner asks the decoding worker for their sizes (and gets none from some), each is refused
+// in its one line when its turn comes, and the picture is still written.
+TEST_F(HostileHeif, ABatchOfThemIsPlannedRefusedFileByFileAndGoesOn) {
+    const fs::path source = dir_ / "source";
+    const fs::path out = dir_ / "out";
+    fs::create_directories(source);
+    writePngFile(Bitmap(16, 8), (source / "a-picture.png").string());
+    for (const Hostile& file : files_) {
+        fs::copy_file(HostileHeif::source(file), source / (file.name + ".png"));
+    }
+    // Each file may take the worker's time twice (planned, then read): minutes in sanitized
+    // builds.
+    testing::ChildOptions options;
+    options.timeoutSeconds = 900;
+    const testing::ChildResult r = testing::runChild(
+        KAMIRO_CLI_PATH,
+        {"--jobs", "2", "--memory", "1G", "--batch", source.string(), out.string()}, options);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(fs::exists(out / "a-picture.png"));
+    for (const Hostile& file : files_) {
+        SCOPED_TRACE(file.name);
+        const std::string line = "kamiro-cli: Cannot read \"" +
+                                 (source / (file.name + ".png")).string() + "\": " + file.reason;
+        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out / (file.name + ".png")));
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'),
+              static_cast<std::ptrdiff_t>(files_.size()))
+        << r.err;
 }
 
 TEST_F(HostileHeif, TheReaderRefusesEachWithTheSameReason) {

@@ -3,7 +3,8 @@ hold, each with the one-line answer Kamiro must give: make_hostile_heif.py OUT [
 
 OUT receives the files and expected.txt, one line a file: NAME, a tab, and the reason Kamiro gives
 after 'Cannot read "PATH": ' (a prefix of it where the rest is libheif's own words). --slow adds
-the files that are within the limits but take the decoder its whole time (minutes of a test run).
+a file that takes libheif's reading of its boxes seconds (sanitized builds may get through the
+reading and refuse it as damaged instead).
 
 The coded pictures come from heif-enc and avifenc (a 64 x 64 picture); the boxes around them
 are written here, so that a few hundred bytes can claim a canvas of 65535 x 65535.
@@ -22,6 +23,8 @@ WORK = tempfile.mkdtemp(prefix="kamiro-hostile-heif-")
 LARGER = "damaged HEIF file (a part is larger than the picture it belongs to)"
 MEMORY = "the picture needs more memory than it declares"
 TIME = "the decoder stopped (time limit)"
+NESTED = "damaged HEIF file (grids or overlays nested more than 2 deep)"
+TILES = "damaged HEIF file (a grid or overlay of more than 4096 pictures)"
 
 
 def box(kind, payload):
@@ -237,6 +240,22 @@ def nested_grids(depth):
     return heif
 
 
+def grid_of_one_tile(rows, columns):
+    """A grid whose rows x columns tiles are all the same picture: few items, many tiles."""
+    heif, kind = container(HEVC)
+    config = heif.prop(HEVC[0])
+    heif.item(b"grid", grid_data(rows, columns, 64 * columns, 64 * rows),
+              [heif.ispe(64 * columns, 64 * rows)], [2] * (rows * columns))
+    heif.item(kind, HEVC[1], [config, heif.ispe(64, 64)])
+    return heif
+
+
+def grid_of_itself():
+    heif, _ = container(HEVC)
+    heif.item(b"grid", grid_data(1, 1, 64, 64), [heif.ispe(64, 64)], [1])
+    return heif
+
+
 os.makedirs(OUT, exist_ok=True)
 cases = [
     ("overlay-canvas-65535.heic", overlay_file(65535), LARGER),
@@ -246,11 +265,15 @@ cases = [
     ("grid-tile-bigger-than-ispe.heic", grid_file(HEVC, 64, 64, 2, 2, (128, 128)), LARGER),
     ("av1-sequence-header-20000.avif", av1_claiming(20000, 20000), LARGER),
     ("av1-sequence-header-65536.avif", av1_claiming(65536, 65536), LARGER),
+    ("grids-nested-3.heic", nested_grids(3), NESTED),
+    ("grid-of-itself.heic", grid_of_itself(), NESTED),
+    ("grid-of-5000-tiles.heic", grid_of_one_tile(50, 100), TILES),
+    # 19882 pictures: libheif reads their boxes in time growing with their square.
+    ("grid-141x141-tiles-of-112.heic",
+     grid_file(HEVC, 15792, 112, 141, 141, (15792, 15792)), TIME),
 ]
 if SLOW:
     cases.append(("grids-nested-9000.heic", nested_grids(9000), TIME))
-    cases.append(("grid-141x141-tiles-of-112.heic",
-                  grid_file(HEVC, 15792, 112, 141, 141, (15792, 15792)), TIME))
 with open(os.path.join(OUT, "expected.txt"), "w") as expected:
     for name, heif, reason in cases:
         heif.write(name)

@@ -4,6 +4,7 @@
 // checked by its own test mode.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/decoding_worker.h"
+#include "io/file_descriptor.h"
 #include "support/child_process.h"
 
 namespace kamiro {
@@ -21,11 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// printf's octal escapes for a record head: magic, kind, width, height, reason bytes.
+// printf's octal escapes for a record head: magic, kind, width, height, reason bytes, memory a
+// pixel in hundredths of a byte.
 std::string head(std::uint32_t kind, std::uint32_t width, std::uint32_t height,
-                 std::uint32_t reason) {
+                 std::uint32_t reason, std::uint32_t hundredths = 0) {
     std::string out = "KAMD";
-    for (std::uint32_t value : {kind, width, height, reason}) {
+    for (std::uint32_t value : {kind, width, height, reason, hundredths}) {
         for (int i = 0; i < 4; ++i) {
             const unsigned byte = (value >> (8 * i)) & 0xFF;
             std::array<char, 8> octal{};
@@ -44,17 +48,23 @@ class WorkerAnswers : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // A stand-in worker running script; the reason its run ends in.
-    std::string reasonFor(const std::string& script) {
+    // A stand-in worker running script.
+    fs::path workerRunning(const std::string& script) {
         const fs::path program = dir_ / ("worker-" + std::to_string(++count_));
         {
             std::ofstream out(program);
             out << "#!/bin/sh\n" << script << "\n";
         }
         ::chmod(program.c_str(), 0700);
+        return program;
+    }
+
+    // The reason a stand-in worker's decoding ends in.
+    std::string reasonFor(const std::string& script) {
+        const fs::path program = workerRunning(script);
         const std::vector<std::uint8_t> file{1, 2, 3};
         try {
-            (void)decodeInWorker(file, program.string(), WorkerTime{0.3, 0.0, 0.4});
+            (void)decodeInWorker(file, program.string(), WorkerTime{0.3, 1.0, 0.0});
         } catch (const DecodeError& e) {
             return e.what();
         }
@@ -116,7 +126,39 @@ TEST_F(WorkerAnswers, APictureOfTheRightSizeComesBack) {
               (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
-TEST(WorkerSandbox, RefusesOpeningFilesSocketsOtherDescriptorsAndNewProcesses) {
+// The planner's question: a size and the memory a pixel when the worker states them, none
+// (the planner's estimate of an unreadable file) whatever else it does.
+TEST_F(WorkerAnswers, AHeaderSizeOrNoneWhateverTheWorkerDoes) {
+    const FileDescriptor file(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(file.get(), 0);
+    const auto sizeFrom = [&](const std::string& script) {
+        return headerSizeInWorker(file.get(), workerRunning(script).string(),
+                                  WorkerTime{0.3, 1.0, 0.0});
+    };
+    const auto stated = sizeFrom("printf '" + head(5, 40000, 3, 0, 2600) + "' >&3");
+    ASSERT_TRUE(stated);
+    EXPECT_EQ(stated->width, 40000);
+    EXPECT_EQ(stated->height, 3);
+    EXPECT_EQ(stated->runBytesPerPixel, 26.0);
+
+    const std::vector<std::pair<const char*, std::string>> failures = {
+        {"hangs", "exec sleep 30"},
+        {"crashes after its answer", "printf '" + head(5, 4, 3, 0) + "' >&3; kill -SEGV $$"},
+        {"refuses the file", "printf '" + head(3, 0, 0, 2) + "no' >&3"},
+        {"declares a size to be bounded by", "printf '" + head(1, 4, 3, 0) + "' >&3"},
+        {"answers with a picture", "printf '" + head(2, 1, 1, 0) + "' >&3"},
+        {"states a size of nothing", "printf '" + head(5, 0, 3, 0) + "' >&3"},
+        {"states too much memory a pixel", "printf '" + head(5, 4, 3, 0, 10001) + "' >&3"},
+        {"answers twice", "printf '" + head(5, 4, 3, 0) + head(5, 4, 3, 0) + "' >&3"},
+        {"cannot be started", "exec /nonexistent-program"},
+    };
+    for (const auto& [what, script] : failures) {
+        EXPECT_FALSE(sizeFrom(script)) << what;
+    }
+    EXPECT_FALSE(headerSizeInWorker(file.get(), (dir_ / "missing").string(), WorkerTime{}));
+}
+
+TEST(WorkerSandbox, RefusesFilesSocketsOtherDescriptorsAndProcessesAndBoundsMemoryFiles) {
     std::array<char, 4096> self{};
     const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
     ASSERT_GT(n, 0);
