@@ -102,7 +102,7 @@ void check(cairo_status_t status, const StreamTarget& target) {
 
 }  // namespace
 
-void writePdf(const PosterTrace& trace, const VectorSettings& settings, ByteSink& sink) {
+void writePdf(PosterTrace& trace, const VectorSettings& settings, ByteSink& sink) {
     const double scale = settings.dpi > 0 ? 72.0 / settings.dpi : 1.0;
     StreamTarget target{&sink, nullptr};
     std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_pdf_surface_create_for_stream(

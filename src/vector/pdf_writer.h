@@ -9,6 +9,6 @@
 
 namespace kamiro::vector {
 
-void writePdf(const PosterTrace& trace, const VectorSettings& settings, ByteSink& sink);
+void writePdf(PosterTrace& trace, const VectorSettings& settings, ByteSink& sink);
 
 }  // namespace kamiro::vector

@@ -5,7 +5,7 @@
 namespace kamiro::vector {
 
 PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode)
-    : mode_(mode), walk_(poster), colours_(poster) {
+    : mode_(mode), walk_(poster), colours_(poster), fitted_(walk_, colours_, written_) {
     boundaries_ = walk_.findBoundaries(colours_);
     bool markShown = false;
     for (std::size_t i = 0; i < colours_.size(); ++i) {
@@ -14,6 +14,10 @@ PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode)
         } else {
             layers_.push_back(i);
         }
+    }
+    written_.assign(colours_.size(), false);
+    for (const std::size_t i : layers_) {
+        written_[i] = true;
     }
     if (!markShown && !layers_.empty()) {
         std::size_t commonest = layers_.front();
@@ -27,14 +31,16 @@ PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode)
 }
 
 void PosterTrace::forEachOutline(std::size_t colour,
-                                 const std::function<void(const Outline&)>& use) const {
+                                 const std::function<void(const Outline&)>& use) {
     std::vector<CycleCorner> corners;
     Outline outline;
+    fitted_.startColour(colour);
     for (const CrackId start : boundaries_[colour]) {
         walk_.walk(start, corners);
-        outlineOf(corners, mode_, outline);
+        outlineOf(corners, mode_, &fitted_, outline);
         use(outline);
     }
+    std::vector<CrackId>().swap(boundaries_[colour]);
 }
 
 }  // namespace kamiro::vector

@@ -10,6 +10,7 @@
 
 #include "platform/bitmap.h"
 #include "vector/boundary_walk.h"
+#include "vector/fitted_edges.h"
 #include "vector/outline.h"
 #include "vector/poster_colours.h"
 
@@ -30,8 +31,11 @@ class PosterTrace {
     // an underlay would cover.
     std::optional<PixelColour> underlayColour() const { return underlay_; }
 
-    // The outlines of every face of one colour, in the order a scan from the top meets them.
-    void forEachOutline(std::size_t colour, const std::function<void(const Outline&)>& use) const;
+    // The outlines of every face of one colour, in the order a scan from the top meets them. Each
+    // colour is asked for once, in the order of colours: its boundaries are let go afterwards (a
+    // PDF's shapes pile up in cairo until the page is done), and an edge fitted for one colour is
+    // kept until the colour on its other side asks for it.
+    void forEachOutline(std::size_t colour, const std::function<void(const Outline&)>& use);
 
   private:
     TraceMode mode_;
@@ -40,6 +44,8 @@ class PosterTrace {
     std::vector<std::vector<CrackId>> boundaries_;
     std::vector<std::size_t> layers_;
     std::optional<PixelColour> underlay_;
+    std::vector<bool> written_;
+    FittedEdges fitted_;
 };
 
 }  // namespace kamiro::vector

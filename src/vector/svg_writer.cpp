@@ -172,7 +172,7 @@ void flushPath(PathText& path, TextOut& out) {
 
 }  // namespace
 
-void writeSvg(const PosterTrace& trace, const VectorSettings& settings, ByteSink& sink) {
+void writeSvg(PosterTrace& trace, const VectorSettings& settings, ByteSink& sink) {
     TextOut out(sink);
     writeHeader(trace, settings, out);
     if (settings.underlay && trace.underlayColour()) {

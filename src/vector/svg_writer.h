@@ -8,6 +8,6 @@
 
 namespace kamiro::vector {
 
-void writeSvg(const PosterTrace& trace, const VectorSettings& settings, ByteSink& sink);
+void writeSvg(PosterTrace& trace, const VectorSettings& settings, ByteSink& sink);
 
 }  // namespace kamiro::vector

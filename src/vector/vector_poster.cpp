@@ -11,7 +11,7 @@
 namespace kamiro::vector {
 
 void writeVector(const Bitmap& poster, const VectorSettings& settings, ByteSink& sink) {
-    const PosterTrace trace(poster, settings.trace);
+    PosterTrace trace(poster, settings.trace);
     if (settings.format == VectorFormat::Svg) {
         writeSvg(trace, settings, sink);
     } else {

@@ -145,7 +145,7 @@ TEST_P(BoundaryGraph, OutlinesOfBothSidesOfAnEdgeAreTheSameCurve) {
     for (const auto& starts : walk.findBoundaries(colours)) {
         for (const CrackId start : starts) {
             walk.walk(start, corners);
-            outlineOf(corners, TraceMode::Smooth, outline);
+            outlineOf(corners, TraceMode::Smooth, nullptr, outline);
             Point at = outline.start;
             for (const Piece& p : outline.pieces) {
                 if (p.curved) {
