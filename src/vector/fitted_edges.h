@@ -19,7 +19,7 @@ namespace kamiro::vector {
 class FittedEdges {
   public:
     // An edge of this many corners or more is kept.
-    static constexpr std::size_t kKeptCorners = 4;
+    static constexpr std::size_t kKeptCorners = 8;
 
     enum class Use { Fit, FitAndKeep, Take };
 
