@@ -34,7 +34,7 @@ void drawOutline(Bitmap& target, const Bitmap& source, RgbValue outlineColor) {
     FinishingSteps steps;
     steps.outlineSource = &source;
     steps.outlineColor = outlineColor;
-    ViewFinisher(target, steps).finishThrough(target.height() - 1);
+    ViewFinisher(target, steps).finishAll();
 }
 
 }  // namespace kamiro

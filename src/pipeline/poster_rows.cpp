@@ -4,22 +4,23 @@
 
 #include <optional>
 
-#include "isolated/isolated_pixels.h"
-#include "isolated/isolated_stream.h"
-#include "rows_on_demand.h"
+#include "isolated/isolated_stage.h"
+#include "row_pipeline.h"
 #include "run_steps.h"
 #include "view_finisher.h"
 
 namespace kamiro {
 
 // The rows still to be finished: reduced, cleaned of isolated pixels, filled, outlined, softened
-// and framed as they are pulled.
+// and framed as they are pulled, each stage in place on the view.
 struct PosterRows::State {
+    explicit State(Bitmap poster) : view(std::move(poster)), rows(view.height()) {}
+
     Bitmap view;
-    std::unique_ptr<RowReduction> reduction;
-    std::optional<RowsOnDemand> reduced;
-    std::unique_ptr<IsolatedRowStream> isolated;
+    std::optional<pipeline_detail::ReductionStage> reduction;
+    std::optional<IsolatedStage> isolated;
     std::optional<ViewFinisher> finisher;
+    RowPipeline rows;
     int removed = 0;
 };
 
@@ -33,9 +34,7 @@ const Bitmap& PosterRows::picture() const {
 }
 
 void PosterRows::finishThrough(int lastRow) {
-    if (state_->finisher) {
-        state_->finisher->finishThrough(lastRow);
-    }
+    state_->rows.ready(0, lastRow + 1);
 }
 
 Bitmap PosterRows::take() {
@@ -79,36 +78,18 @@ FinishingSteps FinishingPlan::all(const Bitmap& poster) const {
 
 PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> laterReduction,
                             const RunSettings& s, const FinishingPlan& plan) {
-    auto owned = std::make_unique<PosterRows::State>();
+    auto owned = std::make_unique<PosterRows::State>(std::move(result));
     PosterRows::State& state = *owned;
-    state.view = std::move(result);
-    state.reduction = std::move(laterReduction);
     state.removed = plan.removedPixels;
-    Bitmap& view = state.view;
-    IsolatedRowStream::PrepareRows reduceThrough;
-    if (const RowReduction* reduction = state.reduction.get()) {
-        const bool grey = s.greyscaleEnabled && s.greyscaleChecked;
-        state.reduced.emplace(view.height(), [&view, reduction, grey](int first, int end) {
-            reduceRows(view, view, *reduction, grey, first, end);
-        });
-        reduceThrough = [&state](int first, int end) { state.reduced->ready(first, end); };
+    if (laterReduction) {
+        state.reduction.emplace(state.view, std::move(laterReduction),
+                                s.greyscaleEnabled && s.greyscaleChecked);
+        state.rows.add(*state.reduction);
     }
     if (plan.isolatedLater) {
-        state.isolated = IsolatedRowStream::start(view, view.width(), view.height(), reduceThrough);
-        if (!state.isolated) {
-            if (reduceThrough) {
-                reduceThrough(0, view.height());
-            }
-            state.removed += removeIsolatedPixels(view, view.width(), view.height(), {});
-        }
+        state.rows.add(state.isolated.emplace(state.view));
     }
-    FinishingSteps steps = plan.all(view);
-    if (state.isolated) {
-        steps.rowsBefore = [&state](int row) { state.isolated->passThrough(row); };
-    } else if (reduceThrough) {
-        steps.rowsBefore = [reduceThrough](int row) { reduceThrough(0, row + 1); };
-    }
-    state.finisher.emplace(view, steps);
+    state.rows.add(state.finisher.emplace(state.view, plan.all(state.view)));
     return PosterRows(std::move(owned));
 }
 

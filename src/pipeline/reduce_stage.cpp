@@ -174,4 +174,9 @@ void reduceRows(const Bitmap& source, Bitmap& target, const RowReduction& reduct
     });
 }
 
+int ReductionStage::makeRows(int first, int end) {
+    reduceRows(picture_, picture_, *reduction_, grey_, first, end);
+    return end;
+}
+
 }  // namespace kamiro::pipeline_detail

@@ -19,10 +19,10 @@ using namespace pipeline_detail;
 void finishView(RunObjects& objects, Bitmap& view, RunSettings& s, RunObserver& observer,
                 FinishingPlan& plan, PictureMark picture) {
     Bitmap& result = objects.resultBitmap;
-    ViewFinisher(result, plan.drawing(result)).finishThrough(result.height() - 1);
+    ViewFinisher(result, plan.drawing(result)).finishAll();
     drawBitmap(view, result, 0, 0);
     planViewStages(s, observer, plan);
-    ViewFinisher(view, plan.softening()).finishThrough(view.height() - 1);
+    ViewFinisher(view, plan.softening()).finishAll();
     picture.markView(view, s);
 }
 

@@ -19,6 +19,7 @@
 #include "colour/quantized_ahead.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
+#include "platform/errors.h"
 #include "platform/palette.h"
 
 namespace kamiro {
@@ -41,6 +42,13 @@ struct RunSettings {
 // are made of them (run_texts.h).
 enum class RunStage { Reduce, IsolatedPixels, Background, Mosaic, Outline, Antialias, Frame };
 
+// Thrown by a run whose observer asked it to stop (RunObserver::stopRequested); callers catch it
+// where they catch the run's other errors.
+class RunCancelled : public Error {
+  public:
+    RunCancelled() : Error("The run was stopped") {}
+};
+
 // What a run tells whoever watches it. Every event has a default that ignores it.
 class RunObserver {
   public:
@@ -51,6 +59,15 @@ class RunObserver {
     virtual void settingsNow(RunSettings& /*settings*/) {}
     // A stage is about to work on the picture (only the stages the settings ask for).
     virtual void stageStarts(RunStage /*stage*/) {}
+    // How far the run is: the stage and the part of it done, 0 where it starts; 1 where the
+    // run's body has done it (a stage left to the rows, or done by the finishing steps, is done
+    // as the rows are pulled); between, after each column of the vertical isolated-pixel pass for
+    // an observer that takes event points.
+    virtual void progress(RunStage /*stage*/, double /*fraction*/) {}
+    // Asked before each stage up to the outlines starts and at each event point: true stops the
+    // run there, which then throws RunCancelled (the window's run still finishes its view first,
+    // as after any error).
+    virtual bool stopRequested() { return false; }
     // The solid background took another colour than the one asked for (that one equalled the
     // outline colour); later runs are to use it.
     virtual void backgroundChosen(RgbValue /*color*/) {}

@@ -3,6 +3,7 @@
 // before the rows; softening and frame on the view; the transparency mark goes with the poster
 // (run.cpp). What a stage leaves to the rows goes into the FinishingPlan.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -15,13 +16,41 @@ namespace kamiro::pipeline_detail {
 
 namespace {
 
-// The call after each column of the vertical isolated-pixel pass, for an observer that takes
-// event points; none otherwise, which lets the pass sweep the rows instead.
-std::function<void()> afterEachColumn(RunObserver& observer) {
+void announceStage(RunObserver& observer, RunStage stage) {
+    observer.stageStarts(stage);
+    observer.progress(stage, 0.0);
+}
+
+// A stage of the body starts, unless the observer asked the run to stop. The stages on the view
+// are only announced: they follow the body also when it stopped or failed.
+void startStage(RunObserver& observer, RunStage stage) {
+    if (observer.stopRequested()) {
+        throw RunCancelled();
+    }
+    announceStage(observer, stage);
+}
+
+// An event point, where the observer may also stop the run.
+void eventPoint(RunObserver& observer) {
+    observer.eventPoint();
+    if (observer.stopRequested()) {
+        throw RunCancelled();
+    }
+}
+
+// The call after each column of the vertical isolated-pixel pass (width - 1 columns), for an
+// observer that takes event points; none otherwise, which lets the pass sweep the rows instead.
+std::function<void()> afterEachColumn(RunObserver& observer, int width) {
     if (!observer.takesEventPoints()) {
         return {};
     }
-    return [&observer] { observer.eventPoint(); };
+    // The last column is told as the whole pass, once it has ended.
+    return [&observer, columns = std::max(width - 1, 1), done = 0]() mutable {
+        if (++done < columns) {
+            observer.progress(RunStage::IsolatedPixels, static_cast<double>(done) / columns);
+        }
+        eventPoint(observer);
+    };
 }
 
 // The background colour the fill paints, told to the observer when the rule changed it.
@@ -42,28 +71,30 @@ void runPixelStages(Bitmap& result, RunSettings& s, RunObserver& observer, bool 
                     FinishingPlan& plan) {
     observer.settingsNow(s);
     if (s.removeIsolatedPixels) {
-        observer.stageStarts(RunStage::IsolatedPixels);
+        startStage(observer, RunStage::IsolatedPixels);
         observer.settingsNow(s);
         plan.isolatedLater = rowsLater && !s.mosaic;
         if (!plan.isolatedLater) {
             plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
-                                                      afterEachColumn(observer));
+                                                      afterEachColumn(observer, result.width()));
+            observer.progress(RunStage::IsolatedPixels, 1.0);
         }
     }
     observer.settingsNow(s);
     if (s.solidBackground) {
-        observer.stageStarts(RunStage::Background);
+        startStage(observer, RunStage::Background);
         plan.background = chooseBackground(s, observer);
     }
     observer.settingsNow(s);
     if (s.mosaic) {
-        observer.stageStarts(RunStage::Mosaic);
+        startStage(observer, RunStage::Mosaic);
         mosaicTiles(result, s.tileSize);
+        observer.progress(RunStage::Mosaic, 1.0);
         plan.tileSize = s.tileSize;
     }
     observer.settingsNow(s);
     if (!s.noOutline) {
-        observer.stageStarts(RunStage::Outline);
+        startStage(observer, RunStage::Outline);
         plan.outline = s.outlineColor;
     }
 }
@@ -73,12 +104,12 @@ void runPixelStages(Bitmap& result, RunSettings& s, RunObserver& observer, bool 
 void planViewStages(RunSettings& s, RunObserver& observer, FinishingPlan& plan) {
     observer.settingsNow(s);
     if (s.antialias) {
-        observer.stageStarts(RunStage::Antialias);
+        announceStage(observer, RunStage::Antialias);
         plan.antialias = true;
     }
     observer.settingsNow(s);
     if (!s.noOutline) {
-        observer.stageStarts(RunStage::Frame);
+        announceStage(observer, RunStage::Frame);
         plan.frame = s.outlineColor;
     }
 }
@@ -86,16 +117,17 @@ void planViewStages(RunSettings& s, RunObserver& observer, FinishingPlan& plan) 
 std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunObserver& observer,
                                       bool rowsLater, FinishingPlan& plan) {
     keepLearned(objects);
-    observer.stageStarts(RunStage::Reduce);
+    startStage(observer, RunStage::Reduce);
     std::unique_ptr<RowReduction> reduction;
     if (rowsLater) {
         reduction = reductionForLater(objects, s, observer);
     }
     if (!reduction) {
         reduce(objects, s, observer, rowsLater);
+        observer.progress(RunStage::Reduce, 1.0);
     }
     runPixelStages(objects.resultBitmap, s, observer, rowsLater, plan);
-    observer.eventPoint();
+    eventPoint(observer);
     return reduction;
 }
 

@@ -7,6 +7,7 @@
 #include "colour/row_reduction.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
+#include "row_pipeline.h"
 #include "run.h"
 #include "view_finisher.h"
 
@@ -18,6 +19,23 @@ inline constexpr int kAntialiasStrength = 30;
 // many.
 void reduceRows(const Bitmap& source, Bitmap& target, const RowReduction& reduction, bool grey,
                 int first, int end);
+
+// The reduction left to the rows as a stage: each row is reduced (and turned grey) in place, from
+// its own pixels as loaded, so it needs no rows of a stage before and may be made in any order.
+class ReductionStage final : public RowStage {
+  public:
+    ReductionStage(Bitmap& picture, std::unique_ptr<RowReduction> reduction, bool grey)
+        : picture_(picture), reduction_(std::move(reduction)), grey_(grey) {}
+
+    RowSpan rowsNeeded(int /*first*/, int /*end*/) const override { return {}; }
+    int makeRows(int first, int end) override;
+    bool fromTheBottom() const override { return true; }
+
+  private:
+    Bitmap& picture_;
+    std::unique_ptr<RowReduction> reduction_;
+    bool grey_;
+};
 
 // The reduced (and maybe greyed) picture into objects.resultBitmap. pictureIsView: the picture
 // is not looked at again, and the result may take over its memory.

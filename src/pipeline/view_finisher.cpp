@@ -36,27 +36,21 @@ ViewFinisher::ViewFinisher(Bitmap& view, const FinishingSteps& steps)
     rowByRow_ = height_ >= 3 && width_ >= 2 && (steps_.frame || !softens());
 }
 
-void ViewFinisher::finishThrough(int lastRow) {
-    lastRow = std::min(lastRow, height_ - 1);
-    if (lastRow < finalRows_) {
-        return;
-    }
-    // The rows the steps below look at, made ready at once, which may use every core: the row
-    // below the last one asked for, or every row when the whole view is done at once or softened
-    // (softening the top row pulls the bottom one).
-    if (steps_.rowsBefore) {
-        steps_.rowsBefore(!rowByRow_ || softens() ? height_ - 1
-                                                  : std::min(lastRow + 1, height_ - 1));
-    }
+// The outlines compare a row with the one below it; softening the top row pulls the bottom one,
+// so it needs every row, as does a view done whole at once.
+RowSpan ViewFinisher::rowsNeeded(int /*first*/, int end) const {
+    return {0, rowByRow_ && !softens() ? std::min(end + 1, height_) : height_};
+}
+
+int ViewFinisher::makeRows(int first, int end) {
     if (!rowByRow_) {
         finishWhole();
-        finalRows_ = height_;
-        return;
+        return height_;
     }
-    while (finalRows_ <= lastRow) {
-        makeFinal(finalRows_);
-        ++finalRows_;
+    for (int row = first; row < end; ++row) {
+        makeFinal(row);
     }
+    return end;
 }
 
 void ViewFinisher::finishWhole() {

@@ -6,20 +6,17 @@
 // only form of these steps: the window pulls every row at once, and drawOutline is the outline
 // step alone with every row pulled.
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "antialias.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
+#include "row_pipeline.h"
 
 namespace kamiro {
 
 struct FinishingSteps {
-    // Makes rows 0 .. lastRow of the view ready (reduced, isolated pixels removed) before the
-    // steps look at them; none when the whole view is ready.
-    std::function<void(int lastRow)> rowsBefore;
     // The solid background, laid over the view before the outlines, which are then found in the
     // view as it was: fillBackground, followed by mosaicTiles of tileSize when the view holds
     // mosaic tiles (1: none). Needs the view itself as the outline source, or none.
@@ -34,17 +31,25 @@ struct FinishingSteps {
     std::optional<RgbValue> frameColor;  // the outline colour unless set
 };
 
-class ViewFinisher {
+// A stage of the rows (row_pipeline.h) after whatever the run left to be done on each row first,
+// or, with finishAll, the steps on a whole view.
+class ViewFinisher final : public RowStage {
   public:
     // Refuses what drawOutline and antialias refuse, and a background over a separate outline
     // source, before any change.
     ViewFinisher(Bitmap& view, const FinishingSteps& steps);
 
-    // Rows 0 .. lastRow of the view as the background, drawOutline, antialias and frameRect in
-    // turn leave them.
-    // Called with growing lastRow; the view is whole once the last row is asked for. Many rows
-    // asked for at once are drawn in bands on the cores.
-    void finishThrough(int lastRow);
+    // Rows [first, end) of the view as the background, drawOutline, antialias and frameRect in
+    // turn leave them, the rows above being made. Many rows asked for at once are drawn in bands
+    // on the cores.
+    int makeRows(int first, int end) override;
+    RowSpan rowsNeeded(int first, int end) const override;
+    // Every row of a view that is ready as it is.
+    void finishAll() {
+        if (height_ > 0) {
+            makeRows(0, height_);
+        }
+    }
 
   private:
     bool softens() const { return table_.has_value(); }
@@ -66,7 +71,6 @@ class ViewFinisher {
     int height_;
     bool rowByRow_;
     std::optional<pipeline_detail::PullTable> table_;
-    int finalRows_ = 0;
     int drawnRows_ = 0;  // rows with their background and outlines
     int softenedRows_ = 0;
     bool lastRowDrawn_ = false;

@@ -7,13 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 
 #include "isolated_pictures.h"
 #include "pipeline/isolated/isolated_pixels.h"
 #include "pipeline/isolated/isolated_stream.h"
-#include "pipeline/rows_on_demand.h"
+#include "pipeline/isolated/isolated_stage.h"
+#include "pipeline/row_pipeline.h"
 #include "pixel_grid.h"
 
 namespace kamiro {
@@ -31,10 +33,46 @@ void invertRows(Bitmap& bitmap, int first, int end) {
     }
 }
 
-// Streams picture in steps of random length (or all rows in one, as a file written from the
-// bottom up asks for them), checking every row handed out; false when there was no stream. With
-// prepared rows, the stream is given the picture inverted and inverts each row back when it
-// first asks for it, as a reduction left to be done row by row would.
+// The picture as a stage before the removal hands it out: inverted until each row is made.
+class InvertedRows final : public RowStage {
+  public:
+    explicit InvertedRows(Bitmap& bitmap) : bitmap_(bitmap) {}
+    RowSpan rowsNeeded(int /*first*/, int /*end*/) const override { return {}; }
+    int makeRows(int first, int end) override {
+        invertRows(bitmap_, first, end);
+        return end;
+    }
+    bool fromTheBottom() const override { return true; }
+
+  private:
+    Bitmap& bitmap_;
+};
+
+// Asks for the rows in steps of random length (or all in one, as a file written from the bottom
+// up asks for them), checking that every row handed out is already as expected.
+void expectRowsFinalWhenHandedOut(const Bitmap& actual, const test::Grid& expectedRows,
+                                  const std::function<void(int)>& passThrough,
+                                  std::mt19937& steps, const std::string& what, bool wholeAtOnce) {
+    const int height = actual.height();
+    for (int done = 0; done < height;) {
+        const int through =
+            wholeAtOnce ? height - 1 : std::min(height - 1, done + static_cast<int>(steps() % 40));
+        passThrough(through);
+        const test::Grid rows = toGrid(actual);
+        for (; done <= through; ++done) {
+            if (rows[done] != expectedRows[done]) {
+                ADD_FAILURE() << what << ": row " << done << " is not final when handed out";
+                return;
+            }
+        }
+    }
+}
+
+// Streams picture, checking every row handed out; false when there was no stream. With
+// prepared rows, the removal is the stage of a row pipeline after one that hands out the
+// picture inverted and inverts each row back when it is first asked for, as a reduction left to
+// the rows would: the stage must ask for every row it looks at, and give the whole passes'
+// result also when it cannot stream.
 bool expectStreamGivesTheColumnsInOrder(const Bitmap& picture, std::mt19937& steps,
                                         const std::string& what, bool preparedRows = false,
                                         bool wholeAtOnce = false) {
@@ -44,32 +82,28 @@ bool expectStreamGivesTheColumnsInOrder(const Bitmap& picture, std::mt19937& ste
     const int expectedRemoved = removeIsolatedPixelsInOrder(expected, width, height, {});
     const test::Grid expectedRows = toGrid(expected);
     Bitmap actual = picture.clone();
-    RowsOnDemand inverted(height, [&actual](int first, int end) { invertRows(actual, first, end); });
-    IsolatedRowStream::PrepareRows prepare;
     if (preparedRows) {
         invertRows(actual, 0, height);
-        prepare = [&inverted](int first, int end) { inverted.ready(first, end); };
+        InvertedRows inverted(actual);
+        IsolatedStage isolated(actual);
+        RowPipeline rows(height);
+        rows.add(inverted);
+        rows.add(isolated);
+        expectRowsFinalWhenHandedOut(
+            actual, expectedRows, [&rows](int lastRow) { rows.ready(0, lastRow + 1); }, steps,
+            what, wholeAtOnce);
+        EXPECT_EQ(isolated.removed(), expectedRemoved) << what;
+        EXPECT_EQ(toGrid(actual), expectedRows) << what;
+        return true;
     }
-    const auto stream = IsolatedRowStream::start(actual, width, height, prepare);
+    const auto stream = IsolatedRowStream::start(actual, width, height);
     if (!stream) {
-        if (prepare) {
-            prepare(0, height);
-        }
         EXPECT_EQ(toGrid(actual), toGrid(picture)) << what;
         return false;
     }
-    for (int done = 0; done < height;) {
-        const int through =
-            wholeAtOnce ? height - 1 : std::min(height - 1, done + static_cast<int>(steps() % 40));
-        stream->passThrough(through);
-        const test::Grid rows = toGrid(actual);
-        for (; done <= through; ++done) {
-            if (rows[done] != expectedRows[done]) {
-                ADD_FAILURE() << what << ": row " << done << " is not final when handed out";
-                return true;
-            }
-        }
-    }
+    expectRowsFinalWhenHandedOut(
+        actual, expectedRows, [&stream](int lastRow) { stream->passThrough(lastRow); }, steps,
+        what, wholeAtOnce);
     EXPECT_EQ(stream->removed(), expectedRemoved) << what;
     EXPECT_EQ(toGrid(actual), expectedRows) << what;
     return true;

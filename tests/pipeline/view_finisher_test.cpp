@@ -95,8 +95,10 @@ TEST(ViewFinisher, EveryRowAskedForIsAlreadyWhatTheWholeStepsMakeOfIt) {
             finishing.antialiasStrength = steps.softening ? 30 : -1;
             finishing.frame = steps.frame;
             ViewFinisher finisher(view, finishing);
+            RowPipeline rows(size[1]);
+            rows.add(finisher);
             for (int y = 0; y < size[1]; ++y) {
-                finisher.finishThrough(y);
+                rows.ready(0, y + 1);
                 EXPECT_EQ(test::toGrid(view)[static_cast<std::size_t>(y)],
                           expected[static_cast<std::size_t>(y)])
                     << "row " << y;
@@ -124,8 +126,10 @@ TEST(ViewFinisher, OutlinesFromAnotherPictureAndAllRowsAtOnce) {
     steps.antialiasStrength = 30;
     steps.frame = true;
     ViewFinisher finisher(view, steps);
-    finisher.finishThrough(6);
-    finisher.finishThrough(2);  // nothing left to do
+    RowPipeline rows(7);
+    rows.add(finisher);
+    rows.ready(6, 7);
+    rows.ready(0, 3);  // nothing left to do
     EXPECT_EQ(test::toGrid(view), test::toGrid(expected));
 }
 

@@ -16,19 +16,15 @@ using pipeline_detail::pixelAt;
 using pipeline_detail::packedPixel;
 
 // The bottom rows looked at to find the carried colours; more only when too few settle.
-constexpr int kBandRows[] = {64, 512};
+constexpr int kBandRows[] = {64, IsolatedRowStream::kMostBandRows};
 
 // The colours carried into row 0 of each column, as Sweep::downCarry holds them, found from the
 // last bandRows + 1 rows: a copy of them is swept with every column's carry unknown, and the
 // bottom of each column but the last must come out settled. Nothing when one does not.
 std::optional<std::vector<std::uint8_t>> settledTopCarry(
-    Bitmap& bitmap, int width, int height, int bandRows,
-    const IsolatedRowStream::PrepareRows& prepare) {
+    Bitmap& bitmap, int width, int height, int bandRows) {
     const int top = std::max(0, height - 1 - bandRows);
     const int rows = height - top;
-    if (prepare) {
-        prepare(std::max(0, top - 1), height);  // the row above carries into the band's first
-    }
     Bitmap band = Bitmap::unfilled(width, rows);
     for (int y = 0; y < rows; ++y) {
         std::memcpy(band.row(y), bitmap.row(top + y), 3 * static_cast<std::size_t>(width));
@@ -60,16 +56,14 @@ std::optional<std::vector<std::uint8_t>> settledTopCarry(
 
 }  // namespace
 
-std::unique_ptr<IsolatedRowStream> IsolatedRowStream::start(Bitmap& bitmap, int width, int height,
-                                                            PrepareRows prepare) {
+std::unique_ptr<IsolatedRowStream> IsolatedRowStream::start(Bitmap& bitmap, int width, int height) {
     if (width < 2 || height < 2) {
         return nullptr;
     }
     pipeline_detail::requirePixelArea(bitmap, width, height);
     for (const int bandRows : kBandRows) {
-        if (auto carry = settledTopCarry(bitmap, width, height, bandRows, prepare)) {
-            return std::make_unique<IsolatedRowStream>(bitmap, width, height, std::move(*carry),
-                                                       std::move(prepare));
+        if (auto carry = settledTopCarry(bitmap, width, height, bandRows)) {
+            return std::make_unique<IsolatedRowStream>(bitmap, width, height, std::move(*carry));
         }
         if (bandRows >= height - 1) {
             break;
@@ -79,10 +73,9 @@ std::unique_ptr<IsolatedRowStream> IsolatedRowStream::start(Bitmap& bitmap, int 
 }
 
 IsolatedRowStream::IsolatedRowStream(Bitmap& bitmap, int width, int height,
-                                     std::vector<std::uint8_t> topCarry, PrepareRows prepare)
+                                     std::vector<std::uint8_t> topCarry)
     : sweep_{bitmap, width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(height)),
-             std::move(topCarry)},
-      prepare_(std::move(prepare)) {
+             std::move(topCarry)} {
     strip_.first = 1;
     strip_.end = width;
     // Known carries: nothing is unsettled, and nothing is noted for a fix-up.
@@ -95,9 +88,6 @@ void IsolatedRowStream::passThrough(int lastRow) {
     const int through = std::min(lastRow, sweep_.height - 2);
     if (nextDown_ > through) {
         return;
-    }
-    if (prepare_) {
-        prepare_(0, through + 2);  // the sweep along reaches the row below
     }
     if (nextDown_ == 0 && through == sweep_.height - 2) {
         // Wanted whole at once (a file written from the bottom up): swept on every core.

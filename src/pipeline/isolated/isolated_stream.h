@@ -7,7 +7,6 @@
 // replaced). When they cannot be found out so, there is no stream and the passes run whole.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,20 +17,19 @@ namespace kamiro {
 
 class IsolatedRowStream {
   public:
-    // Rows [first, end) of the picture made ready before the passes look at them; none: all are.
-    using PrepareRows = std::function<void(int first, int end)>;
+    // The most bottom rows the carried colours are found from (the stage's look ahead).
+    static constexpr int kMostBandRows = 512;
 
     // Both passes on the first width × height pixels of bitmap, to be done by passThrough; null
     // when the picture has no pixel to replace or the carried colours cannot be found out.
-    // bitmap must stay where it is while the stream is used.
-    static std::unique_ptr<IsolatedRowStream> start(Bitmap& bitmap, int width, int height,
-                                                    PrepareRows prepare = {});
+    // bitmap must stay where it is while the stream is used. Looks at the last
+    // kMostBandRows + 2 rows.
+    static std::unique_ptr<IsolatedRowStream> start(Bitmap& bitmap, int width, int height);
 
-    IsolatedRowStream(Bitmap& bitmap, int width, int height, std::vector<std::uint8_t> topCarry,
-                      PrepareRows prepare);
+    IsolatedRowStream(Bitmap& bitmap, int width, int height, std::vector<std::uint8_t> topCarry);
 
     // Rows 0 .. lastRow as the whole passes leave them; the rows below are not looked at but
-    // for the next one. Called with growing lastRow. Asked for every row before the first, it
+    // for the next one (IsolatedStage makes rows ready before they are looked at). Called with growing lastRow. Asked for every row before the first, it
     // sweeps the picture on every core.
     void passThrough(int lastRow);
 
@@ -41,7 +39,6 @@ class IsolatedRowStream {
   private:
     pipeline_detail::Sweep sweep_;
     pipeline_detail::Strip strip_;
-    PrepareRows prepare_;
     int nextDown_ = 0;  // the next row the vertical step visits
 };
 

@@ -1,0 +1,39 @@
+#include "row_pipeline.h"
+
+#include <algorithm>
+
+namespace kamiro {
+
+RowPipeline::RowPipeline(int height) : height_(std::max(height, 0)) {}
+
+void RowPipeline::add(RowStage& stage) {
+    stages_.push_back(Step{&stage, 0, height_});
+}
+
+void RowPipeline::ready(std::size_t count, int first, int end) {
+    if (count == 0) {
+        return;  // the picture the first stage reads is ready as it is
+    }
+    const std::size_t index = count - 1;
+    Step& step = stages_[index];
+    first = std::max(first, step.top);
+    end = std::min(end, step.bottom);
+    if (first >= end) {
+        return;
+    }
+    if (!step.begun) {
+        need(index, step.stage->prologue(height_));
+        step.stage->begin();
+        step.begun = true;
+    }
+    if (end == step.bottom && first > step.top && step.stage->fromTheBottom()) {
+        need(index, step.stage->rowsNeeded(first, end));
+        step.stage->makeRows(first, end);
+        step.bottom = first;
+        return;
+    }
+    need(index, step.stage->rowsNeeded(step.top, end));
+    step.top = std::min(std::max(step.stage->makeRows(step.top, end), end), step.bottom);
+}
+
+}  // namespace kamiro

@@ -1,0 +1,122 @@
+// The run's progress events and its stop: fractions from 0 up to 1 within each stage, in the
+// plan's order, the isolated-pixel pass after each column; an observer that asks to stop gets
+// RunCancelled there, after the window's run has still finished its view.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "pipeline/run.h"
+#include "pixel_grid.h"
+
+namespace kamiro {
+namespace {
+
+constexpr RgbValue Sky = rgb(40, 120, 220);
+constexpr RgbValue Red = rgb(220, 30, 30);
+
+class ProgressObserver : public RunObserver {
+  public:
+    explicit ProgressObserver(bool eventPoints) : eventPoints_(eventPoints) {}
+    void progress(RunStage stage, double fraction) override { seen.emplace_back(stage, fraction); }
+    bool takesEventPoints() const override { return eventPoints_; }
+    // Stops at the stopAt-th question (counting from 0); never when negative.
+    bool stopRequested() override { return asked++ == stopAt; }
+
+    std::vector<std::pair<RunStage, double>> seen;
+    int stopAt = -1;
+    int asked = 0;
+
+  private:
+    bool eventPoints_;
+};
+
+// Sky with a red pixel in every other row: isolated pixels to remove, and outlines.
+test::Grid spotted(int width, int height) {
+    test::Grid grid = test::filledGrid(width, height, Sky);
+    for (int y = 1; y < height - 1; y += 2) {
+        grid[static_cast<std::size_t>(y)][static_cast<std::size_t>(y % (width - 1) + 1)] = Red;
+    }
+    return grid;
+}
+
+RunSettings everyOption() {
+    RunSettings s;
+    s.colors = 8;
+    s.mosaic = true;
+    s.tileSize = 2;
+    s.antialias = true;
+    s.solidBackground = true;
+    return s;
+}
+
+// The window's form of the run.
+int windowRun(const test::Grid& picture, RunObserver& observer) {
+    RunObjects objects;
+    objects.reducerImage = std::make_unique<IndexedImage>();
+    objects.loadedBitmap = test::toBitmap(picture);
+    Bitmap view = test::toBitmap(picture);
+    return posterize(objects, view, everyOption(), observer);
+}
+
+TEST(RunEvents, ProgressRisesFromNoneToAllWithinEachStageInThePlansOrder) {
+    const test::Grid picture = spotted(7, 9);
+    for (const bool eventPoints : {false, true}) {
+        ProgressObserver observer(eventPoints);
+        windowRun(picture, observer);
+        std::vector<RunStage> started;
+        int columns = 0;
+        for (std::size_t i = 0; i < observer.seen.size(); ++i) {
+            const auto [stage, fraction] = observer.seen[i];
+            if (fraction == 0.0) {
+                started.push_back(stage);
+                continue;
+            }
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(stage, observer.seen[i - 1].first);
+            EXPECT_GT(fraction, observer.seen[i - 1].second);
+            EXPECT_LE(fraction, 1.0);
+            columns += stage == RunStage::IsolatedPixels && fraction < 1.0;
+        }
+        EXPECT_EQ(started, (std::vector<RunStage>{RunStage::Reduce, RunStage::IsolatedPixels,
+                                                  RunStage::Background, RunStage::Mosaic,
+                                                  RunStage::Outline, RunStage::Antialias,
+                                                  RunStage::Frame}));
+        // A fraction after each of the 6 columns the vertical pass visits, the last told as all.
+        EXPECT_EQ(columns, eventPoints ? 5 : 0);
+    }
+}
+
+// Stopped at each question in turn, before each stage up to the outlines and at each event
+// point: no stage of the body starts after it, and the window's view is still framed.
+TEST(RunEvents, AStopEndsTheRunWhereItWasAskedForAndTheViewIsStillFinished) {
+    const test::Grid picture = spotted(7, 9);
+    ProgressObserver unstopped(true);
+    windowRun(picture, unstopped);
+    ASSERT_GT(unstopped.asked, 5);
+    for (int stopAt = 0; stopAt < unstopped.asked; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        ProgressObserver observer(true);
+        observer.stopAt = stopAt;
+        RunObjects objects;
+        objects.reducerImage = std::make_unique<IndexedImage>();
+        objects.loadedBitmap = test::toBitmap(picture);
+        Bitmap view = test::toBitmap(picture);
+        EXPECT_THROW(posterize(objects, view, everyOption(), observer), RunCancelled);
+        EXPECT_EQ(observer.asked, stopAt + 1);
+        const test::Grid finished = test::toGrid(view);
+        EXPECT_EQ(finished.front(), std::vector<RgbValue>(7, kBlack));
+        EXPECT_EQ(finished.back(), std::vector<RgbValue>(7, kBlack));
+
+        ProgressObserver lineObserver(false);
+        lineObserver.stopAt = std::min(stopAt, 4);  // the command line asks before 5 stages
+        EXPECT_THROW(posterize(test::toBitmap(picture), std::nullopt, everyOption(), lineObserver),
+                     RunCancelled);
+    }
+}
+
+}  // namespace
+}  // namespace kamiro
