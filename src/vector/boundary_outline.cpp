@@ -9,13 +9,6 @@ namespace kamiro::vector {
 
 namespace {
 
-int direction(const CycleCorner& from, const CycleCorner& to) {
-    if (to.x != from.x) {
-        return to.x > from.x ? 0 : 2;
-    }
-    return to.y > from.y ? 1 : 3;
-}
-
 auto leaving(const CycleCorner& from, const CycleCorner& to) {
     return std::tuple(from.y, from.x, direction(from, to));
 }

@@ -33,6 +33,14 @@ struct CycleCorner {
     bool junction;
 };
 
+// The direction of the straight step from one corner to the next, numbered as a crack's.
+inline int direction(const CycleCorner& from, const CycleCorner& to) {
+    if (to.x != from.x) {
+        return to.x > from.x ? 0 : 2;
+    }
+    return to.y > from.y ? 1 : 3;
+}
+
 class BoundaryWalk {
   public:
     explicit BoundaryWalk(const Bitmap& poster);

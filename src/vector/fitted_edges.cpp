@@ -6,13 +6,6 @@ namespace kamiro::vector {
 
 namespace {
 
-int direction(const CycleCorner& from, const CycleCorner& to) {
-    if (to.x != from.x) {
-        return to.x > from.x ? 0 : 2;
-    }
-    return to.y > from.y ? 1 : 3;
-}
-
 // Offsets from a corner to the pixel on the left of a crack leaving it, per direction: across the
 // boundary from the face, which lies on its right.
 constexpr int kLeftX[4] = {0, 0, -1, -1};
