@@ -63,7 +63,7 @@ FinishingSteps FinishingPlan::softening() const {
     FinishingSteps steps;
     steps.antialiasStrength = antialias ? kAntialiasStrength : -1;
     steps.frame = frame.has_value();
-    steps.outlineColor = frame.value_or(kBlack);
+    steps.frameColor = frame;
     return steps;
 }
 
@@ -72,7 +72,7 @@ FinishingSteps FinishingPlan::all(const Bitmap& poster) const {
     const FinishingSteps after = softening();
     steps.antialiasStrength = after.antialiasStrength;
     steps.frame = after.frame;
-    steps.frameColor = after.outlineColor;
+    steps.frameColor = after.frameColor;
     return steps;
 }
 
