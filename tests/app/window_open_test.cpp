@@ -40,6 +40,30 @@ class OpenTest : public WindowTest {
         return fileBytes(target + ".png");
     }
 
+    // A 30 x 20 picture opened and posterized, and what the window then shows.
+    struct ShownPoster {
+        std::string file;
+        Bitmap poster;
+        QString status;
+        const RunObjects* objects;
+    };
+    ShownPoster posterOnScreen() {
+        const std::string good = writePng("good.png", 30, 20);
+        open(good);
+        click("Button2");
+        return {good, window->viewBitmap().clone(), window->statusText(), window->runObjects()};
+    }
+    // The window still shows that poster, ready to posterize and save it again.
+    void expectStillShown(const ShownPoster& shown) {
+        EXPECT_EQ(window->currentFile(), shown.file);
+        EXPECT_EQ(window->runObjects(), shown.objects);
+        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), shown.poster));
+        EXPECT_EQ(window->statusText(), shown.status);
+        EXPECT_TRUE(enabled("Button2"));
+        EXPECT_TRUE(enabled("Button3"));
+        EXPECT_EQ(find("Image1")->size(), QSize(30, 20));
+    }
+
     TempFolder folder;
 };
 
@@ -179,12 +203,8 @@ TEST_F(OpenTest, CurrentPictureKeepsItsObjectsUntilTheChosenOneHasLoaded) {
 }
 
 TEST_F(OpenTest, UnreadableFileIsReportedAndTheCurrentWorkStays) {
-    const std::string good = writePng("good.png", 30, 20);
-    open(good);
-    click("Button2");
-    const Bitmap poster = window->viewBitmap().clone();
-    const QString status = window->statusText();
-    const RunObjects* objects = window->runObjects();
+    const ShownPoster before = posterOnScreen();
+    const std::string& good = before.file;
 
     const std::string broken = folder.file("broken.png");
     writeText(broken, "not a picture at all");
@@ -197,15 +217,9 @@ TEST_F(OpenTest, UnreadableFileIsReportedAndTheCurrentWorkStays) {
         ASSERT_EQ(script.errors.size(), 1u);
         const QString name = QString::fromStdString(fileNamePart(bad));
         EXPECT_TRUE(script.errors[0].contains(name)) << script.errors[0].toStdString();
-        EXPECT_EQ(window->currentFile(), good);
-        EXPECT_EQ(window->runObjects(), objects);
-        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), poster));
-        EXPECT_EQ(window->statusText(), status);
-        EXPECT_TRUE(enabled("Button2"));
-        EXPECT_TRUE(enabled("Button3"));
+        expectStillShown(before);
         EXPECT_FALSE(shown("GroupBox7"));
         EXPECT_EQ(find<PictureView>("Image1")->fit(), PictureFit::OwnSize);
-        EXPECT_EQ(find("Image1")->size(), QSize(30, 20));
     }
     // The previous result is still what Save writes, and Save still proposes its picture's name.
     EXPECT_EQ(savedBytes(), encodePng(referenceRun(good, RunSettings())));
@@ -226,12 +240,8 @@ TEST_F(OpenTest, CraftedFileIsRefusedInOneLineAndThePictureStays) {
     if (crafted.empty()) {
         GTEST_SKIP() << "no crafted HEIF files (they need heif-enc, avifenc and ImageMagick)";
     }
-    const std::string good = writePng("good.png", 30, 20);
-    open(good);
-    click("Button2");
-    const Bitmap poster = window->viewBitmap().clone();
-    const QString status = window->statusText();
-    const RunObjects* objects = window->runObjects();
+    const ShownPoster before = posterOnScreen();
+    const std::string& good = before.file;
     for (const auto& [name, reason] : crafted) {
         SCOPED_TRACE(name);
         const std::string path = std::string(KAMIRO_HOSTILE_HEIF_DIR) + "/" + name;
@@ -241,13 +251,7 @@ TEST_F(OpenTest, CraftedFileIsRefusedInOneLineAndThePictureStays) {
         const std::string message = script.errors[0].toStdString();
         EXPECT_EQ(message.rfind("Cannot read \"" + path + "\": " + reason, 0), 0u) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-        EXPECT_EQ(window->currentFile(), good);
-        EXPECT_EQ(window->runObjects(), objects);
-        EXPECT_TRUE(sameBitmaps(window->viewBitmap(), poster));
-        EXPECT_EQ(window->statusText(), status);
-        EXPECT_TRUE(enabled("Button2"));
-        EXPECT_TRUE(enabled("Button3"));
-        EXPECT_EQ(find("Image1")->size(), QSize(30, 20));
+        expectStillShown(before);
         // Nothing of the window's own is left open over it.
         for (const QWidget* top : QApplication::topLevelWidgets()) {
             EXPECT_TRUE(top == window.get() || !top->isVisible() || !top->isModal())
