@@ -84,19 +84,17 @@ FinishingSteps FinishingPlan::all(const Bitmap& poster) const {
 PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> laterReduction,
                             const RunSettings& s, const FinishingPlan& plan,
                             RunObserver& observer) {
-    const auto told = [&observer](RunStage stage) {
-        return [&observer, stage](double part) { observer.progress(stage, part); };
-    };
     auto owned = std::make_unique<PosterRows::State>(std::move(result));
     PosterRows::State& state = *owned;
     state.removed = plan.removedPixels;
     if (laterReduction) {
         state.reduction.emplace(state.view, std::move(laterReduction),
                                 s.greyscaleEnabled && s.greyscaleChecked);
-        state.rows.add(*state.reduction, told(RunStage::Reduce));
+        state.rows.add(*state.reduction, progressTo(observer, RunStage::Reduce));
     }
     if (plan.isolatedLater) {
-        state.rows.add(state.isolated.emplace(state.view), told(RunStage::IsolatedPixels));
+        state.rows.add(state.isolated.emplace(state.view),
+                       progressTo(observer, RunStage::IsolatedPixels));
     }
     state.finisher.emplace(state.view, plan.all(state.view));
     state.finisher->addTo(state.rows, progressTo(observer));

@@ -88,6 +88,9 @@ inline void planViewStages(RunSettings& s, RunObserver& observer, FinishingPlan&
 inline StageProgress progressTo(RunObserver& observer) {
     return [&observer](RunStage stage, double part) { observer.progress(stage, part); };
 }
+inline RowPipeline::Progress progressTo(RunObserver& observer, RunStage stage) {
+    return [&observer, stage](double part) { observer.progress(stage, part); };
+}
 
 // The picture's transparency mark, taken before the run moves or changes its bitmaps.
 struct PictureMark {
