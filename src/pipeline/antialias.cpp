@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "pixel_area.h"
-#include "platform/errors.h"
+#include "row_pipeline.h"
+#include "soften_stage.h"
 
 namespace kamiro {
 
@@ -95,20 +96,12 @@ std::uint8_t pulledChannel(int p, int n, int strength) {
     return static_cast<std::uint8_t>(value);
 }
 
+// Every row of the softening pulled, with no frame after it: the view is softened whole.
 void antialias(Bitmap& view, int width, int height, int strength) {
-    if (strength < 0) {
-        throw EInvalidGraphicOperation("Antialiasing strength must not be negative");
-    }
-    pipeline_detail::requirePixelArea(view, width > 1 ? width : 0, height);
-    if (width <= 1 || height <= 0) {
-        return;  // column 0 is never a centre
-    }
-    const pipeline_detail::PullTable table(strength);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* above = view.row(y >= 1 ? y - 1 : height - 1);
-        std::uint8_t* below = view.row(y <= height - 2 ? y + 1 : 0);
-        pipeline_detail::antialiasRow(view.row(y), above, below, width, table);
-    }
+    SoftenStage stage(view, width, height, strength, false);
+    RowPipeline rows(height);
+    rows.add(stage);
+    rows.ready(0, height);
 }
 
 }  // namespace kamiro

@@ -62,6 +62,11 @@ FinishingSteps FinishingPlan::drawing(const Bitmap& result) const {
 FinishingSteps FinishingPlan::softening() const {
     FinishingSteps steps;
     steps.antialiasStrength = antialias ? kAntialiasStrength : -1;
+    return steps;
+}
+
+FinishingSteps FinishingPlan::framing() const {
+    FinishingSteps steps;
     steps.frame = frame.has_value();
     steps.frameColor = frame;
     return steps;
@@ -69,27 +74,30 @@ FinishingSteps FinishingPlan::softening() const {
 
 FinishingSteps FinishingPlan::all(const Bitmap& poster) const {
     FinishingSteps steps = drawing(poster);
-    const FinishingSteps after = softening();
-    steps.antialiasStrength = after.antialiasStrength;
-    steps.frame = after.frame;
-    steps.frameColor = after.frameColor;
+    steps.antialiasStrength = softening().antialiasStrength;
+    const FinishingSteps last = framing();
+    steps.frame = last.frame;
+    steps.frameColor = last.frameColor;
     return steps;
 }
 
 PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> laterReduction,
-                            const RunSettings& s, const FinishingPlan& plan) {
+                            const RunSettings& s, const FinishingPlan& plan,
+                            RunObserver& observer) {
     auto owned = std::make_unique<PosterRows::State>(std::move(result));
     PosterRows::State& state = *owned;
     state.removed = plan.removedPixels;
     if (laterReduction) {
         state.reduction.emplace(state.view, std::move(laterReduction),
                                 s.greyscaleEnabled && s.greyscaleChecked);
-        state.rows.add(*state.reduction);
+        state.rows.add(*state.reduction, progressTo(observer, RunStage::Reduce));
     }
     if (plan.isolatedLater) {
-        state.rows.add(state.isolated.emplace(state.view));
+        state.rows.add(state.isolated.emplace(state.view),
+                       progressTo(observer, RunStage::IsolatedPixels));
     }
-    state.rows.add(state.finisher.emplace(state.view, plan.all(state.view)));
+    state.finisher.emplace(state.view, plan.all(state.view));
+    state.finisher->addTo(state.rows, progressTo(observer));
     return PosterRows(std::move(owned));
 }
 

@@ -6,8 +6,8 @@ namespace kamiro {
 
 RowPipeline::RowPipeline(int height) : height_(std::max(height, 0)) {}
 
-void RowPipeline::add(RowStage& stage) {
-    stages_.push_back(Step{&stage, 0, height_});
+void RowPipeline::add(RowStage& stage, Progress progress) {
+    stages_.push_back(Step{&stage, std::move(progress), 0, height_, 1});
 }
 
 void RowPipeline::ready(std::size_t count, int first, int end) {
@@ -27,13 +27,29 @@ void RowPipeline::ready(std::size_t count, int first, int end) {
         step.begun = true;
     }
     if (end == step.bottom && first > step.top && step.stage->fromTheBottom()) {
+        need(index, step.stage->bottomRowsNeeded(first, end));
         need(index, step.stage->rowsNeeded(first, end));
-        step.stage->makeRows(first, end);
+        step.stage->makeBottomRows(first, end);
         step.bottom = first;
+    } else {
+        need(index, step.stage->bottomRowsNeeded(step.top, end));
+        need(index, step.stage->rowsNeeded(step.top, end));
+        step.top = std::min(std::max(step.stage->makeRows(step.top, end), end), step.bottom);
+    }
+    tell(step);
+}
+
+void RowPipeline::tell(Step& step) const {
+    const int made = step.top + height_ - step.bottom;
+    if (!step.progress || made < step.nextTold) {
         return;
     }
-    need(index, step.stage->rowsNeeded(step.top, end));
-    step.top = std::min(std::max(step.stage->makeRows(step.top, end), end), step.bottom);
+    step.progress(static_cast<double>(made) / height_);
+    // Past the height once all rows are told: told once.
+    step.nextTold = made + std::max(height_ / kProgressSteps, 1);
+    if (made < height_) {
+        step.nextTold = std::min(step.nextTold, height_);
+    }
 }
 
 }  // namespace kamiro

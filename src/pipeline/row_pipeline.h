@@ -4,6 +4,7 @@
 // alone keeps which rows of each stage are ready, and makes each row of a stage once.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace kamiro {
@@ -24,19 +25,32 @@ class RowStage {
     virtual void begin() {}
     // The rows of the stage before that rows [first, end) of this one are made from.
     virtual RowSpan rowsNeeded(int first, int end) const = 0;
+    // Rows at the bottom of the stage before that rows [first, end) need as well, made ahead of
+    // the rows rowsNeeded names (a stage that wraps round from its top row to its bottom one).
+    // Unless the stage before makes rows from the bottom, the rows above them are made too.
+    virtual RowSpan bottomRowsNeeded(int /*first*/, int /*end*/) const { return {}; }
     // Makes rows [first, end), which were not made before, with the rows they need ready; may
     // make the rows below as well. Returns the end of the rows now made.
     virtual int makeRows(int first, int end) = 0;
     // Whether rows may be made from the bottom up as well as from the top down.
     virtual bool fromTheBottom() const { return false; }
+    // Makes rows [first, end) from the bottom up: rows [end, height) are made, the rows above
+    // first are not. Only for a stage that makes rows from the bottom.
+    virtual void makeBottomRows(int first, int end) { makeRows(first, end); }
 };
 
 class RowPipeline {
   public:
+    // The part of a stage's rows made so far, (0, 1], told as its rows are made: after every
+    // 1/kProgressSteps of them or more, and once all are made.
+    using Progress = std::function<void(double part)>;
+    static constexpr int kProgressSteps = 64;
+
     explicit RowPipeline(int height);
 
-    // A stage after the ones added so far; it must outlive the pipeline.
-    void add(RowStage& stage);
+    // A stage after the ones added so far; it must outlive the pipeline. progress, if any, is
+    // told on the calling thread.
+    void add(RowStage& stage, Progress progress = {});
     bool empty() const { return stages_.empty(); }
 
     // Rows [first, end) of the last stage ready, and what they need of the stages before.
@@ -47,14 +61,17 @@ class RowPipeline {
   private:
     struct Step {
         RowStage* stage;
+        Progress progress;
         int top = 0;     // rows [0, top) are ready
         int bottom;      // so are rows [bottom, height)
+        int nextTold;    // progress is told once this many rows are ready
         bool begun = false;
     };
 
     // Rows [first, end) of the stages before stage index `before` ready.
     void ready(std::size_t before, int first, int end);
     void need(std::size_t index, RowSpan span) { ready(index, span.first, span.end); }
+    void tell(Step& step) const;
 
     int height_;
     std::vector<Step> stages_;

@@ -15,14 +15,17 @@ namespace {
 using namespace pipeline_detail;
 
 // Every row of the result pulled through the plan's background and outlines, then drawn into
-// the view, whose every row is pulled through the softening and frame.
+// the view, whose every row is pulled through the softening, then through the frame: each stage
+// is done before the next starts.
 void finishView(RunObjects& objects, Bitmap& view, RunSettings& s, RunObserver& observer,
                 FinishingPlan& plan, PictureMark picture) {
     Bitmap& result = objects.resultBitmap;
-    ViewFinisher(result, plan.drawing(result)).finishAll();
+    ViewFinisher(result, plan.drawing(result)).finishAll(progressTo(observer));
     drawBitmap(view, result, 0, 0);
-    planViewStages(s, observer, plan);
-    ViewFinisher(view, plan.softening()).finishAll();
+    planSoftening(s, observer, plan);
+    ViewFinisher(view, plan.softening()).finishAll(progressTo(observer));
+    planFrame(s, observer, plan);
+    ViewFinisher(view, plan.framing()).finishAll(progressTo(observer));
     picture.markView(view, s);
 }
 
@@ -69,7 +72,7 @@ PosterRows posterize(Bitmap loaded, std::optional<QuantizedAhead> learned, RunSe
     planViewStages(settings, observer, plan);
     Bitmap poster = std::move(objects.resultBitmap);
     picture.markView(poster, settings);
-    return rowsLeftToFinish(std::move(poster), std::move(reduction), settings, plan);
+    return rowsLeftToFinish(std::move(poster), std::move(reduction), settings, plan, observer);
 }
 
 }  // namespace kamiro

@@ -59,10 +59,17 @@ class RunObserver {
     virtual void settingsNow(RunSettings& /*settings*/) {}
     // A stage is about to work on the picture (only the stages the settings ask for).
     virtual void stageStarts(RunStage /*stage*/) {}
-    // How far the run is: the stage and the part of it done, 0 where it starts; 1 where the
-    // run's body has done it (a stage left to the rows, or done by the finishing steps, is done
-    // as the rows are pulled); between, after each column of the vertical isolated-pixel pass for
-    // an observer that takes event points.
+    // How far the run is: the stage and the part of it done, rising from 0 where it starts to 1.
+    // A stage the run's body does whole (the reduction, isolated pixels, mosaic) is told 1 where
+    // it has done it, the isolated-pixel pass also after each column of its vertical pass for an
+    // observer that takes event points. A stage done as its rows are made (background and
+    // outlines, softening, frame; on the command line also the reduction and isolated pixels
+    // left to the rows) is told on the thread that pulls the rows, after every 1/64 of them or
+    // more and once all are made. The background drawn with outlines is told with them, as the
+    // outlines' part (its own stays at 0).
+    // The window's run makes every row of each of these before the next starts (the
+    // background's after the mosaic, which it is drawn over); on the command line every stage
+    // has started before a writer pulls the first row, and their parts come interleaved.
     virtual void progress(RunStage /*stage*/, double /*fraction*/) {}
     // Asked before each stage up to the outlines starts and at each event point: true stops the
     // run there, which then throws RunCancelled (the window's run still finishes its view first,
@@ -142,7 +149,8 @@ class PosterRows {
 // and frame (and, for a picture whose palette was learned while it was read, the reduction and
 // isolated-pixel removal) are left to the rows as they are pulled. learned is what a quantizer
 // learned of the picture while it was read. The rows come out as the window's run gives its
-// view; the events are the same. An exception passes on.
+// view; the events are the same, the progress of the stages left to the rows told as they are
+// pulled: observer must outlive the PosterRows. An exception passes on.
 PosterRows posterize(Bitmap picture, std::optional<QuantizedAhead> learned, RunSettings settings,
                      RunObserver& observer);
 

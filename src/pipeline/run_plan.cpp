@@ -101,12 +101,15 @@ void runPixelStages(Bitmap& result, RunSettings& s, RunObserver& observer, bool 
 
 }  // namespace
 
-void planViewStages(RunSettings& s, RunObserver& observer, FinishingPlan& plan) {
+void planSoftening(RunSettings& s, RunObserver& observer, FinishingPlan& plan) {
     observer.settingsNow(s);
     if (s.antialias) {
         announceStage(observer, RunStage::Antialias);
         plan.antialias = true;
     }
+}
+
+void planFrame(RunSettings& s, RunObserver& observer, FinishingPlan& plan) {
     observer.settingsNow(s);
     if (!s.noOutline) {
         announceStage(observer, RunStage::Frame);

@@ -63,8 +63,9 @@ struct FinishingPlan {
 
     // The steps that stay in the run's result: the background and outlines.
     FinishingSteps drawing(const Bitmap& result) const;
-    // The steps after those, on the view: softening and frame.
+    // The steps after those, on the view, one after the other: softening, then frame.
     FinishingSteps softening() const;
+    FinishingSteps framing() const;
     // All of them on one bitmap.
     FinishingSteps all(const Bitmap& poster) const;
 };
@@ -76,7 +77,20 @@ std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunOb
                                       bool rowsLater, FinishingPlan& plan);
 
 // The stages on the view, softening and frame, which also follow a failed body.
-void planViewStages(RunSettings& s, RunObserver& observer, FinishingPlan& plan);
+void planSoftening(RunSettings& s, RunObserver& observer, FinishingPlan& plan);
+void planFrame(RunSettings& s, RunObserver& observer, FinishingPlan& plan);
+inline void planViewStages(RunSettings& s, RunObserver& observer, FinishingPlan& plan) {
+    planSoftening(s, observer, plan);
+    planFrame(s, observer, plan);
+}
+
+// The progress of the stages left to the rows, told to observer.
+inline StageProgress progressTo(RunObserver& observer) {
+    return [&observer](RunStage stage, double part) { observer.progress(stage, part); };
+}
+inline RowPipeline::Progress progressTo(RunObserver& observer, RunStage stage) {
+    return [&observer, stage](double part) { observer.progress(stage, part); };
+}
 
 // The picture's transparency mark, taken before the run moves or changes its bitmaps.
 struct PictureMark {
@@ -92,8 +106,9 @@ struct PictureMark {
 
 // The rows left to be finished as they are pulled: result becomes the poster, and the plan's
 // steps are done row by row; so are the reduction (when given) and the isolated-pixel removal
-// when the stages left it.
+// when the stages left it. Their progress goes to observer, which must outlive the rows.
 PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> reduction,
-                            const RunSettings& settings, const FinishingPlan& plan);
+                            const RunSettings& settings, const FinishingPlan& plan,
+                            RunObserver& observer);
 
 }  // namespace kamiro::pipeline_detail

@@ -1,18 +1,21 @@
 #pragma once
 // The run's last steps on the view: the solid background, outlines, softening and the frame,
-// done row by row from the top (after whatever the run left to be done on each row first), so
-// that a writer can take each row as soon as it is final while the rows below are still being
-// worked on. The rows come out as the whole steps give them one after the other. This is the
-// only form of these steps: the window pulls every row at once, and drawOutline is the outline
-// step alone with every row pulled.
+// as three stages of the rows (draw_stage.h, soften_stage.h, frame_stage.h), so that a writer
+// can take each row as soon as it is final while the rows below are still being worked on. The
+// rows come out as the whole steps give them one after the other. This is the only form of these
+// steps: the window pulls every row at once, and drawOutline is the outline step alone with
+// every row pulled.
 
+#include <functional>
 #include <optional>
-#include <vector>
 
-#include "antialias.h"
+#include "draw_stage.h"
+#include "frame_stage.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "row_pipeline.h"
+#include "run.h"
+#include "soften_stage.h"
 
 namespace kamiro {
 
@@ -31,51 +34,30 @@ struct FinishingSteps {
     std::optional<RgbValue> frameColor;  // the outline colour unless set
 };
 
-// A stage of the rows (row_pipeline.h) after whatever the run left to be done on each row first,
-// or, with finishAll, the steps on a whole view.
-class ViewFinisher final : public RowStage {
+// The part of a run stage's rows made so far, told as the rows are made.
+using StageProgress = std::function<void(RunStage stage, double part)>;
+
+// The stages of the steps asked for, chained after whatever the run left to be done on each row
+// first. The drawing tells its progress as the outlines' (as the background's without them).
+class ViewFinisher {
   public:
     // Refuses what drawOutline and antialias refuse, and a background over a separate outline
     // source, before any change.
     ViewFinisher(Bitmap& view, const FinishingSteps& steps);
+    ViewFinisher(const ViewFinisher&) = delete;
+    ViewFinisher& operator=(const ViewFinisher&) = delete;
 
-    // Rows [first, end) of the view as the background, drawOutline, antialias and frameRect in
-    // turn leave them, the rows above being made. Many rows asked for at once are drawn in bands
-    // on the cores.
-    int makeRows(int first, int end) override;
-    RowSpan rowsNeeded(int first, int end) const override;
+    // The stages after those rows already has; this finisher must outlive rows.
+    void addTo(RowPipeline& rows, const StageProgress& progress = {});
     // Every row of a view that is ready as it is.
-    void finishAll() {
-        if (height_ > 0) {
-            makeRows(0, height_);
-        }
-    }
+    void finishAll(const StageProgress& progress = {});
 
   private:
-    bool softens() const { return table_.has_value(); }
-    void finishWhole();
-    void makeFinal(int row);
-    void softenThrough(int centreRow);
-    void drawThrough(int row);
-    void drawRows(int first, int end);
-    const std::uint8_t* rowBelowAsItWas(int row) const;
-    void drawRow(int row, std::vector<std::uint8_t>& asItWas, const std::uint8_t* below);
-    void drawLastRowFirst();
-    void fillRow(int row);
-    void frameRow(int row);
-    RgbValue frameColor() const { return steps_.frameColor.value_or(steps_.outlineColor); }
-
     Bitmap& view_;
-    FinishingSteps steps_;
-    int width_;
-    int height_;
-    bool rowByRow_;
-    std::optional<pipeline_detail::PullTable> table_;
-    int drawnRows_ = 0;  // rows with their background and outlines
-    int softenedRows_ = 0;
-    bool lastRowDrawn_ = false;
-    std::vector<std::uint8_t> rowAsItWas_;
-    std::vector<std::uint8_t> lastRowAsItWas_;
+    std::optional<DrawStage> draw_;
+    RunStage drawnAs_ = RunStage::Outline;
+    std::optional<SoftenStage> soften_;
+    std::optional<FrameStage> frame_;
 };
 
 }  // namespace kamiro

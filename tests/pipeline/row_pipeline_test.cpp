@@ -116,3 +116,111 @@ TEST(RowPipeline, RowsMadeBeyondThoseAskedForAreNotAskedForAgain) {
 
 }  // namespace
 }  // namespace kamiro
+
+namespace kamiro {
+namespace {
+
+using Asks = std::vector<std::pair<int, int>>;
+
+// A stage whose top rows also need the bottom row of the stage before, as a softening that
+// wraps round does.
+class WrappingStage final : public RowStage {
+  public:
+    explicit WrappingStage(const std::vector<int>& before) : before_(before) {}
+    RowSpan rowsNeeded(int first, int end) const override {
+        return {std::max(first - 1, 0), std::min(end + 1, kHeight)};
+    }
+    RowSpan bottomRowsNeeded(int first, int /*end*/) const override {
+        return first == 0 ? RowSpan{kHeight - 1, kHeight} : RowSpan{};
+    }
+    int makeRows(int first, int end) override {
+        EXPECT_EQ(before_.back(), 1) << "the bottom row before rows " << first << ".." << end;
+        return end;
+    }
+
+  private:
+    const std::vector<int>& before_;
+};
+
+// A stage that notes the rows it made, and which of them from the bottom.
+class TwoEndedStage final : public RowStage {
+  public:
+    explicit TwoEndedStage(bool fromTheBottom) : fromTheBottom_(fromTheBottom) {}
+    RowSpan rowsNeeded(int /*first*/, int /*end*/) const override { return {}; }
+    int makeRows(int first, int end) override {
+        for (int y = first; y < end; ++y) {
+            ++made[static_cast<std::size_t>(y)];
+        }
+        return end;
+    }
+    bool fromTheBottom() const override { return fromTheBottom_; }
+    void makeBottomRows(int first, int end) override {
+        bottomAsks.emplace_back(first, end);
+        makeRows(first, end);
+    }
+
+    std::vector<int> made = std::vector<int>(kHeight, 0);
+    std::vector<std::pair<int, int>> bottomAsks;
+
+  private:
+    bool fromTheBottom_;
+};
+
+TEST(RowPipeline, TheBottomRowsAStageWrapsToAreMadeAheadOfItsTopRows) {
+    for (const bool fromTheBottom : {true, false}) {
+        SCOPED_TRACE(fromTheBottom);
+        TwoEndedStage before(fromTheBottom);
+        WrappingStage wrapping(before.made);
+        RowPipeline rows(kHeight);
+        rows.add(before);
+        rows.add(wrapping);
+        rows.ready(0, 1);
+        // A stage that makes rows from the bottom makes the bottom row alone; any other the
+        // rows above it too.
+        const std::vector<int> alone{1, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+        EXPECT_EQ(before.made, fromTheBottom ? alone : std::vector<int>(kHeight, 1));
+        EXPECT_EQ(before.bottomAsks, fromTheBottom ? Asks({{kHeight - 1, kHeight}}) : Asks());
+        rows.ready(0, kHeight);
+        EXPECT_EQ(before.made, std::vector<int>(kHeight, 1));
+    }
+}
+
+// Progress is told on a stage's own rows, those from the bottom included: rising, ending at 1
+// once, and not for every row of a tall picture pulled row by row.
+TEST(RowPipeline, ProgressRisesWithTheRowsMadeAndEndsAtAllOnce) {
+    static constexpr int kTall = 1000;
+    struct Plain final : RowStage {
+        RowSpan rowsNeeded(int /*first*/, int /*end*/) const override { return {}; }
+        int makeRows(int /*first*/, int end) override { return end; }
+        bool fromTheBottom() const override { return true; }
+    };
+    const Asks rowByRow = [] {
+        Asks asks{{kTall - 100, kTall}};  // the bottom tenth first
+        for (int y = 0; y < kTall; ++y) {
+            asks.emplace_back(0, y + 1);
+        }
+        return asks;
+    }();
+    for (const Asks& asks : {rowByRow, Asks{{0, kTall}}, Asks{{0, 1}, {0, kTall}}}) {
+        Plain stage;
+        std::vector<double> told;
+        RowPipeline rows(kTall);
+        rows.add(stage, [&told](double part) { told.push_back(part); });
+        for (const auto& [first, end] : asks) {
+            rows.ready(first, end);
+        }
+        ASSERT_FALSE(told.empty());
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end());
+        EXPECT_GT(told.front(), 0.0);
+        EXPECT_EQ(told.back(), 1.0);
+        EXPECT_LE(told.size(), static_cast<std::size_t>(RowPipeline::kProgressSteps) + 2);
+        if (asks.size() > 2) {
+            EXPECT_DOUBLE_EQ(told.front(), 0.1);  // the bottom rows count
+            EXPECT_GT(told.size(), 10u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kamiro

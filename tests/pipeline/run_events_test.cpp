@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "colour/palette_ahead.h"
 #include "pipeline/run.h"
 #include "pixel_grid.h"
 
@@ -87,6 +89,94 @@ TEST(RunEvents, ProgressRisesFromNoneToAllWithinEachStageInThePlansOrder) {
                                                   RunStage::Frame}));
         // A fraction after each of the 6 columns the vertical pass visits, the last told as all.
         EXPECT_EQ(columns, eventPoints ? 5 : 0);
+    }
+}
+
+// The parts told of each stage in turn, by stage.
+std::map<RunStage, std::vector<double>> partsByStage(
+    const std::vector<std::pair<RunStage, double>>& seen) {
+    std::map<RunStage, std::vector<double>> parts;
+    for (const auto& [stage, part] : seen) {
+        parts[stage].push_back(part);
+    }
+    return parts;
+}
+
+// The command line's run, its rows pulled one at a time by a writer: the stages done as rows
+// are made tell nothing but their start until rows are pulled, then rising parts up to 1, for
+// a tall picture not for every row. The background drawn with outlines is told as them.
+TEST(RunEvents, StagesLeftToTheRowsTellTheirPartAsTheRowsArePulled) {
+    struct Case {
+        const char* what;
+        RunSettings settings;
+        bool learned;
+        std::vector<RunStage> byRows;
+    };
+    RunSettings plain;
+    RunSettings softenedUnframed;
+    softenedUnframed.noOutline = true;
+    softenedUnframed.antialias = true;
+    RunSettings backgroundAlone = softenedUnframed;
+    backgroundAlone.antialias = false;
+    backgroundAlone.solidBackground = true;
+    backgroundAlone.mosaic = true;
+    using S = RunStage;
+    const Case cases[] = {
+        {"every option", everyOption(), false, {S::Outline, S::Antialias, S::Frame}},
+        {"defaults", plain, false, {S::IsolatedPixels, S::Outline, S::Frame}},
+        {"defaults, learned while read", plain, true,
+         {S::Reduce, S::IsolatedPixels, S::Outline, S::Frame}},
+        {"softened, no outline", softenedUnframed, true,
+         {S::Reduce, S::IsolatedPixels, S::Antialias}},
+        {"background alone", backgroundAlone, false, {S::Background}},
+    };
+    const int height = 300;
+    const test::Grid picture = spotted(9, height);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgressObserver observer(false);
+        Bitmap own = test::toBitmap(picture);
+        std::optional<QuantizedAhead> learned;
+        if (c.learned) {
+            PaletteAhead ahead(quantizedPaletteSize(c.settings.colors));
+            ahead.rowsReady(own, own.height());
+            ahead.pictureEnds(own, true);
+            learned = ahead.learnedOf(own);
+            ASSERT_TRUE(learned.has_value());
+        }
+        PosterRows poster = posterize(std::move(own), std::move(learned), c.settings, observer);
+        const auto before = partsByStage(observer.seen);
+        for (const RunStage stage : c.byRows) {
+            EXPECT_EQ(before.at(stage), std::vector<double>{0.0}) << static_cast<int>(stage);
+        }
+        observer.seen.clear();
+        for (int y = 0; y < height; ++y) {
+            poster.finishThrough(y);
+        }
+        const auto pulled = partsByStage(observer.seen);
+        std::vector<RunStage> told;
+        for (const auto& [stage, parts] : pulled) {
+            SCOPED_TRACE(static_cast<int>(stage));
+            told.push_back(stage);
+            EXPECT_TRUE(std::is_sorted(parts.begin(), parts.end()));
+            EXPECT_EQ(std::adjacent_find(parts.begin(), parts.end()), parts.end());
+            EXPECT_GT(parts.front(), 0.0);
+            EXPECT_EQ(parts.back(), 1.0);
+            EXPECT_LT(parts.size(), static_cast<std::size_t>(height / 2));
+        }
+        EXPECT_EQ(told, c.byRows);
+
+        // The window's run ends the same stages at 1.
+        ProgressObserver window(true);
+        RunObjects objects;
+        objects.reducerImage = std::make_unique<IndexedImage>();
+        objects.loadedBitmap = test::toBitmap(picture);
+        Bitmap view = test::toBitmap(picture);
+        posterize(objects, view, c.settings, window);
+        const auto windowParts = partsByStage(window.seen);
+        for (const RunStage stage : c.byRows) {
+            EXPECT_EQ(windowParts.at(stage).back(), 1.0) << static_cast<int>(stage);
+        }
     }
 }
 

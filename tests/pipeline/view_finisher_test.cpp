@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "pipeline/antialias.h"
 #include "pipeline/mosaic.h"
@@ -11,6 +13,7 @@
 #include "pixel_grid.h"
 #include "platform/draw.h"
 #include "platform/errors.h"
+#include "platform/row_bands.h"
 
 namespace kamiro {
 namespace {
@@ -96,7 +99,7 @@ TEST(ViewFinisher, EveryRowAskedForIsAlreadyWhatTheWholeStepsMakeOfIt) {
             finishing.frame = steps.frame;
             ViewFinisher finisher(view, finishing);
             RowPipeline rows(size[1]);
-            rows.add(finisher);
+            finisher.addTo(rows);
             for (int y = 0; y < size[1]; ++y) {
                 rows.ready(0, y + 1);
                 EXPECT_EQ(test::toGrid(view)[static_cast<std::size_t>(y)],
@@ -127,10 +130,112 @@ TEST(ViewFinisher, OutlinesFromAnotherPictureAndAllRowsAtOnce) {
     steps.frame = true;
     ViewFinisher finisher(view, steps);
     RowPipeline rows(7);
-    rows.add(finisher);
+    finisher.addTo(rows);
     rows.ready(6, 7);
     rows.ready(0, 3);  // nothing left to do
     EXPECT_EQ(test::toGrid(view), test::toGrid(expected));
+}
+
+// The steps of one case on a view, as FinishingSteps.
+FinishingSteps finishingOf(const Steps& steps, Bitmap& view) {
+    FinishingSteps finishing;
+    finishing.background = steps.background ? std::optional(kBackground) : std::nullopt;
+    finishing.tileSize = steps.tileSize;
+    finishing.outlineSource = steps.outline ? &view : nullptr;
+    finishing.outlineColor = kOutline;
+    finishing.antialiasStrength = steps.softening ? 30 : -1;
+    finishing.frame = steps.frame;
+    return finishing;
+}
+
+using Asks = std::vector<std::pair<int, int>>;
+
+// Ways of asking for the rows of a picture of the given height: from the top one by one, three
+// at a time, all at once, the bottom row first, and the bottom half first then the top.
+std::vector<Asks> askOrders(int height) {
+    Asks oneByOne;
+    Asks byThree;
+    for (int y = 0; y < height; ++y) {
+        oneByOne.emplace_back(0, y + 1);
+    }
+    for (int y = 0; y < height; y += 3) {
+        byThree.emplace_back(y, std::min(y + 3, height));
+    }
+    return {oneByOne, byThree, {{0, height}}, {{height - 1, height}, {0, height}},
+            {{height / 2, height}, {0, 1}, {0, height}}};
+}
+
+// The stages of the finishing steps chained in every combination, asked for their rows in
+// several orders and split into bands on several cores: the rows asked for are always what the
+// whole steps make of them, and so is the view at the end.
+TEST(ViewFinisher, RowsAskedForInAnyOrderAndBandSplitAreWhatTheWholeStepsMake) {
+    const int sizes[][2] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {3, 3}, {7, 5}, {5, 300}};
+    for (const int workers : {1, 3}) {
+        setRowBandWorkers(workers);
+        for (const auto& size : sizes) {
+            for (int k = 0; k < 48; ++k) {
+                const Steps steps{k % 2 == 1, 1 + (k / 2) % 3 * 2, (k / 6) % 2 == 1,
+                                  (k / 12) % 2 == 1, (k / 24) % 2 == 1};
+                const Grid picture = patches(size[0], size[1], static_cast<unsigned>(k + 100));
+                const Grid expected = finishedWhole(picture, steps);
+                for (const Asks& asks : askOrders(size[1])) {
+                    SCOPED_TRACE(testing::Message()
+                                 << size[0] << "x" << size[1] << " workers " << workers
+                                 << " background " << steps.background << " tiles "
+                                 << steps.tileSize << " outline " << steps.outline << " softening "
+                                 << steps.softening << " frame " << steps.frame << " first ask "
+                                 << asks.front().first << ".." << asks.front().second);
+                    Bitmap view = test::toBitmap(picture);
+                    if (steps.tileSize > 1) {
+                        mosaicTiles(view, steps.tileSize);
+                    }
+                    ViewFinisher finisher(view, finishingOf(steps, view));
+                    RowPipeline rows(size[1]);
+                    finisher.addTo(rows);
+                    for (const auto& [first, end] : asks) {
+                        rows.ready(first, end);
+                        const Grid now = test::toGrid(view);
+                        for (int y = first; y < end; ++y) {
+                            ASSERT_EQ(now[static_cast<std::size_t>(y)],
+                                      expected[static_cast<std::size_t>(y)])
+                                << "row " << y;
+                        }
+                    }
+                    ASSERT_EQ(test::toGrid(view), expected);
+                }
+            }
+        }
+    }
+    setRowBandWorkers(0);
+}
+
+// The drawing alone, asked for from the bottom in steps, with rows from the top asked for in
+// between and many rows at once in bands: each row's outlines still compare it with the row
+// below as it was, also where that row was drawn first.
+TEST(ViewFinisher, DrawingFromBothEndsComparesEachRowWithTheOneBelowAsItWas) {
+    const int height = 400;
+    const Asks orders[] = {{{height - 2, height}, {0, 1}, {height - 3, height}, {0, height}},
+                           {{height - 1, height}, {height - 150, height}, {0, height}},
+                           {{200, height}, {0, 199}, {0, height}}};
+    const Steps steps{true, 1, true, false, false};
+    const Grid picture = patches(5, height, 7);
+    const Grid expected = finishedWhole(picture, steps);
+    for (const int workers : {1, 3}) {
+        setRowBandWorkers(workers);
+        for (const Asks& asks : orders) {
+            SCOPED_TRACE(testing::Message() << "workers " << workers << " first ask "
+                                            << asks.front().first << ".." << asks.front().second);
+            Bitmap view = test::toBitmap(picture);
+            DrawStage draw(view, DrawSteps{kBackground, 1, &view, kOutline});
+            RowPipeline rows(height);
+            rows.add(draw);
+            for (const auto& [first, end] : asks) {
+                rows.ready(first, end);
+            }
+            EXPECT_EQ(test::toGrid(view), expected);
+        }
+    }
+    setRowBandWorkers(0);
 }
 
 TEST(ViewFinisher, RefusesWhatTheStepsRefuseBeforeAnyChange) {
