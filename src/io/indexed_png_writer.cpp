@@ -22,9 +22,10 @@ constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
 // make the file 6-12% smaller; above, libdeflate's near-optimal levels (10-12) on every piece take
 // several times as long as the whole default run, so the effort is what fits in the time the
 // default run spends beyond the indexed one: for 8-bit rows level 7 with every other piece at 8
-// (level 8 throughout costs a painting's many strokes more than the default run's whole PNG), for
-// 4-bit rows level 9 (one piece in four at 10 would reach optipng's size on the 8-colour photo
-// but leaves that run no faster than the default one).
+// (level 8 throughout costs a painting's many strokes more than the default run's whole PNG; a
+// file as small as optipng's needs about a third of the pieces at 10, which makes the run about
+// 1.3 times as long as the default one), for 4-bit rows level 9 with one piece in four at 10,
+// which brings the 8-colour photo under optipng's size in less than the default run's time.
 constexpr std::size_t kSmallestRows = std::size_t{256} << 10;
 constexpr std::size_t kSmallRows = std::size_t{1} << 20;
 constexpr std::size_t kMediumRows = std::size_t{4} << 20;
@@ -32,7 +33,7 @@ constexpr int kSmallestLevel = 12;
 constexpr int kSmallLevel = 11;
 constexpr int kMediumLevel = 10;
 constexpr DeflateEffort kBigEffortUpTo2Bits{10};
-constexpr DeflateEffort kBigEffort4Bits{9};
+constexpr DeflateEffort kBigEffort4Bits{9, 10, 4};
 constexpr DeflateEffort kBigEffort8Bits{7, 8, 2};
 // Rows are deflated in pieces of at most about this size, side by side: small enough that a
 // 2-megapixel picture fills both cores, large enough that restarting deflate's history at each
