@@ -4,8 +4,7 @@ namespace kamiro {
 
 ViewFinisher::ViewFinisher(Bitmap& view, const FinishingSteps& steps) : view_(view) {
     if (steps.background || steps.outlineSource != nullptr) {
-        draw_.emplace(view, DrawSteps{steps.background, steps.tileSize, steps.outlineSource,
-                                      steps.outlineColor});
+        draw_.emplace(view, static_cast<const DrawSteps&>(steps));
         drawnAs_ = steps.outlineSource != nullptr ? RunStage::Outline : RunStage::Background;
     }
     if (steps.antialiasStrength >= 0) {

@@ -19,16 +19,8 @@
 
 namespace kamiro {
 
-struct FinishingSteps {
-    // The solid background, laid over the view before the outlines, which are then found in the
-    // view as it was: fillBackground, followed by mosaicTiles of tileSize when the view holds
-    // mosaic tiles (1: none). Needs the view itself as the outline source, or none.
-    std::optional<RgbValue> background;
-    int tileSize = 1;
-    // The picture the outlines are found in, of the view's size (the view itself is allowed);
-    // null for none.
-    const Bitmap* outlineSource = nullptr;
-    RgbValue outlineColor = kBlack;
+// The drawing (draw_stage.h), then the steps after it.
+struct FinishingSteps : DrawSteps {
     int antialiasStrength = -1;  // negative: no softening
     bool frame = false;          // a one-pixel frame round the edge
     std::optional<RgbValue> frameColor;  // the outline colour unless set

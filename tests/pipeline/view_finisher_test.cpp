@@ -73,6 +73,42 @@ Grid finishedWhole(const Grid& picture, const Steps& steps) {
     return test::toGrid(view);
 }
 
+// The steps of one case on a view, as FinishingSteps.
+FinishingSteps finishingOf(const Steps& steps, Bitmap& view) {
+    FinishingSteps finishing;
+    finishing.background = steps.background ? std::optional(kBackground) : std::nullopt;
+    finishing.tileSize = steps.tileSize;
+    finishing.outlineSource = steps.outline ? &view : nullptr;
+    finishing.outlineColor = kOutline;
+    finishing.antialiasStrength = steps.softening ? 30 : -1;
+    finishing.frame = steps.frame;
+    return finishing;
+}
+
+// A case's picture, with its tiles, being finished by the stages as its rows are asked for.
+class ViewBeingFinished {
+  public:
+    ViewBeingFinished(const Grid& picture, const Steps& steps)
+        : view_(test::toBitmap(picture)), finisher_(view_, finishingOf(steps, view_)),
+          rows_(view_.height()) {
+        if (steps.tileSize > 1) {
+            mosaicTiles(view_, steps.tileSize);
+        }
+        finisher_.addTo(rows_);
+    }
+
+    // The whole view once rows [first, end) are asked for.
+    Grid ask(int first, int end) {
+        rows_.ready(first, end);
+        return test::toGrid(view_);
+    }
+
+  private:
+    Bitmap view_;
+    ViewFinisher finisher_;
+    RowPipeline rows_;
+};
+
 TEST(ViewFinisher, EveryRowAskedForIsAlreadyWhatTheWholeStepsMakeOfIt) {
     const int sizes[][2] = {{1, 1}, {2, 1}, {1, 4}, {2, 2}, {3, 3}, {5, 4}, {4, 7}, {13, 6}, {16, 17}};
     for (const auto& size : sizes) {
@@ -86,27 +122,14 @@ TEST(ViewFinisher, EveryRowAskedForIsAlreadyWhatTheWholeStepsMakeOfIt) {
             const Grid picture = patches(size[0], size[1], static_cast<unsigned>(k));
             const Grid expected = finishedWhole(picture, steps);
 
-            Bitmap view = test::toBitmap(picture);
-            if (steps.tileSize > 1) {
-                mosaicTiles(view, steps.tileSize);
-            }
-            FinishingSteps finishing;
-            finishing.background = steps.background ? std::optional(kBackground) : std::nullopt;
-            finishing.tileSize = steps.tileSize;
-            finishing.outlineSource = steps.outline ? &view : nullptr;
-            finishing.outlineColor = kOutline;
-            finishing.antialiasStrength = steps.softening ? 30 : -1;
-            finishing.frame = steps.frame;
-            ViewFinisher finisher(view, finishing);
-            RowPipeline rows(size[1]);
-            finisher.addTo(rows);
+            ViewBeingFinished view(picture, steps);
+            Grid now;
             for (int y = 0; y < size[1]; ++y) {
-                rows.ready(0, y + 1);
-                EXPECT_EQ(test::toGrid(view)[static_cast<std::size_t>(y)],
-                          expected[static_cast<std::size_t>(y)])
+                now = view.ask(0, y + 1);
+                EXPECT_EQ(now[static_cast<std::size_t>(y)], expected[static_cast<std::size_t>(y)])
                     << "row " << y;
             }
-            EXPECT_EQ(test::toGrid(view), expected);
+            EXPECT_EQ(now, expected);
         }
     }
 }
@@ -136,17 +159,6 @@ TEST(ViewFinisher, OutlinesFromAnotherPictureAndAllRowsAtOnce) {
     EXPECT_EQ(test::toGrid(view), test::toGrid(expected));
 }
 
-// The steps of one case on a view, as FinishingSteps.
-FinishingSteps finishingOf(const Steps& steps, Bitmap& view) {
-    FinishingSteps finishing;
-    finishing.background = steps.background ? std::optional(kBackground) : std::nullopt;
-    finishing.tileSize = steps.tileSize;
-    finishing.outlineSource = steps.outline ? &view : nullptr;
-    finishing.outlineColor = kOutline;
-    finishing.antialiasStrength = steps.softening ? 30 : -1;
-    finishing.frame = steps.frame;
-    return finishing;
-}
 
 using Asks = std::vector<std::pair<int, int>>;
 
@@ -185,23 +197,17 @@ TEST(ViewFinisher, RowsAskedForInAnyOrderAndBandSplitAreWhatTheWholeStepsMake) {
                                  << steps.tileSize << " outline " << steps.outline << " softening "
                                  << steps.softening << " frame " << steps.frame << " first ask "
                                  << asks.front().first << ".." << asks.front().second);
-                    Bitmap view = test::toBitmap(picture);
-                    if (steps.tileSize > 1) {
-                        mosaicTiles(view, steps.tileSize);
-                    }
-                    ViewFinisher finisher(view, finishingOf(steps, view));
-                    RowPipeline rows(size[1]);
-                    finisher.addTo(rows);
+                    ViewBeingFinished view(picture, steps);
+                    Grid now;
                     for (const auto& [first, end] : asks) {
-                        rows.ready(first, end);
-                        const Grid now = test::toGrid(view);
+                        now = view.ask(first, end);
                         for (int y = first; y < end; ++y) {
                             ASSERT_EQ(now[static_cast<std::size_t>(y)],
                                       expected[static_cast<std::size_t>(y)])
                                 << "row " << y;
                         }
                     }
-                    ASSERT_EQ(test::toGrid(view), expected);
+                    ASSERT_EQ(now, expected);
                 }
             }
         }
