@@ -114,12 +114,6 @@ TEST(RowPipeline, RowsMadeBeyondThoseAskedForAreNotAskedForAgain) {
     EXPECT_EQ(whole.asked, (std::vector<std::pair<int, int>>{{0, 2}}));
 }
 
-}  // namespace
-}  // namespace kamiro
-
-namespace kamiro {
-namespace {
-
 using Asks = std::vector<std::pair<int, int>>;
 
 // A stage whose top rows also need the bottom row of the stage before, as a softening that
