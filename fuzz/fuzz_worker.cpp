@@ -23,7 +23,8 @@ void readPicture(std::span<const std::uint8_t> pixels, const kamiro::WorkerRecor
     }
     if (::write(fd, pixels.data(), pixels.size()) == static_cast<ssize_t>(pixels.size())) {
         try {
-            const kamiro::Bitmap picture = kamiro::readWorkerPicture(fd, record.width, record.height);
+            const kamiro::Bitmap picture =
+                kamiro::readWorkerPicture(fd, record.width, record.height);
             if (picture.width() != static_cast<int>(record.width) ||
                 picture.height() != static_cast<int>(record.height)) {
                 __builtin_trap();

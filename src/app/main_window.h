@@ -149,7 +149,7 @@ class MainWindow : public QWidget {
     // The settings a run into the view ended with, which drew its frame (or none): Save traces
     // the poster before softening from them. None since the last Open.
     std::optional<RunSettings> viewRunSettings_;
-    bool posterUnsaved_ = false;                 // a poster made here and not saved since
+    bool posterUnsaved_ = false;  // a poster made here and not saved since
     bool centred_ = false;
     ViewZoom* zoom_ = nullptr;  // a child of the window
 };

@@ -44,9 +44,10 @@ std::vector<QString> gQtMessages;  // Qt's own texts while the application start
 // Qt tells of a missing display in several lines and then aborts; one sentence says it all.
 void quietStartHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
-        std::fputs("kamiro: no display could be reached to show the window on (DISPLAY or "
-                   "WAYLAND_DISPLAY unset or unreachable); kamiro-cli works without one.\n",
-                   stderr);
+        std::fputs(
+            "kamiro: no display could be reached to show the window on (DISPLAY or "
+            "WAYLAND_DISPLAY unset or unreachable); kamiro-cli works without one.\n",
+            stderr);
         std::_Exit(EXIT_FAILURE);
     }
     gQtMessages.push_back(message);

@@ -14,9 +14,9 @@ Bitmap scaledThumbnail(const Bitmap& picture, QSize box, qreal pixelRatio) {
                       static_cast<qsizetype>(picture.stride()), QImage::Format_BGR888);
     const QSize fitted =
         QSize(picture.width(), picture.height()).scaled(box * pixelRatio, Qt::KeepAspectRatio);
-    const QImage scaled = full.scaled(fitted.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_BGR888);
+    const QImage scaled =
+        full.scaled(fitted.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_BGR888);
     if (scaled.isNull()) {
         return {};
     }

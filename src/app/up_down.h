@@ -43,7 +43,7 @@ class UpDown : public QWidget {
     QToolButton* down_;
     QToolButton* up_;
     void showFocus(bool focused);
-    QString typed_;           // digits typed in a row
+    QString typed_;  // digits typed in a row
     QElapsedTimer sinceTyped_;
 };
 

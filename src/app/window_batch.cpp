@@ -39,9 +39,9 @@ struct BatchTally {
 QString failureText(const BatchEntry& entry, const std::exception& error) {
     const QString message = QString::fromStdString(plainMessage(error));
     const QString path = QString::fromStdString(entry.currentFile);
-    return message.contains(path) ? message
-                                  : QString::fromStdString(entry.name) + QStringLiteral(": ") +
-                                        message;
+    return message.contains(path)
+               ? message
+               : QString::fromStdString(entry.name) + QStringLiteral(": ") + message;
 }
 
 // Pictures whose results share a name (photo.jpg, photo.png): the later file stays; say so.
@@ -56,8 +56,9 @@ QString replacedText(const std::vector<BatchEntry>& plan) {
     if (text.isEmpty()) {
         return text;
     }
-    return QStringLiteral("These pictures' results were replaced by a later picture's result of "
-                          "the same name:") +
+    return QStringLiteral(
+               "These pictures' results were replaced by a later picture's result of "
+               "the same name:") +
            text;
 }
 
@@ -92,8 +93,8 @@ bool MainWindow::makeOutputFolder() {
     if (std::filesystem::is_directory(std::filesystem::path(outputDir_), ec)) {
         return true;
     }
-    dialogs_->showError(this, QStringLiteral("Cannot create folder %1").arg(
-                                  QString::fromStdString(outputDir_)));
+    dialogs_->showError(
+        this, QStringLiteral("Cannot create folder %1").arg(QString::fromStdString(outputDir_)));
     return false;
 }
 

@@ -5,8 +5,8 @@
 #include <QScrollArea>
 #include <optional>
 
-#include "io/file_names.h"
 #include "colour/palette_ahead.h"
+#include "io/file_names.h"
 #include "io/picture_reader.h"
 #include "main_window.h"
 #include "opened_picture.h"
@@ -21,12 +21,14 @@ namespace {
 // The first entry lists the original patterns, then every other name the readers take; the newer
 // formats alone and any file (read by content) follow.
 const QString kOpenFilter =
-    QStringLiteral("All Supported Formats |*.jpg;*.JPG;*.bmp;*.BMP;*.gif;*.GIF;*png;*.PNG")
-    + QStringLiteral(";*.jpeg;*.JPEG;*.jpe;*.JPE;*.jfif;*.JFIF;*.wmf;*.WMF;*.heic;*.HEIC;*.heif;"
-                     "*.HEIF;*.avif;*.AVIF;*.webp;*.WEBP;*.tif;*.TIF;*.tiff;*.TIFF")
-    + QStringLiteral("|HEIC, HEIF, AVIF, WebP and TIFF |*.heic;*.HEIC;*.heif;*.HEIF;*.avif;*.AVIF;"
-                     "*.webp;*.WEBP;*.tif;*.TIF;*.tiff;*.TIFF")
-    + QStringLiteral("|All files |*");
+    QStringLiteral("All Supported Formats |*.jpg;*.JPG;*.bmp;*.BMP;*.gif;*.GIF;*png;*.PNG") +
+    QStringLiteral(
+        ";*.jpeg;*.JPEG;*.jpe;*.JPE;*.jfif;*.JFIF;*.wmf;*.WMF;*.heic;*.HEIC;*.heif;"
+        "*.HEIF;*.avif;*.AVIF;*.webp;*.WEBP;*.tif;*.TIF;*.tiff;*.TIFF") +
+    QStringLiteral(
+        "|HEIC, HEIF, AVIF, WebP and TIFF |*.heic;*.HEIC;*.heif;*.HEIF;*.avif;*.AVIF;"
+        "*.webp;*.WEBP;*.tif;*.TIF;*.tiff;*.TIFF") +
+    QStringLiteral("|All files |*");
 }  // namespace
 
 // The picture is quantized to the colours chosen now while it is read, on the other core; the

@@ -78,9 +78,8 @@ RunSettings MainWindow::settings() {
 class MainWindow::RunEvents final : public StageTexts {
   public:
     explicit RunEvents(MainWindow& window)
-        : StageTexts(window.currentFile_, [&window](const std::string& text) {
-              window.showStatus(text);
-          }),
+        : StageTexts(window.currentFile_,
+                     [&window](const std::string& text) { window.showStatus(text); }),
           window_(window) {}
     void settingsNow(RunSettings& settings) override { settings = window_.settings(); }
     // The panel keeps showing the colour the user chose; only later runs see the new one.

@@ -95,9 +95,10 @@ std::string saveProposal(const std::string& currentFile) {
 void MainWindow::saveResult() {
     guarded([this] {
         if (optionsDifferFromPoster() &&
-            !dialogs_->confirm(this, QStringLiteral("The options have changed since this poster "
-                                                    "was made.\nSave the poster as shown?\n\n"
-                                                    "No posterizes it with the new options first."))) {
+            !dialogs_->confirm(this,
+                               QStringLiteral("The options have changed since this poster "
+                                              "was made.\nSave the poster as shown?\n\n"
+                                              "No posterizes it with the new options first."))) {
             posterizeNotingOptions();
             if (optionsDifferFromPoster()) {
                 return;  // the run did not finish

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "cli/batch_jobs.h"
-#include "cli/result_format.h"
 #include "cli/cli_run_host.h"
 #include "cli/command_line.h"
 #include "cli/folders.h"
 #include "cli/job_gate.h"
 #include "cli/progress_line.h"
+#include "cli/result_format.h"
 #include "io/batch_plan.h"
 #include "io/file_names.h"
 #include "io/picture_reader.h"
@@ -181,7 +181,8 @@ ResultTarget resultFile(const std::string& path, const ResultFormat& format, std
                         std::ostream* notes) {
     ResultTarget target;
     target.outputFile = path;
-    target.write = [path, format, notes](const Bitmap& poster, const FinishRowsThrough& finishRows) {
+    target.write = [path, format, notes](const Bitmap& poster,
+                                         const FinishRowsThrough& finishRows) {
         if (!writeResultFile(poster, path, format, finishRows) && notes != nullptr) {
             noteTruecolourPng(*notes, path);
         }
@@ -206,8 +207,9 @@ void runInTurn(const std::vector<BatchEntry>& plan, const CliOptions& options, s
         report.starting(entry);
         std::string finalStatus;
         try {
-            finalStatus = posterizeFile(entry.currentFile, settings,
-                                        resultFile(entry.outputFile, format, texts, report.notes()));
+            finalStatus =
+                posterizeFile(entry.currentFile, settings,
+                              resultFile(entry.outputFile, format, texts, report.notes()));
         } catch (const std::exception& e) {
             if (!report.failed(entry, e)) {
                 return;

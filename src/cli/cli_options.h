@@ -31,8 +31,8 @@ struct CliOptions {
     int jobs = 1;  // pictures of a batch at work at once; the command line defaults it to the cores
     bool stopOnError = false;                  // stop at the first picture that fails
     std::optional<std::uint64_t> memoryLimit;  // bytes the pictures at work may take together
-    bool svg = false;  // vector results: SVG
-    bool pdf = false;  // vector results: PDF
+    bool svg = false;                          // vector results: SVG
+    bool pdf = false;                          // vector results: PDF
     vector::TraceMode trace = vector::TraceMode::Smooth;
     int dpi = 0;              // vector size: 0 is a pixel a px (SVG) or a point (PDF)
     bool noUnderlay = false;  // no rectangle of the commonest colour under the vector's layers

@@ -11,8 +11,9 @@
 
 namespace kamiro::cli {
 
-std::string posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load, const std::string& name,
-                             const RunSettings& settings, const ResultTarget& target) {
+std::string posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load,
+                             const std::string& name, const RunSettings& settings,
+                             const ResultTarget& target) {
     PictureAndPalette read = readQuantizing(load, quantizedPaletteSize(settings.colors));
     // The processing time covers the run and the writing, not the reading.
     const std::uint32_t startTick = tickCount();

@@ -25,8 +25,9 @@ struct ResultTarget {
 // and writes the result to target; returns the final status text. name is the picture's file for
 // the texts. When the run will quantize, the rows go into the quantizer as the decoder finishes
 // them.
-std::string posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load, const std::string& name,
-                             const RunSettings& settings, const ResultTarget& target);
+std::string posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load,
+                             const std::string& name, const RunSettings& settings,
+                             const ResultTarget& target);
 // The same for the picture in a file.
 std::string posterizeFile(const std::string& path, const RunSettings& settings,
                           const ResultTarget& target);

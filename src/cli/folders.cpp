@@ -17,8 +17,7 @@ void createFolders(const std::string& dir) {
 
 bool namesFolder(const std::string& output) {
     std::error_code ec;
-    return !output.empty() &&
-           (output.back() == '/' || std::filesystem::is_directory(output, ec));
+    return !output.empty() && (output.back() == '/' || std::filesystem::is_directory(output, ec));
 }
 
 }  // namespace kamiro::cli

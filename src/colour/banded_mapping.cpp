@@ -22,8 +22,7 @@ void findFirstColours(const Bitmap& source, int first, int end, std::uint32_t* c
 
 }  // namespace
 
-void findFirstColoursOfRow(const std::uint8_t* row, int width, bool forward,
-                           std::uint32_t* cells) {
+void findFirstColoursOfRow(const std::uint8_t* row, int width, bool forward, std::uint32_t* cells) {
     for (int i = 0; i < width; ++i) {
         const std::uint8_t* p = row + 3 * static_cast<std::size_t>(forward ? i : width - 1 - i);
         std::uint32_t& cell = cells[keyOf(p)];

@@ -83,9 +83,8 @@ void PaletteAhead::waitUntilIdle(std::unique_lock<std::mutex>& guard) {
 
 std::optional<QuantizedAhead> PaletteAhead::learnedOf(const Bitmap& picture) {
     std::lock_guard guard(lock_);
-    if (!complete_ || failed_ || picture.empty() ||
-        picture.pixelFormat() != PixelFormat::pf24bit || picture.row(0) != firstRow_ ||
-        picture.width() != width_ || picture.height() != height_) {
+    if (!complete_ || failed_ || picture.empty() || picture.pixelFormat() != PixelFormat::pf24bit ||
+        picture.row(0) != firstRow_ || picture.width() != width_ || picture.height() != height_) {
         return std::nullopt;
     }
     return QuantizedAhead{paletteOfQuantizer(*quantizer_, count_), firstColours_};

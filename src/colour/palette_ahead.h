@@ -51,8 +51,8 @@ class PaletteAhead final : public RowWatcher {
     std::size_t stride_ = 0;
     int width_ = 0;
     int height_ = 0;
-    int ready_ = 0;  // rows the decoder finished
-    int filed_ = 0;  // rows in the quantizer
+    int ready_ = 0;      // rows the decoder finished
+    int filed_ = 0;      // rows in the quantizer
     bool busy_ = false;  // the thread is reading rows outside the lock
     bool complete_ = false;
     bool failed_ = false;

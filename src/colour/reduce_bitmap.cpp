@@ -18,7 +18,8 @@ namespace kamiro {
 namespace {
 
 std::optional<LogicalPalette> paletteOfMode(ReductionMode mode, DibReader& reader, Bitmap& source,
-                                            int reductionBits, const LogicalPalette* customPalette) {
+                                            int reductionBits,
+                                            const LogicalPalette* customPalette) {
     switch (mode) {
         case ReduceSystemColors:
             return systemPalette();
@@ -118,7 +119,8 @@ void reduceInto(Bitmap& result, Bitmap& source, ReductionMode mode, DitherMode d
         // or found in bands, and the mapping writes every index of a block never filled.
         palette = *known;
         groundwork.firstColours = ahead->firstColours;
-        groundwork.indexBlock = Bitmap::unfilled(source.width(), source.height(), PixelFormat::pf8bit);
+        groundwork.indexBlock =
+            Bitmap::unfilled(source.width(), source.height(), PixelFormat::pf8bit);
     } else if (quantizes(mode) && ditherMode == DitherNearest) {
         groundwork = layGroundworkBeside(source, findPalette);
     } else {

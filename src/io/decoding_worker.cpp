@@ -74,8 +74,8 @@ std::string workerPath() {
 
 // The file's bytes in a sealed memory file: the worker can read them and change nothing.
 Fd fileForWorker(Bytes file) {
-    Fd fd = lifted(::memfd_create("kamiro-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING),
-                   "memory file");
+    Fd fd =
+        lifted(::memfd_create("kamiro-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING), "memory file");
     std::size_t done = 0;
     while (done < file.size()) {
         const ssize_t n = ::write(fd.get(), file.data() + done, file.size() - done);
@@ -137,7 +137,9 @@ class SpawnActions {
     ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
-    void place(const Fd& fd, int target) { ::posix_spawn_file_actions_adddup2(&actions_, fd.get(), target); }
+    void place(const Fd& fd, int target) {
+        ::posix_spawn_file_actions_adddup2(&actions_, fd.get(), target);
+    }
     posix_spawn_file_actions_t* get() { return &actions_; }
 
   private:
@@ -181,7 +183,8 @@ class Worker {
         std::string program = path;
         std::string mode = request;
         char* argv[] = {program.data(), mode.data(), nullptr};
-        const int failed = ::posix_spawn(&pid_, path.c_str(), actions.get(), attributes.get(), argv, environ);
+        const int failed =
+            ::posix_spawn(&pid_, path.c_str(), actions.get(), attributes.get(), argv, environ);
         if (failed != 0) {
             errno = failed;
             systemFailure("spawn");
@@ -409,8 +412,8 @@ Outcome follow(Worker& worker, Channels& c, const WorkerTime& time, Request requ
 }
 
 // Starts a worker on the channels, into worker, and follows it to its end.
-Outcome run(const std::string& program, Request request, Channels& channels,
-            const WorkerTime& time, std::optional<Worker>& worker) {
+Outcome run(const std::string& program, Request request, Channels& channels, const WorkerTime& time,
+            std::optional<Worker>& worker) {
     const Clock::time_point started = Clock::now();
     worker.emplace(program, request == Request::kDecode ? "--decode" : "--header", channels);
     // The worker's ends are its own now; the report pipe ends when the worker does.

@@ -42,8 +42,9 @@ EncodedPicture encodePicture(const Bitmap& picture, SaveFormat format,
 
 // Raise EFCreateError "Cannot create file <path>: <the system's reason>" when the file cannot be
 // created, written or put in place; an existing file at path is then left as it was and no
-// temporary file remains. A replaced file's permission bits pass to the new one. An empty picture cannot be a PNG file:
-// encodePng and writePngFile raise EInvalidGraphic "Invalid image dimensions" for it.
+// temporary file remains. A replaced file's permission bits pass to the new one. An empty picture
+// cannot be a PNG file: encodePng and writePngFile raise EInvalidGraphic "Invalid image dimensions"
+// for it.
 void writeBmpFile(const Bitmap& picture, const std::string& path);
 void writePngFile(const Bitmap& picture, const std::string& path);
 // False only when an indexed PNG was asked for and the truecolour PNG written.

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -89,8 +89,10 @@ PictureSize statedHeaderSize(const WorkerRecord& record) {
 WorkerRecord headerSizeRecord(const PictureSize& size) {
     const double hundredths = std::clamp(std::round(size.runBytesPerPixel * 100), 0.0,
                                          double{kMaxRunBytesPerPixelHundredths});
-    return {WorkerRecordKind::kHeaderSize, static_cast<std::uint32_t>(size.width),
-            static_cast<std::uint32_t>(size.height), {},
+    return {WorkerRecordKind::kHeaderSize,
+            static_cast<std::uint32_t>(size.width),
+            static_cast<std::uint32_t>(size.height),
+            {},
             static_cast<std::uint32_t>(hundredths)};
 }
 
@@ -164,8 +166,8 @@ Bitmap readWorkerPicture(int fd, std::uint32_t width, std::uint32_t height) {
     check(picture.byteSize() == expected, "the decoder's pixels do not fill its picture");
     std::size_t done = 0;
     while (done < expected) {
-        const ssize_t n = ::pread(fd, picture.pixels() + done, expected - done,
-                                  static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, picture.pixels() + done, expected - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -84,8 +84,7 @@ inline constexpr std::uint32_t kMaxWorkerReason = 1024;
 
 // The most processor time a worker can be given: that of the largest picture that can be read.
 inline constexpr double kWorkerMaxSeconds =
-    kWorkerSeconds +
-    kWorkerSecondsPerMegapixel * static_cast<double>(kMaxPicturePixels) / 1e6;
+    kWorkerSeconds + kWorkerSecondsPerMegapixel * static_cast<double>(kMaxPicturePixels) / 1e6;
 
 // The most bytes the worker may write to a memory file (the pixels, its own): the rows of a
 // picture of width x height pixels (within the limits) and kWorkerFixedBytes; before a size is

@@ -75,8 +75,9 @@ void DrawStage::drawBands(int first, int end, int count) {
         std::vector<std::uint8_t> asItWas;
         for (int y = first + top; y < first + bandEnd; ++y) {
             const bool nextBand = inPlace() && y + 1 == first + bandEnd && k + 1 < count;
-            drawRow(y, asItWas,
-                    nextBand ? bandTops[static_cast<std::size_t>(k) + 1].data() : rowBelowAsItWas(y));
+            drawRow(
+                y, asItWas,
+                nextBand ? bandTops[static_cast<std::size_t>(k) + 1].data() : rowBelowAsItWas(y));
         }
     });
 }

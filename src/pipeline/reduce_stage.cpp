@@ -64,8 +64,8 @@ void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIs
     const bool intoPicture = pictureIsView && result.empty();
     const Bitmap& reusable = intoPicture ? loaded : result;
     const bool reuse = reusable.pixelFormat() == PixelFormat::pf24bit &&
-                       reusable.width() == loaded.width() &&
-                       reusable.height() == loaded.height() && coversPicture(loaded, reducer);
+                       reusable.width() == loaded.width() && reusable.height() == loaded.height() &&
+                       coversPicture(loaded, reducer);
     if (!reuse) {
         result = freshResult(loaded, reducer);
         if (intoPicture) {

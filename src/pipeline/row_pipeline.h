@@ -62,9 +62,9 @@ class RowPipeline {
     struct Step {
         RowStage* stage;
         Progress progress;
-        int top = 0;     // rows [0, top) are ready
-        int bottom;      // so are rows [bottom, height)
-        int nextTold;    // progress is told once this many rows are ready
+        int top = 0;   // rows [0, top) are ready
+        int bottom;    // so are rows [bottom, height)
+        int nextTold;  // progress is told once this many rows are ready
         bool begun = false;
     };
 

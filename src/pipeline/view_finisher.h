@@ -21,8 +21,8 @@ namespace kamiro {
 
 // The drawing (draw_stage.h), then the steps after it.
 struct FinishingSteps : DrawSteps {
-    int antialiasStrength = -1;  // negative: no softening
-    bool frame = false;          // a one-pixel frame round the edge
+    int antialiasStrength = -1;          // negative: no softening
+    bool frame = false;                  // a one-pixel frame round the edge
     std::optional<RgbValue> frameColor;  // the outline colour unless set
 };
 

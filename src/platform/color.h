@@ -11,12 +11,20 @@ constexpr RgbValue rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) 
     return static_cast<RgbValue>(red) | (static_cast<RgbValue>(green) << 8) |
            (static_cast<RgbValue>(blue) << 16);
 }
-constexpr std::uint8_t redOf(RgbValue c) { return static_cast<std::uint8_t>(c & 0xFF); }
-constexpr std::uint8_t greenOf(RgbValue c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
-constexpr std::uint8_t blueOf(RgbValue c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
+constexpr std::uint8_t redOf(RgbValue c) {
+    return static_cast<std::uint8_t>(c & 0xFF);
+}
+constexpr std::uint8_t greenOf(RgbValue c) {
+    return static_cast<std::uint8_t>((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t blueOf(RgbValue c) {
+    return static_cast<std::uint8_t>((c >> 16) & 0xFF);
+}
 
 // The RGB value of a 24-bit pixel whose bytes are blue, green, red.
-inline RgbValue pixelValue(const std::uint8_t* bgr) { return rgb(bgr[2], bgr[1], bgr[0]); }
+inline RgbValue pixelValue(const std::uint8_t* bgr) {
+    return rgb(bgr[2], bgr[1], bgr[0]);
+}
 
 inline void storePixel(std::uint8_t* bgr, RgbValue c) {
     bgr[0] = blueOf(c);

@@ -27,47 +27,47 @@ inline constexpr const char* kOutOfMemory = "Out of memory";
 }  // namespace messages
 
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A picture that cannot be built or read as asked.
 class EInvalidGraphic : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 // The colour engine's own failures.
 class EIndexedImageError : public EInvalidGraphic {
-public:
+  public:
     using EInvalidGraphic::EInvalidGraphic;
 };
 
 // An operation on a bitmap that its state does not allow (a row outside the bitmap ...).
 class EInvalidGraphicOperation : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 class EOutOfMemory : public Error {
-public:
+  public:
     using Error::Error;
     EOutOfMemory() : Error(messages::kOutOfMemory) {}
 };
 
 class EOutOfResources : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 class EConvertError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 // A file that cannot be created or written: "Cannot create file %s".
 class EFCreateError : public Error {
-public:
+  public:
     using Error::Error;
     static EFCreateError forFile(const std::string& fileName) {
         return EFCreateError("Cannot create file " + fileName);

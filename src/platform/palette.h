@@ -16,7 +16,7 @@ struct PaletteEntry {
 };
 
 class LogicalPalette {
-public:
+  public:
     static constexpr int kMaxEntries = 256;
 
     LogicalPalette() = default;
@@ -26,9 +26,11 @@ public:
     int entryCount() const { return static_cast<int>(entries_.size()); }
     bool empty() const { return entries_.empty(); }
     std::span<const PaletteEntry> entries() const { return entries_; }
-    const PaletteEntry& entry(int index) const { return entries_.at(static_cast<std::size_t>(index)); }
+    const PaletteEntry& entry(int index) const {
+        return entries_.at(static_cast<std::size_t>(index));
+    }
 
-private:
+  private:
     std::vector<PaletteEntry> entries_;
 };
 

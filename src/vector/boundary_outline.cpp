@@ -49,8 +49,8 @@ FittedEdges::Use useOf(std::span<const CycleCorner> walked, TraceMode mode,
 
 // The edge (given in its fitted direction) fitted into part, or taken from the kept edges where
 // the face on its other side fitted it.
-void fitInto(std::span<const CycleCorner> edge, bool closed, TraceMode mode,
-             FittedEdges::Use use, FittedEdges* edges, Outline& part) {
+void fitInto(std::span<const CycleCorner> edge, bool closed, TraceMode mode, FittedEdges::Use use,
+             FittedEdges* edges, Outline& part) {
     const std::uint64_t key = use != FittedEdges::Use::Fit ? FittedEdges::key(edge) : 0;
     if (use == FittedEdges::Use::Take && edges->take(key, part)) {
         return;

@@ -17,7 +17,8 @@ constexpr int kLeftY[4] = {-1, 0, 0, -1};
 
 }  // namespace
 
-BoundaryWalk::BoundaryWalk(const Bitmap& poster) : width_(poster.width()), height_(poster.height()) {
+BoundaryWalk::BoundaryWalk(const Bitmap& poster)
+    : width_(poster.width()), height_(poster.height()) {
     rows_.reserve(static_cast<std::size_t>(height_));
     for (int y = 0; y < height_; ++y) {
         rows_.push_back(poster.row(y));
@@ -101,7 +102,8 @@ std::vector<std::vector<CrackId>> BoundaryWalk::findBoundaries(const PosterColou
             static_cast<std::uint8_t>(1u << dir);
     };
     const auto follow = [&](int x, int y, int dir, PixelColour face) {
-        if (taken[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] & (1u << dir)) {
+        if (taken[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] &
+            (1u << dir)) {
             return;
         }
         const CrackId crack = ((static_cast<CrackId>(y) * stride + static_cast<CrackId>(x)) << 2) |

@@ -239,8 +239,9 @@ void buildClosed(std::span<const CycleCorner> c, Path& path) {
     const CycleCorner& a = c[s];
     const CycleCorner& b = c[(s + 1) % m];
     const bool longest = runLength(a, b) >= kLongRun;
-    const Point start = longest ? Point{2 * a.x + 2 * sign(b.x - a.x), 2 * a.y + 2 * sign(b.y - a.y)}
-                                : Point{a.x + b.x, a.y + b.y};
+    const Point start = longest
+                            ? Point{2 * a.x + 2 * sign(b.x - a.x), 2 * a.y + 2 * sign(b.y - a.y)}
+                            : Point{a.x + b.x, a.y + b.y};
     path.add(start, 0, 0, false, false);
     addRun({start, halves(b), true, false, true, longest, false}, path);
     for (std::size_t i = 1; i < m; ++i) {
@@ -277,7 +278,8 @@ void shortestChain(Path& path) {
             cand[i].penaltyKnown = true;
         }
         const Point q = cand[i].at;
-        const Vec qf{static_cast<std::int64_t>(q.x) * kFine, static_cast<std::int64_t>(q.y) * kFine};
+        const Vec qf{static_cast<std::int64_t>(q.x) * kFine,
+                     static_cast<std::int64_t>(q.y) * kFine};
         Cone cone;
         // A pixel centre the side keeps on its right, or passes by at most kSlack unless it lies
         // near the start; likewise on the left.
@@ -296,8 +298,7 @@ void shortestChain(Path& path) {
             bool open = true;
             for (; c < cand[j].before && open; ++c) {
                 const Point back{-cracks[c].across.x, -cracks[c].across.y};
-                open = keep(cracks[c].right, cracks[c].across, 1) &&
-                       keep(cracks[c].left, back, -1);
+                open = keep(cracks[c].right, cracks[c].across, 1) && keep(cracks[c].left, back, -1);
             }
             if (!open) {
                 break;

@@ -156,8 +156,8 @@ void writeHeader(const PosterTrace& trace, const VectorSettings& settings, TextO
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" "
            "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" "
-        << "width=\"" << width << "\" height=\"" << height << "\" viewBox=\"0 0 " << w << ' '
-        << h << "\">\n";
+        << "width=\"" << width << "\" height=\"" << height << "\" viewBox=\"0 0 " << w << ' ' << h
+        << "\">\n";
 }
 
 // Long paths are split so that editors need not take a whole layer in one piece.

@@ -28,8 +28,7 @@ struct VectorSettings {
 void writeVector(const Bitmap& poster, const VectorSettings& settings, ByteSink& sink);
 std::vector<std::uint8_t> encodeVector(const Bitmap& poster, const VectorSettings& settings);
 // Through a temporary file renamed into place when complete; a failed trace leaves nothing.
-void writeVectorFile(const Bitmap& poster, const std::string& path,
-                     const VectorSettings& settings);
+void writeVectorFile(const Bitmap& poster, const std::string& path, const VectorSettings& settings);
 
 // ".svg" / ".pdf".
 const char* vectorExtension(VectorFormat format);

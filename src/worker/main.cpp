@@ -34,9 +34,9 @@ namespace {
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size, off_t at = -1) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = at < 0 ? ::write(fd, data + done, size - done)
-                                 : ::pwrite(fd, data + done, size - done,
-                                            at + static_cast<off_t>(done));
+        const ssize_t n =
+            at < 0 ? ::write(fd, data + done, size - done)
+                   : ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -57,9 +57,10 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size, off_t at = -1)
 
 // The declared size goes to the reader, which bounds this process by it and says go on.
 void reportDeclaredSize(std::uint64_t width, std::uint64_t height) {
-    const std::vector<std::uint8_t> bytes = encodeWorkerRecord(
-        {WorkerRecordKind::kSize, static_cast<std::uint32_t>(width),
-         static_cast<std::uint32_t>(height), {}});
+    const std::vector<std::uint8_t> bytes = encodeWorkerRecord({WorkerRecordKind::kSize,
+                                                                static_cast<std::uint32_t>(width),
+                                                                static_cast<std::uint32_t>(height),
+                                                                {}});
     char go = 0;
     if (!writeAll(workerfd::kReport, bytes.data(), bytes.size()) ||
         ::read(workerfd::kGoOn, &go, 1) != 1) {
@@ -102,8 +103,10 @@ std::span<const std::uint8_t> mappedFile() {
             !writeAll(workerfd::kPixels, picture.pixels(), picture.byteSize(), 0)) {
             throw std::bad_alloc();
         }
-        answer({WorkerRecordKind::kPicture, static_cast<std::uint32_t>(picture.width()),
-                static_cast<std::uint32_t>(picture.height()), {}});
+        answer({WorkerRecordKind::kPicture,
+                static_cast<std::uint32_t>(picture.width()),
+                static_cast<std::uint32_t>(picture.height()),
+                {}});
     } catch (const std::bad_alloc&) {
         answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
     } catch (const EOutOfMemory&) {
@@ -189,7 +192,8 @@ int main(int argc, char** argv) {
     if (mode == "--check-sandbox") {
         kamiro::worker::checkSandbox();
     }
-    std::fputs("kamiro-decoder decodes pictures for kamiro and kamiro-cli; it is not run by hand.\n",
-               stderr);
+    std::fputs(
+        "kamiro-decoder decodes pictures for kamiro and kamiro-cli; it is not run by hand.\n",
+        stderr);
     return 2;
 }

@@ -116,8 +116,7 @@ bool confineSanitized() {
     const Filter filter(seccomp_init(SCMP_ACT_ALLOW));
     bool ok = filter != nullptr;
     for (const int call : {SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(socket),
-                           SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(fork),
-                           SCMP_SYS(vfork)}) {
+                           SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(fork), SCMP_SYS(vfork)}) {
         ok = ok && seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
     }
     ok = ok && seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
@@ -135,17 +134,24 @@ bool confine(bool readsFontFiles) {
         return false;
     }
     bool ok = allowWrites(filter) && allowThreads(filter) && allowFstat(filter, readsFontFiles);
-    for (const int call :
-         {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat),
-          SCMP_SYS(close), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap),
-          SCMP_SYS(mprotect), SCMP_SYS(brk), SCMP_SYS(madvise), SCMP_SYS(futex),
-          SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(clock_gettime),
-          SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(nanosleep),
-          SCMP_SYS(clock_nanosleep), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
-          SCMP_SYS(rt_sigaction), SCMP_SYS(sigaltstack), SCMP_SYS(sched_yield),
-          SCMP_SYS(sched_getaffinity), SCMP_SYS(getpid), SCMP_SYS(gettid),
-          SCMP_SYS(getrandom), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(tgkill),
-          SCMP_SYS(getrusage), SCMP_SYS(sysinfo), SCMP_SYS(memfd_create)}) {
+    for (const int call : {SCMP_SYS(read),         SCMP_SYS(readv),
+                           SCMP_SYS(pread64),      SCMP_SYS(lseek),
+                           SCMP_SYS(fstat),        SCMP_SYS(close),
+                           SCMP_SYS(mmap),         SCMP_SYS(munmap),
+                           SCMP_SYS(mremap),       SCMP_SYS(mprotect),
+                           SCMP_SYS(brk),          SCMP_SYS(madvise),
+                           SCMP_SYS(futex),        SCMP_SYS(exit),
+                           SCMP_SYS(exit_group),   SCMP_SYS(clock_gettime),
+                           SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday),
+                           SCMP_SYS(nanosleep),    SCMP_SYS(clock_nanosleep),
+                           SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
+                           SCMP_SYS(rt_sigaction), SCMP_SYS(sigaltstack),
+                           SCMP_SYS(sched_yield),  SCMP_SYS(sched_getaffinity),
+                           SCMP_SYS(getpid),       SCMP_SYS(gettid),
+                           SCMP_SYS(getrandom),    SCMP_SYS(set_robust_list),
+                           SCMP_SYS(rseq),         SCMP_SYS(tgkill),
+                           SCMP_SYS(getrusage),    SCMP_SYS(sysinfo),
+                           SCMP_SYS(memfd_create)}) {
         ok = ok && allow(filter, call);
     }
     if (readsFontFiles) {

@@ -87,9 +87,7 @@ class FakeDialogs : public Dialogs {
         return next(s_.confirmAnswers, false);
     }
     void showError(QWidget*, const QString& message) override { s_.errors.push_back(message); }
-    void showInformation(QWidget*, const QString& message) override {
-        s_.notes.push_back(message);
-    }
+    void showInformation(QWidget*, const QString& message) override { s_.notes.push_back(message); }
 
   private:
     template <typename T>

@@ -12,7 +12,7 @@ using kamiro::testing::runChild;
 
 // kamiro with every way to a display taken away.
 kamiro::testing::ChildResult withoutDisplay(const std::vector<std::string>& args) {
-    std::vector<std::string> envArgs{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+    std::vector<std::string> envArgs{"-u", "DISPLAY",         "-u",           "WAYLAND_DISPLAY",
                                      "-u", "QT_QPA_PLATFORM", KAMIRO_APP_PATH};
     envArgs.insert(envArgs.end(), args.begin(), args.end());
     return runChild("/usr/bin/env", envArgs);

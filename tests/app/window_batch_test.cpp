@@ -123,12 +123,13 @@ TEST_F(BatchTest, AcceptedPicturesAreWrittenAsPngAndOthersSkippedAndNamed) {
     EXPECT_EQ(namesIn(output), (std::set<std::string>{"a.png", "d.png"}));
     EXPECT_EQ(fileBytes(outputFolder.file("a.png")), expectedPng("a.bmp"));
     EXPECT_EQ(fileBytes(outputFolder.file("d.png")), expectedPng("d.PNG"));
-    const QString done = QStringLiteral("Done. Files saved succesfully to ") +
-                         QString::fromStdString(output);
+    const QString done =
+        QStringLiteral("Done. Files saved succesfully to ") + QString::fromStdString(output);
     EXPECT_EQ(window->statusText(), QLatin1Char(' ') + done);
     ASSERT_EQ(script.notes.size(), 1u);
-    EXPECT_EQ(script.notes[0], done + QStringLiteral("\n2 written, 2 skipped, 0 failed.\n"
-                                                     "Skipped, not named as a picture: ") +
+    EXPECT_EQ(script.notes[0], done +
+                                   QStringLiteral("\n2 written, 2 skipped, 0 failed.\n"
+                                                  "Skipped, not named as a picture: ") +
                                    QStringLiteral("b.txt, ng"));
     expectBatchEnded();
     EXPECT_EQ(script.folderCaptions,
@@ -143,8 +144,8 @@ TEST_F(BatchTest, AcceptedPicturesAreWrittenAsPngAndOthersSkippedAndNamed) {
 // Phone and web pictures are batched by their whole extension, in any case, and named as the
 // original kinds are: photo.jpeg gives photo.png.
 TEST_F(BatchTest, NewerPictureExtensionsAreBatchedToo) {
-    const char* names[] = {"p1.jpeg", "p2.HEIC", "p3.heif", "p4.Avif", "p5.webp", "p6.tif",
-                           "p7.TIFF"};
+    const char* names[] = {"p1.jpeg", "p2.HEIC", "p3.heif", "p4.Avif",
+                           "p5.webp", "p6.tif",  "p7.TIFF"};
     int seed = 1;
     for (const char* name : names) {
         writePicture(name, seed++);  // the readers go by content, not by name

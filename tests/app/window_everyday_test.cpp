@@ -5,14 +5,14 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
-#include "io/file_names.h"
 #include "color_panel.h"
-#include "up_down.h"
+#include "io/file_names.h"
 #include "test_pictures.h"
+#include "up_down.h"
 #include "window_fixture.h"
 
 namespace kamiro::test {
@@ -233,9 +233,9 @@ TEST_F(EverydayTest, KeyboardReachesThePanelsAndTheTileSize) {
     const struct {
         Qt::Key key;
         int position;
-    } steps[] = {{Qt::Key_Right, 6}, {Qt::Key_PageUp, 16},  {Qt::Key_Left, 15},
-                 {Qt::Key_End, 99},  {Qt::Key_PageUp, 99},  {Qt::Key_PageDown, 89},
-                 {Qt::Key_Home, 2},  {Qt::Key_Down, 2},     {Qt::Key_4, 4}};
+    } steps[] = {{Qt::Key_Right, 6}, {Qt::Key_PageUp, 16}, {Qt::Key_Left, 15},
+                 {Qt::Key_End, 99},  {Qt::Key_PageUp, 99}, {Qt::Key_PageDown, 89},
+                 {Qt::Key_Home, 2},  {Qt::Key_Down, 2},    {Qt::Key_4, 4}};
     for (const auto& step : steps) {
         QTest::keyClick(tiles, step.key);
         EXPECT_EQ(tiles->position(), step.position) << step.key;

@@ -171,8 +171,9 @@ TEST_F(SaveTest, IndexedTypeWritesSmallerPngOrSaysWhyNot) {
     EXPECT_EQ(note->text(),
               QStringLiteral(" soft-out.png: more than 256 colours; written as a truecolour PNG"));
     // The note is cut off in a narrow window; a box says it too, once.
-    EXPECT_EQ(script.notes, std::vector<QString>{QStringLiteral(
-                                "soft-out.png: more than 256 colours; written as a truecolour PNG.")});
+    EXPECT_EQ(script.notes,
+              std::vector<QString>{QStringLiteral(
+                  "soft-out.png: more than 256 colours; written as a truecolour PNG.")});
 
     click("Button2");
     EXPECT_FALSE(shown("SaveNote"));

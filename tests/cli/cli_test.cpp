@@ -136,11 +136,29 @@ TEST_F(Cli, WrongUsageIsExplainedAndExitsWithTwo) {
 TEST_F(Cli, HelpExplainsEveryOptionAndVersionAnswers) {
     const auto help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option :
-         {"--colors", "--greyscale", "--keep-isolated-pixels", "--solid-background", "--mosaic",
-          "--no-outline", "--antialias", "--outline-color", "--background-color", "--bmp",
-          "--palette", "--force", "--batch", "--quiet", "--jobs", "--memory", "--stop-on-error",
-          "--svg", "--pdf", "--trace", "--dpi", "--no-underlay", "Examples:"}) {
+    for (const char* option : {"--colors",
+                               "--greyscale",
+                               "--keep-isolated-pixels",
+                               "--solid-background",
+                               "--mosaic",
+                               "--no-outline",
+                               "--antialias",
+                               "--outline-color",
+                               "--background-color",
+                               "--bmp",
+                               "--palette",
+                               "--force",
+                               "--batch",
+                               "--quiet",
+                               "--jobs",
+                               "--memory",
+                               "--stop-on-error",
+                               "--svg",
+                               "--pdf",
+                               "--trace",
+                               "--dpi",
+                               "--no-underlay",
+                               "Examples:"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const auto version = cli({"--version"});
@@ -276,7 +294,8 @@ TEST_F(Cli, SeveralPicturesGoOnPastAFailureAndAccountForEach) {
     auto r = cli({picture_, broken.string(), second});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "kamiro-cli: Cannot read \"" + broken.string() +
-                         "\": not a JPEG, PNG, BMP, GIF, WMF, HEIF, AVIF, WebP or TIFF file (unknown signature)\n");
+                         "\": not a JPEG, PNG, BMP, GIF, WMF, HEIF, AVIF, WebP or TIFF file "
+                         "(unknown signature)\n");
     EXPECT_TRUE(fs::exists(dir_ / "photo-kamiro.png"));
     EXPECT_TRUE(fs::exists(dir_ / "second-kamiro.png"));
     EXPECT_NE(r.out.find("\n 2 written, 0 skipped, 1 failed.\n"), std::string::npos) << r.out;
@@ -376,11 +395,11 @@ TEST_F(CliBatch, NewerExtensionsAreBatchedAndSkippedFilesNamed) {
     for (const char* name : {"p.png", "q.png", "r.png", "s.png", "t.png", "u.png", "v.png"}) {
         EXPECT_TRUE(fs::exists(out / name)) << name;
     }
-    EXPECT_EQ(r.err, "kamiro-cli: skipped c.doc (not a picture file name)\n"
-                     "kamiro-cli: skipped notes.txt (not a picture file name)\n");
+    EXPECT_EQ(r.err,
+              "kamiro-cli: skipped c.doc (not a picture file name)\n"
+              "kamiro-cli: skipped notes.txt (not a picture file name)\n");
     EXPECT_NE(r.out.find(" 9 written, 2 skipped, 0 failed."), std::string::npos) << r.out;
-    EXPECT_TRUE(cli({"--quiet", "--force", "--batch", source_.string(), out.string()})
-                    .err.empty());
+    EXPECT_TRUE(cli({"--quiet", "--force", "--batch", source_.string(), out.string()}).err.empty());
 }
 
 // A batch that wrote nothing is no success: no "Done", exit status 1.
@@ -392,8 +411,9 @@ TEST_F(CliBatch, NothingWrittenIsNoSuccess) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out.find("Done"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 0 written, 1 skipped, 0 failed."), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "kamiro-cli: skipped notes.txt (not a picture file name)\n"
-                     "kamiro-cli: no picture was written\n");
+    EXPECT_EQ(r.err,
+              "kamiro-cli: skipped notes.txt (not a picture file name)\n"
+              "kamiro-cli: no picture was written\n");
 
     const fs::path empty = dir_ / "empty";
     fs::create_directories(empty);
@@ -583,8 +603,9 @@ TEST_F(CliBatchJobs, ResultsReplacedByALaterPicturesAreReported) {
         SCOPED_TRACE(jobs);
         const auto r = batchInto(std::string("out") + jobs, jobs);
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(besidesSkipped(r.err), "kamiro-cli: the result of " + bs[0] + " was replaced by that of " +
-                             bs[1] + " (both are b.png)\n");
+        EXPECT_EQ(besidesSkipped(r.err), "kamiro-cli: the result of " + bs[0] +
+                                             " was replaced by that of " + bs[1] +
+                                             " (both are b.png)\n");
         EXPECT_NE(r.out.find(" 7 written, 2 skipped, 0 failed. 1 replaced by a later picture's "
                              "result of the same name.\n"),
                   std::string::npos)
@@ -726,7 +747,7 @@ TEST_F(CliPalette, BatchNotesEachTruecolourFileInOrder) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::string note = ": more than 256 colours; written as a truecolour PNG\n";
         EXPECT_EQ(besidesSkipped(r.err), "kamiro-cli: " + (out / "a.png").string() + note +
-                             "kamiro-cli: " + (out / "b.png").string() + note);
+                                             "kamiro-cli: " + (out / "b.png").string() + note);
         EXPECT_EQ(colourTypeOf(readFile(out / "a.png")), 2);
     }
 }

@@ -32,10 +32,10 @@ Bitmap blobPicture() {
             const int dx = x - 20;
             const int dy = y - 16;
             const bool blob = dx * dx + dy * dy < 120;
-            storePixel(b.row(y) + 3 * x,
-                       blob ? rgb(230, 40, 30)
-                            : rgb(static_cast<std::uint8_t>(x * 5), static_cast<std::uint8_t>(y * 7),
-                                  static_cast<std::uint8_t>(x < 24 ? 200 : 30)));
+            storePixel(b.row(y) + 3 * x, blob ? rgb(230, 40, 30)
+                                              : rgb(static_cast<std::uint8_t>(x * 5),
+                                                    static_cast<std::uint8_t>(y * 7),
+                                                    static_cast<std::uint8_t>(x < 24 ? 200 : 30)));
         }
     }
     return b;
@@ -62,9 +62,9 @@ class CliVector : public ::testing::Test {
         std::string text = readText(svg);
         text.insert(text.find("<svg ") + 5, "shape-rendering=\"crispEdges\" ");
         std::ofstream(dir_ / "crisp.svg") << text;
-        const auto r = runChild("/usr/bin/rsvg-convert",
-                                {"-b", "#ff00ff", "-o", (dir_ / "crisp.png").string(),
-                                 (dir_ / "crisp.svg").string()});
+        const auto r = runChild(
+            "/usr/bin/rsvg-convert",
+            {"-b", "#ff00ff", "-o", (dir_ / "crisp.png").string(), (dir_ / "crisp.svg").string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         Bitmap b = loadPicture((dir_ / "crisp.png").string());
         b.setPixelFormat(PixelFormat::pf24bit);
@@ -129,8 +129,8 @@ TEST_F(CliVector, ExactTraceRendersAsThePngResultAndSmoothStaysCloseToIt) {
         int equal = 0;
         for (int y = 0; y < png.height(); ++y) {
             for (int x = 0; x < png.width(); ++x) {
-                equal += std::equal(png.row(y) + 3 * x, png.row(y) + 3 * x + 3,
-                                    smooth.row(y) + 3 * x);
+                equal +=
+                    std::equal(png.row(y) + 3 * x, png.row(y) + 3 * x + 3, smooth.row(y) + 3 * x);
             }
         }
         EXPECT_GE(equal, png.width() * png.height() * 97 / 100);
@@ -153,12 +153,9 @@ TEST_F(CliVector, AntialiasedPostersAreTracedBeforeSofteningAndTheCommandLineSay
 
 TEST_F(CliVector, PictureOnlyOptionsAndTwoVectorFormatsAreUsageErrors) {
     const std::vector<std::vector<std::string>> wrong = {
-        {"--svg", "--bmp", picture_},
-        {"--pdf", "--palette", picture_},
-        {"--palette", picture_, "-o", "x.svg"},
-        {"--bmp", picture_, "-o", "x.PDF"},
-        {"--svg", "--pdf", picture_},
-        {"--svg", "--trace", "round", picture_},
+        {"--svg", "--bmp", picture_},           {"--pdf", "--palette", picture_},
+        {"--palette", picture_, "-o", "x.svg"}, {"--bmp", picture_, "-o", "x.PDF"},
+        {"--svg", "--pdf", picture_},           {"--svg", "--trace", "round", picture_},
         {"--svg", "--dpi", "0", picture_},
     };
     for (const auto& args : wrong) {
@@ -172,11 +169,11 @@ TEST_F(CliVector, PictureOnlyOptionsAndTwoVectorFormatsAreUsageErrors) {
 TEST_F(CliVector, BatchWritesVectorFilesAlikeInTurnAndAtOnce) {
     writePngFile(blobPicture(), (dir_ / "src" / "a.png").string());
     writeBmpFile(blobPicture(), (dir_ / "src" / "b.bmp").string());
-    const auto inTurn = cli({"--svg", "--jobs", "1", "--batch", (dir_ / "src").string(),
-                             (dir_ / "one").string()});
+    const auto inTurn =
+        cli({"--svg", "--jobs", "1", "--batch", (dir_ / "src").string(), (dir_ / "one").string()});
     ASSERT_EQ(inTurn.exitCode, 0) << inTurn.err;
-    const auto atOnce = cli({"--svg", "--jobs", "2", "--batch", (dir_ / "src").string(),
-                             (dir_ / "two").string()});
+    const auto atOnce =
+        cli({"--svg", "--jobs", "2", "--batch", (dir_ / "src").string(), (dir_ / "two").string()});
     ASSERT_EQ(atOnce.exitCode, 0) << atOnce.err;
     for (const char* name : {"a.svg", "b.svg"}) {
         EXPECT_EQ(readText(dir_ / "one" / name).rfind("<?xml", 0), 0u) << name;

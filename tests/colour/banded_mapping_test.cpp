@@ -111,9 +111,8 @@ TEST_F(BandedMapping, FirstColoursOfTheWalkDoNotDependOnBandsOrHelper) {
         EXPECT_EQ(groundwork.indexBlock.width(), source.width());
         EXPECT_EQ(groundwork.indexBlock.height(), source.height());
         EXPECT_EQ(groundwork.indexBlock.pixelFormat(), PixelFormat::pf8bit);
-        EXPECT_THROW(
-            layGroundworkBeside(source, [] { throw std::runtime_error("no palette"); }),
-            std::runtime_error);
+        EXPECT_THROW(layGroundworkBeside(source, [] { throw std::runtime_error("no palette"); }),
+                     std::runtime_error);
     }
 }
 

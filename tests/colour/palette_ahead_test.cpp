@@ -70,7 +70,8 @@ TEST(PaletteAhead, TheReductionWithWhatWasLearnedIsTheReduction) {
     std::optional<QuantizedAhead> learned = ahead.learnedOf(picture);
     ASSERT_TRUE(learned.has_value());
     const Bitmap expected = reduceBitmap(picture, ReduceQuantize, DitherNearest, 5);
-    const Bitmap withAll = reduceBitmap(picture, ReduceQuantize, DitherNearest, 5, nullptr, &*learned);
+    const Bitmap withAll =
+        reduceBitmap(picture, ReduceQuantize, DitherNearest, 5, nullptr, &*learned);
     learned->firstColours.clear();
     const Bitmap withPalette =
         reduceBitmap(picture, ReduceQuantize, DitherNearest, 5, nullptr, &*learned);
@@ -78,8 +79,9 @@ TEST(PaletteAhead, TheReductionWithWhatWasLearnedIsTheReduction) {
     EXPECT_EQ(indicesOf(withPalette), indicesOf(expected));
     EXPECT_EQ(withAll.colorTable(), expected.colorTable());
     // Another colour count does not take it.
-    EXPECT_EQ(indicesOf(reduceBitmap(picture, ReduceQuantize, DitherNearest, 3, nullptr, &*learned)),
-              indicesOf(reduceBitmap(picture, ReduceQuantize, DitherNearest, 3)));
+    EXPECT_EQ(
+        indicesOf(reduceBitmap(picture, ReduceQuantize, DitherNearest, 3, nullptr, &*learned)),
+        indicesOf(reduceBitmap(picture, ReduceQuantize, DitherNearest, 3)));
 }
 
 // A decoder that starts over (a file read again with its end mended) hands over a new picture:

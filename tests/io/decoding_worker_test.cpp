@@ -3,8 +3,8 @@
 // and nothing else. Stand-in workers are small shell scripts; the real worker's sandbox is
 // checked by its own test mode.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

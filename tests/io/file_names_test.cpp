@@ -34,10 +34,14 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveExtension,
 // chelsea.heic must not become "chelsea." (and then chelsea..png).
 TEST(ProposedSaveName, DropsTheWholeExtensionWhateverItsLength) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/pics/cat.jpg", "/pics/cat"},     {"/pics/photo.jpeg", "/pics/photo"},
-        {"/pics/chelsea.heic", "/pics/chelsea"}, {"/pics/scan.tiff", "/pics/scan"},
-        {"/pics/a.b", "/pics/a"},           {"/pics/scan", "/pics/scan"},
-        {"/my.pics/scan", "/my.pics/scan"}, {"a.jpg", "a"},
+        {"/pics/cat.jpg", "/pics/cat"},
+        {"/pics/photo.jpeg", "/pics/photo"},
+        {"/pics/chelsea.heic", "/pics/chelsea"},
+        {"/pics/scan.tiff", "/pics/scan"},
+        {"/pics/a.b", "/pics/a"},
+        {"/pics/scan", "/pics/scan"},
+        {"/my.pics/scan", "/my.pics/scan"},
+        {"a.jpg", "a"},
         {"", ""},
     };
     for (const auto& [current, proposal] : cases) {
@@ -47,11 +51,16 @@ TEST(ProposedSaveName, DropsTheWholeExtensionWhateverItsLength) {
 
 TEST(WithoutExtension, DropsFromTheFileNamesLastDotOn) {
     const std::pair<const char*, const char*> cases[] = {
-        {"photo.jpeg", "photo"},         {"/pics/photo.webp", "/pics/photo"},
-        {"photo.heic", "photo"},         {"a.jpg", "a"},
-        {"scan", "scan"},                {"/my.pictures/scan", "/my.pictures/scan"},
-        {"archive.tar.gz", "archive.tar"}, {".profile", ".profile"},
-        {"dir/.hidden", "dir/.hidden"},  {"photo.", "photo"},
+        {"photo.jpeg", "photo"},
+        {"/pics/photo.webp", "/pics/photo"},
+        {"photo.heic", "photo"},
+        {"a.jpg", "a"},
+        {"scan", "scan"},
+        {"/my.pictures/scan", "/my.pictures/scan"},
+        {"archive.tar.gz", "archive.tar"},
+        {".profile", ".profile"},
+        {"dir/.hidden", "dir/.hidden"},
+        {"photo.", "photo"},
         {"", ""},
     };
     for (const auto& [path, stem] : cases) {
@@ -83,30 +92,25 @@ TEST_P(BatchNames, AcceptanceAndOutputName) {
     EXPECT_EQ(batchOutputFile("/out", c.name), c.output) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, BatchNames,
-                         ::testing::Values(BatchNameCase{"holiday.JPG", true, "/out/holiday.png"},
-                                           BatchNameCase{"logo.png", true, "/out/logo.png"},
-                                           BatchNameCase{"d.PNG", true, "/out/d.png"},
-                                           BatchNameCase{"a.bmp", true, "/out/a.png"},
-                                           BatchNameCase{"anim.Gif", true, "/out/anim.png"},
-                                           BatchNameCase{"clip.wmf", true, "/out/clip.png"},
-                                           BatchNameCase{"c.jpeg", true, "/out/c.png"},
-                                           BatchNameCase{"IMG_1.HEIC", true, "/out/IMG_1.png"},
-                                           BatchNameCase{"p.heif", true, "/out/p.png"},
-                                           BatchNameCase{"p.Avif", true, "/out/p.png"},
-                                           BatchNameCase{"w.webp", true, "/out/w.png"},
-                                           BatchNameCase{"s.tif", true, "/out/s.png"},
-                                           BatchNameCase{"s.TIFF", true, "/out/s.png"},
-                                           BatchNameCase{"motif", false, "/out/mopng"},
-                                           BatchNameCase{"webp", false, "/out/wpng"},
-                                           BatchNameCase{"notes.heic.txt", false,
-                                                         "/out/notes.heic.png"},
-                                           BatchNameCase{"b.txt", false, "/out/b.png"},
-                                           BatchNameCase{"noextbmp", true, "/out/noextpng"},
-                                           BatchNameCase{"gif", true, "/out/png"},
-                                           BatchNameCase{"pg", false, "/outpng"},
-                                           BatchNameCase{"g", false, "/oupng"},
-                                           BatchNameCase{".hidden.jpg", true, "/out/.hidden.png"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, BatchNames,
+    ::testing::Values(
+        BatchNameCase{"holiday.JPG", true, "/out/holiday.png"},
+        BatchNameCase{"logo.png", true, "/out/logo.png"},
+        BatchNameCase{"d.PNG", true, "/out/d.png"}, BatchNameCase{"a.bmp", true, "/out/a.png"},
+        BatchNameCase{"anim.Gif", true, "/out/anim.png"},
+        BatchNameCase{"clip.wmf", true, "/out/clip.png"},
+        BatchNameCase{"c.jpeg", true, "/out/c.png"},
+        BatchNameCase{"IMG_1.HEIC", true, "/out/IMG_1.png"},
+        BatchNameCase{"p.heif", true, "/out/p.png"}, BatchNameCase{"p.Avif", true, "/out/p.png"},
+        BatchNameCase{"w.webp", true, "/out/w.png"}, BatchNameCase{"s.tif", true, "/out/s.png"},
+        BatchNameCase{"s.TIFF", true, "/out/s.png"}, BatchNameCase{"motif", false, "/out/mopng"},
+        BatchNameCase{"webp", false, "/out/wpng"},
+        BatchNameCase{"notes.heic.txt", false, "/out/notes.heic.png"},
+        BatchNameCase{"b.txt", false, "/out/b.png"},
+        BatchNameCase{"noextbmp", true, "/out/noextpng"}, BatchNameCase{"gif", true, "/out/png"},
+        BatchNameCase{"pg", false, "/outpng"}, BatchNameCase{"g", false, "/oupng"},
+        BatchNameCase{".hidden.jpg", true, "/out/.hidden.png"}));
 
 TEST(BatchOutputFile, TwoSourcesCanShareOneOutputName) {
     EXPECT_EQ(batchOutputFile("/pics", "photo.jpg"), batchOutputFile("/pics", "photo.gif"));

@@ -35,8 +35,8 @@ TEST(IdatStream, ChunksJoinToTheSameStreamAsOneDeflateCall) {
         int rows;
         std::size_t rowBytes;
     };
-    for (const Shape shape : {Shape{1, 4}, Shape{1, 700001}, Shape{3, 400000},
-                              Shape{2000, 1201}, Shape{5000, 301}, Shape{64, 4}}) {
+    for (const Shape shape : {Shape{1, 4}, Shape{1, 700001}, Shape{3, 400000}, Shape{2000, 1201},
+                              Shape{5000, 301}, Shape{64, 4}}) {
         SCOPED_TRACE(testing::Message() << shape.rows << " x " << shape.rowBytes);
         int nextRow = 0;
         std::vector<std::vector<std::uint8_t>> chunks;

@@ -82,7 +82,7 @@ Bytes tiffHeader(std::uint32_t width, std::uint32_t height) {
     Bytes b{'I', 'I', 42, 0};
     put32le(b, 8);
     const std::vector<std::pair<std::uint16_t, std::uint32_t>> entries{
-        {256, width}, {257, height}, {258, 8},   {259, 1},      {262, 1},
+        {256, width}, {257, height}, {258, 8},      {259, 1}, {262, 1},
         {273, 0},     {277, 1},      {278, height}, {279, 1}};
     put16le(b, static_cast<std::uint16_t>(entries.size()));
     for (const auto& [tag, value] : entries) {

@@ -23,7 +23,7 @@ namespace {
 
 // The pictures make_fixtures.py wrote at build time, each with its expected pixels.
 class Fixtures {
-public:
+  public:
     static Fixtures& get() {
         static Fixtures instance;
         return instance;
@@ -33,7 +33,7 @@ public:
         return std::string(KAMIRO_IO_FIXTURE_DIR) + "/" + name;
     }
 
-private:
+  private:
     Fixtures() : ready_(std::filesystem::exists(path("done"))) {}
     bool ready_;
 };
@@ -202,16 +202,16 @@ TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
     if (!Fixtures::get().ready()) {
         GTEST_SKIP() << "no fixtures";
     }
-    for (const char* name : {"baseline.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg",
-                             "orientation6.jpg"}) {
+    for (const char* name :
+         {"baseline.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg", "orientation6.jpg"}) {
         const auto bytes = test::readBytes(Fixtures::get().path(name));
         ASSERT_EQ(bytes.end()[-2], 0xFF);
         ASSERT_EQ(bytes.end()[-1], 0xD9);
         const Bitmap whole = loadPictureFromMemory(bytes, name);
         for (std::size_t cut : {1, 2}) {
             SCOPED_TRACE(std::string(name) + " without " + std::to_string(cut) + " bytes");
-            const std::vector<std::uint8_t> shorter(
-                bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
+            const std::vector<std::uint8_t> shorter(bytes.begin(),
+                                                    bytes.end() - static_cast<std::ptrdiff_t>(cut));
             EXPECT_TRUE(test::samePixels(loadPictureFromMemory(shorter, name), whole));
         }
     }
@@ -226,8 +226,7 @@ TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
         progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(lastScan));
     EXPECT_EQ(test::loadErrorOf(betweenScans, "cut.jpg"),
               "Cannot read \"cut.jpg\": the file ends too early");
-    const std::vector<std::uint8_t> rowsMissing(progressive.begin(),
-                                                progressive.end() - 60);
+    const std::vector<std::uint8_t> rowsMissing(progressive.begin(), progressive.end() - 60);
     EXPECT_EQ(test::loadErrorOf(rowsMissing, "cut.jpg"),
               "Cannot read \"cut.jpg\": the file ends too early");
 }
@@ -256,8 +255,8 @@ TEST(JpegReader, TellsAWatcherOfEachRowOfThePictureItReturns) {
     if (!Fixtures::get().ready()) {
         GTEST_SKIP() << "no fixtures";
     }
-    for (const char* name : {"baseline.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg",
-                             "orientation1.jpg"}) {
+    for (const char* name :
+         {"baseline.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg", "orientation1.jpg"}) {
         SCOPED_TRACE(name);
         RecordingWatcher watcher;
         const Bitmap picture =
@@ -405,8 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, ReadsFixture,
                                            "cmyk.jpg", "orientation1.jpg", "orientation2.jpg",
                                            "orientation3.jpg", "orientation4.jpg",
                                            "orientation5.jpg", "orientation6.jpg",
-                                           "orientation7.jpg", "orientation8.jpg",
-                                           "large.jpg"),
+                                           "orientation7.jpg", "orientation8.jpg", "large.jpg"),
                          testNameOf);
 
 INSTANTIATE_TEST_SUITE_P(Bmp, ReadsFixture,
@@ -435,9 +433,8 @@ INSTANTIATE_TEST_SUITE_P(Heif, ReadsFixture,
                          testNameOf);
 
 INSTANTIATE_TEST_SUITE_P(Webp, ReadsFixture,
-                         ::testing::Values("lossy.webp", "lossy_alpha.webp",
-                                           "lossless_alpha.webp", "orientation6.webp",
-                                           "animated.webp"),
+                         ::testing::Values("lossy.webp", "lossy_alpha.webp", "lossless_alpha.webp",
+                                           "orientation6.webp", "animated.webp"),
                          testNameOf);
 
 INSTANTIATE_TEST_SUITE_P(Tiff, ReadsFixture,
@@ -451,8 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Tiff, ReadsFixture,
 // BMP alpha masks (honoured over white, or ignored when every value is 0).
 INSTANTIATE_TEST_SUITE_P(OddButValid, ReadsFixture,
                          ::testing::Values("tiled16_uncompressed.tif", "onestrip-jpeg.tif",
-                                           "first_frame_lossless.webp",
-                                           "first_frame_lossy.webp",
+                                           "first_frame_lossless.webp", "first_frame_lossy.webp",
                                            "first_frame_lossy_alpha.webp", "alpha_v3.bmp",
                                            "alpha_v5.bmp", "alpha_all_zero_v3.bmp"),
                          testNameOf);

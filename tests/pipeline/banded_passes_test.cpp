@@ -69,8 +69,8 @@ TEST_P(BandedPasses, OutlineOnItsOwnSourceGivesWhatASeparateSourceGives) {
         int width;
         int height;
     };
-    for (const Size size : {Size{37, 301}, Size{1, 260}, Size{130, 129}, Size{200, 1},
-                            Size{3, 2}}) {
+    for (const Size size :
+         {Size{37, 301}, Size{1, 260}, Size{130, 129}, Size{200, 1}, Size{3, 2}}) {
         const std::string what = std::to_string(size.width) + " x " + std::to_string(size.height);
         const Bitmap source = fewColours(size.width, size.height, 13);
         Bitmap separate = source.clone();

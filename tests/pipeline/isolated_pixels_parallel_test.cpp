@@ -71,10 +71,10 @@ TEST_P(ParallelIsolatedPixels, RandomPicturesWithTiesGiveWhatTheColumnsInOrderGi
         int colours;
     };
     unsigned seed = 1;
-    for (const Case c : {Case{1, 50, 2}, Case{2, 40, 2}, Case{300, 2, 2}, Case{257, 3, 3},
-                         Case{200, 150, 2}, Case{301, 97, 3}, Case{97, 301, 5}, Case{64, 64, 2},
-                         Case{500, 40, 4}, Case{129, 300, 2}, Case{193, 120, 3}, Case{460, 30, 5},
-                         Case{40, 1, 3}}) {
+    for (const Case c :
+         {Case{1, 50, 2}, Case{2, 40, 2}, Case{300, 2, 2}, Case{257, 3, 3}, Case{200, 150, 2},
+          Case{301, 97, 3}, Case{97, 301, 5}, Case{64, 64, 2}, Case{500, 40, 4}, Case{129, 300, 2},
+          Case{193, 120, 3}, Case{460, 30, 5}, Case{40, 1, 3}}) {
         for (int repeat = 0; repeat < 3; ++repeat, ++seed) {
             expectSameAsInOrder(fewColours(c.width, c.height, c.colours, seed),
                                 std::to_string(c.width) + " x " + std::to_string(c.height) +

@@ -13,8 +13,8 @@
 
 #include "isolated_pictures.h"
 #include "pipeline/isolated/isolated_pixels.h"
-#include "pipeline/isolated/isolated_stream.h"
 #include "pipeline/isolated/isolated_stage.h"
+#include "pipeline/isolated/isolated_stream.h"
 #include "pipeline/row_pipeline.h"
 #include "pixel_grid.h"
 
@@ -27,9 +27,8 @@ using test::toGrid;
 void invertRows(Bitmap& bitmap, int first, int end) {
     for (int y = first; y < end; ++y) {
         std::uint8_t* row = bitmap.row(y);
-        std::transform(row, row + 3 * bitmap.width(), row, [](std::uint8_t b) {
-            return static_cast<std::uint8_t>(~b);
-        });
+        std::transform(row, row + 3 * bitmap.width(), row,
+                       [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
     }
 }
 
@@ -51,8 +50,8 @@ class InvertedRows final : public RowStage {
 // Asks for the rows in steps of random length (or all in one, as a file written from the bottom
 // up asks for them), checking that every row handed out is already as expected.
 void expectRowsFinalWhenHandedOut(const Bitmap& actual, const test::Grid& expectedRows,
-                                  const std::function<void(int)>& passThrough,
-                                  std::mt19937& steps, const std::string& what, bool wholeAtOnce) {
+                                  const std::function<void(int)>& passThrough, std::mt19937& steps,
+                                  const std::string& what, bool wholeAtOnce) {
     const int height = actual.height();
     for (int done = 0; done < height;) {
         const int through =
@@ -90,8 +89,8 @@ bool expectStreamGivesTheColumnsInOrder(const Bitmap& picture, std::mt19937& ste
         rows.add(inverted);
         rows.add(isolated);
         expectRowsFinalWhenHandedOut(
-            actual, expectedRows, [&rows](int lastRow) { rows.ready(0, lastRow + 1); }, steps,
-            what, wholeAtOnce);
+            actual, expectedRows, [&rows](int lastRow) { rows.ready(0, lastRow + 1); }, steps, what,
+            wholeAtOnce);
         EXPECT_EQ(isolated.removed(), expectedRemoved) << what;
         EXPECT_EQ(toGrid(actual), expectedRows) << what;
         return true;
@@ -102,8 +101,8 @@ bool expectStreamGivesTheColumnsInOrder(const Bitmap& picture, std::mt19937& ste
         return false;
     }
     expectRowsFinalWhenHandedOut(
-        actual, expectedRows, [&stream](int lastRow) { stream->passThrough(lastRow); }, steps,
-        what, wholeAtOnce);
+        actual, expectedRows, [&stream](int lastRow) { stream->passThrough(lastRow); }, steps, what,
+        wholeAtOnce);
     EXPECT_EQ(stream->removed(), expectedRemoved) << what;
     EXPECT_EQ(toGrid(actual), expectedRows) << what;
     return true;

@@ -70,12 +70,11 @@ class NotingStage final : public RowStage {
 TEST(RowPipeline, EveryRowOfEveryStageIsMadeOnceFromMadeRowsAndReadyWhenAsked) {
     using Asks = std::vector<std::pair<int, int>>;
     using Needs = NotingStage::Needs;
-    for (const Asks& asks : {Asks{{0, 3}, {0, 10}},
-                             Asks{{7, 10}, {0, 2}, {0, 8}, {0, 10}},           // bottom first
-                             Asks{{8, 10}, {5, 10}, {0, 1}, {0, 10}},          // bottom grows up
-                             Asks{{8, 10}, {0, 2}, {4, 6}, {9, 10}, {0, 10}},  // a gap
-                             Asks{{0, 10}, {3, 4}, {0, 10}},
-                             Asks{{-2, 0}, {10, 12}, {0, 10}}}) {
+    for (const Asks& asks :
+         {Asks{{0, 3}, {0, 10}}, Asks{{7, 10}, {0, 2}, {0, 8}, {0, 10}},  // bottom first
+          Asks{{8, 10}, {5, 10}, {0, 1}, {0, 10}},                        // bottom grows up
+          Asks{{8, 10}, {0, 2}, {4, 6}, {9, 10}, {0, 10}},                // a gap
+          Asks{{0, 10}, {3, 4}, {0, 10}}, Asks{{-2, 0}, {10, 12}, {0, 10}}}) {
         for (const bool lastFromTheBottom : {false, true}) {
             NotingStage first(Needs::None, true, nullptr);
             NotingStage second(Needs::AboveAfterBottom, false, &first);

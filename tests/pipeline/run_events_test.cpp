@@ -83,10 +83,10 @@ TEST(RunEvents, ProgressRisesFromNoneToAllWithinEachStageInThePlansOrder) {
             EXPECT_LE(fraction, 1.0);
             columns += stage == RunStage::IsolatedPixels && fraction < 1.0;
         }
-        EXPECT_EQ(started, (std::vector<RunStage>{RunStage::Reduce, RunStage::IsolatedPixels,
-                                                  RunStage::Background, RunStage::Mosaic,
-                                                  RunStage::Outline, RunStage::Antialias,
-                                                  RunStage::Frame}));
+        EXPECT_EQ(started,
+                  (std::vector<RunStage>{RunStage::Reduce, RunStage::IsolatedPixels,
+                                         RunStage::Background, RunStage::Mosaic, RunStage::Outline,
+                                         RunStage::Antialias, RunStage::Frame}));
         // A fraction after each of the 6 columns the vertical pass visits, the last told as all.
         EXPECT_EQ(columns, eventPoints ? 5 : 0);
     }
@@ -124,9 +124,13 @@ TEST(RunEvents, StagesLeftToTheRowsTellTheirPartAsTheRowsArePulled) {
     const Case cases[] = {
         {"every option", everyOption(), false, {S::Outline, S::Antialias, S::Frame}},
         {"defaults", plain, false, {S::IsolatedPixels, S::Outline, S::Frame}},
-        {"defaults, learned while read", plain, true,
+        {"defaults, learned while read",
+         plain,
+         true,
          {S::Reduce, S::IsolatedPixels, S::Outline, S::Frame}},
-        {"softened, no outline", softenedUnframed, true,
+        {"softened, no outline",
+         softenedUnframed,
+         true,
          {S::Reduce, S::IsolatedPixels, S::Antialias}},
         {"background alone", backgroundAlone, false, {S::Background}},
     };

@@ -160,8 +160,15 @@ Grid spotted() {
             grid[y][x] = y < 9 ? Bl : Gn;
         }
     }
-    for (const auto& [x, y] : {std::pair{2, 1}, {3, 4}, {8, 2}, {9, 6}, {10, 11}, {4, 12},
-                               {2, 50}, {9, 70}, {3, kHeight - 1}}) {
+    for (const auto& [x, y] : {std::pair{2, 1},
+                               {3, 4},
+                               {8, 2},
+                               {9, 6},
+                               {10, 11},
+                               {4, 12},
+                               {2, 50},
+                               {9, 70},
+                               {3, kHeight - 1}}) {
         grid[y][x] = K;
     }
     grid[5][7] = grid[6][7] = Gn;
@@ -535,7 +542,8 @@ TEST_F(PosterizeRun, ThePictureAsItsOwnViewEndsAsASeparateViewWould) {
             Bitmap own = test::toBitmap(gradient());
             own.setPixelFormat(format);
             own.setTransparent(true, Sky);
-            const Bitmap poster = posterize(std::move(own), std::nullopt, host.current, host).take();
+            const Bitmap poster =
+                posterize(std::move(own), std::nullopt, host.current, host).take();
             EXPECT_EQ(test::toGrid(poster), separate);
             EXPECT_TRUE(poster.transparent());
             EXPECT_EQ(poster.transparentColor(), Sky);
@@ -650,8 +658,8 @@ namespace {
 
 // The palette a reader may quantize ahead of the run is the size the run's quantizer makes.
 TEST(QuantizedPaletteSize, MatchesTheRunsColourChoice) {
-    const std::pair<int, int> table[] = {{2, 0},   {4, 0},     {3, 0},    {0, 0},    {-8, 0},
-                                         {8, 8},   {32, 32},   {48, 32},  {256, 256}, {512, 0}};
+    const std::pair<int, int> table[] = {{2, 0}, {4, 0},   {3, 0},   {0, 0},     {-8, 0},
+                                         {8, 8}, {32, 32}, {48, 32}, {256, 256}, {512, 0}};
     for (const auto& [colors, size] : table) {
         EXPECT_EQ(quantizedPaletteSize(colors), size) << colors;
     }

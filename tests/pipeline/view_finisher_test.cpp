@@ -27,7 +27,8 @@ constexpr RgbValue kBackground = 0xFFC080;
 Grid patches(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
     const RgbValue colours[] = {0x0000FF, 0x00FF00, 0xFF0000, kOutline, kBackground};
-    Grid grid(static_cast<std::size_t>(height), std::vector<RgbValue>(static_cast<std::size_t>(width)));
+    Grid grid(static_cast<std::size_t>(height),
+              std::vector<RgbValue>(static_cast<std::size_t>(width)));
     for (auto& row : grid) {
         for (auto& pixel : row) {
             pixel = random() % 3 == 0 ? colours[random() % 5] : colours[0];
@@ -89,7 +90,8 @@ FinishingSteps finishingOf(const Steps& steps, Bitmap& view) {
 class ViewBeingFinished {
   public:
     ViewBeingFinished(const Grid& picture, const Steps& steps)
-        : view_(test::toBitmap(picture)), finisher_(view_, finishingOf(steps, view_)),
+        : view_(test::toBitmap(picture)),
+          finisher_(view_, finishingOf(steps, view_)),
           rows_(view_.height()) {
         if (steps.tileSize > 1) {
             mosaicTiles(view_, steps.tileSize);
@@ -110,7 +112,8 @@ class ViewBeingFinished {
 };
 
 TEST(ViewFinisher, EveryRowAskedForIsAlreadyWhatTheWholeStepsMakeOfIt) {
-    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 4}, {2, 2}, {3, 3}, {5, 4}, {4, 7}, {13, 6}, {16, 17}};
+    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 4},  {2, 2},  {3, 3},
+                            {5, 4}, {4, 7}, {13, 6}, {16, 17}};
     for (const auto& size : sizes) {
         for (int k = 0; k < 48; ++k) {
             const Steps steps{k % 2 == 1, 1 + (k / 2) % 3 * 2, (k / 6) % 2 == 1, (k / 12) % 2 == 1,
@@ -159,7 +162,6 @@ TEST(ViewFinisher, OutlinesFromAnotherPictureAndAllRowsAtOnce) {
     EXPECT_EQ(test::toGrid(view), test::toGrid(expected));
 }
 
-
 using Asks = std::vector<std::pair<int, int>>;
 
 // Ways of asking for the rows of a picture of the given height: from the top one by one, three
@@ -173,7 +175,10 @@ std::vector<Asks> askOrders(int height) {
     for (int y = 0; y < height; y += 3) {
         byThree.emplace_back(y, std::min(y + 3, height));
     }
-    return {oneByOne, byThree, {{0, height}}, {{height - 1, height}, {0, height}},
+    return {oneByOne,
+            byThree,
+            {{0, height}},
+            {{height - 1, height}, {0, height}},
             {{height / 2, height}, {0, 1}, {0, height}}};
 }
 

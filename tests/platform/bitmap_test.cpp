@@ -8,14 +8,17 @@
 namespace kamiro {
 namespace {
 
-RgbValue at(const Bitmap& b, int x, int y) { return pixelValue(b.row(y) + 3 * x); }
+RgbValue at(const Bitmap& b, int x, int y) {
+    return pixelValue(b.row(y) + 3 * x);
+}
 
 TEST(Bitmap, FreshBitmapIsWhiteWithPaddedRows) {
     Bitmap b(5, 2);
     EXPECT_EQ(b.stride(), 16u);
     EXPECT_EQ(b.rowBytes(), 15u);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(at(b, x, y), kWhite);
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(at(b, x, y), kWhite);
     EXPECT_EQ(Bitmap(5, 1, PixelFormat::pf8bit).stride(), 8u);
 }
 
@@ -84,7 +87,8 @@ TEST(Bitmap, PixelFormatConversions) {
 TEST(Draw, OffsetDrawingDropsPixelsOutside) {
     Bitmap source(3, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x) storePixel(source.row(y) + 3 * x, rgb(x, y, 7));
+        for (int x = 0; x < 3; ++x)
+            storePixel(source.row(y) + 3 * x, rgb(x, y, 7));
     Bitmap shiftedRight(3, 3);
     drawBitmap(shiftedRight, source, 1, 0);
     EXPECT_EQ(at(shiftedRight, 0, 1), kWhite);

@@ -15,8 +15,8 @@ struct ChildResult {
 
 struct ChildOptions {
     std::string stdinFile = "/dev/null";
-    std::string workingDir;        // empty: the test's own
-    long long fileSizeLimit = -1;  // bytes the child may write to a file; -1: no limit
+    std::string workingDir;            // empty: the test's own
+    long long fileSizeLimit = -1;      // bytes the child may write to a file; -1: no limit
     long long addressSpaceLimit = -1;  // bytes of address space the child may map; -1: no limit
     // A child still running after this is stopped, so a hang fails the test instead of blocking it.
     unsigned timeoutSeconds = 60;

@@ -29,16 +29,14 @@ inline const std::vector<Fixture>& fixtures() {
         {"one_pixel_wide", {"r", "b", "b", "g", "r", "r"}},
         {"one_pixel_high", {"rbbgrrgb"}},
         {"single_pixel", {"g"}},
-        {"frame",
-         {"kkkkkkkk", "krrrrbbk", "krrrbbbk", "kggrbbbk", "kgggbbbk", "kkkkkkkk"}},
+        {"frame", {"kkkkkkkk", "krrrrbbk", "krrrbbbk", "kggrbbbk", "kgggbbbk", "kkkkkkkk"}},
         {"mosaic_tiles",
-         {"rrrbbbggg", "rrrbbbggg", "rrrbbbggg", "yyyrrrbbb", "yyyrrrbbb", "yyyrrrbbb",
-          "cccyyyrrr", "cccyyyrrr", "cccyyyrrr"}},
-        {"ring_touching_itself",
-         {"......", ".rrrr.", ".r..r.", ".r.r..", ".rr...", "......"}},
+         {"rrrbbbggg", "rrrbbbggg", "rrrbbbggg", "yyyrrrbbb", "yyyrrrbbb", "yyyrrrbbb", "cccyyyrrr",
+          "cccyyyrrr", "cccyyyrrr"}},
+        {"ring_touching_itself", {"......", ".rrrr.", ".r..r.", ".r.r..", ".rr...", "......"}},
         {"blob",
-         {"...........", "....rrr....", "..rrrrrrr..", ".rrrbbbrrr.", ".rrbbbbbrr.",
-          "..rrbbbrr..", "...rrrrr...", "....rrr....", "..........."}},
+         {"...........", "....rrr....", "..rrrrrrr..", ".rrrbbbrrr.", ".rrbbbbbrr.", "..rrbbbrr..",
+          "...rrrrr...", "....rrr....", "..........."}},
     };
     return table;
 }

@@ -63,8 +63,8 @@ TEST(SvgText, ExactPathDataIsRelativeIntegers) {
 }
 
 TEST(SvgText, SmoothPathDataHasFewDecimalsAndTheSameBytesEveryTime) {
-    const Bitmap poster = testing::posterOf(
-        {"......", ".rrrr.", ".rbbrr", ".rbbbr", "..rrr.", "......"});
+    const Bitmap poster =
+        testing::posterOf({"......", ".rrrr.", ".rbbrr", ".rbbbr", "..rrr.", "......"});
     const std::string first = svgOf(poster, TraceMode::Smooth);
     EXPECT_EQ(first, svgOf(poster, TraceMode::Smooth));
     EXPECT_NE(first.find('q'), std::string::npos) << "no curve in a smooth trace";
@@ -75,9 +75,9 @@ TEST(SvgText, SmoothPathDataHasFewDecimalsAndTheSameBytesEveryTime) {
 TEST(SvgText, SmoothTraceKeepsTheCornersOfTilesAndFrames) {
     // Tiles of three pixels and more, framed: every corner is a junction or a right angle between
     // long runs, so the smooth trace is the exact one.
-    const Bitmap tiles = testing::posterOf(
-        {"kkkkkkkkkkk", "krrrbbbgggk", "krrrbbbgggk", "krrrbbbgggk", "kyyyrrrbbbk", "kyyyrrrbbbk",
-         "kyyyrrrbbbk", "kkkkkkkkkkk"});
+    const Bitmap tiles =
+        testing::posterOf({"kkkkkkkkkkk", "krrrbbbgggk", "krrrbbbgggk", "krrrbbbgggk",
+                           "kyyyrrrbbbk", "kyyyrrrbbbk", "kyyyrrrbbbk", "kkkkkkkkkkk"});
     EXPECT_EQ(svgOf(tiles, TraceMode::Smooth), svgOf(tiles, TraceMode::Exact));
     // A long straight run keeps a straight middle next to a rounded step.
     const Bitmap step = testing::posterOf({"rrrrrrrrrr", "rrrrrrrrrr", "bbbbbrrrrr", "bbbbbbbbbb"});
@@ -96,7 +96,8 @@ TEST(SvgText, SmoothTraceDrawsAnEvenSlopeAsOneSideAndKeepsTinyShapesSquare) {
         }
         rows.push_back(row);
     }
-    const auto slope = all(svgOf(testing::posterOf(rows), TraceMode::Smooth), "<path d=\"([^\"]*)\"");
+    const auto slope =
+        all(svgOf(testing::posterOf(rows), TraceMode::Smooth), "<path d=\"([^\"]*)\"");
     ASSERT_EQ(slope.size(), 2u);
     EXPECT_EQ(slope[0], "M0 0h1v.5l27 9v.5h-28z") << "blue, below";
     EXPECT_EQ(slope[1], "M1 0h29v10h-2v-.5l-27-9z") << "red, above";
@@ -126,7 +127,7 @@ TEST(VectorFiles, AFailedWriteLeavesNothing) {
     pdf.format = VectorFormat::Pdf;
     writeVectorFile(poster, path, pdf);
     EXPECT_GT(std::filesystem::file_size(path), 0u);
-    EXPECT_EQ(std::filesystem::directory_iterator(dir.file("")) ->path().filename(), "poster.pdf");
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.file(""))->path().filename(), "poster.pdf");
 }
 
 TEST(VectorFiles, PdfBytesAreTheSameEveryTimeAndDatedBySourceDateEpoch) {

@@ -21,14 +21,22 @@ namespace kamiro::vector::testing {
 // One character a pixel: each letter its own colour.
 inline PixelColour letterColour(char c) {
     switch (c) {
-        case '.': return 0xFFFFFF;
-        case 'k': return 0x000000;
-        case 'r': return 0xE02020;
-        case 'g': return 0x20A040;
-        case 'b': return 0x1F3A93;
-        case 'y': return 0xF0D010;
-        case 'c': return 0x20C0C0;
-        default: return 0x010101u * static_cast<unsigned char>(c);
+        case '.':
+            return 0xFFFFFF;
+        case 'k':
+            return 0x000000;
+        case 'r':
+            return 0xE02020;
+        case 'g':
+            return 0x20A040;
+        case 'b':
+            return 0x1F3A93;
+        case 'y':
+            return 0xF0D010;
+        case 'c':
+            return 0x20C0C0;
+        default:
+            return 0x010101u * static_cast<unsigned char>(c);
     }
 }
 
@@ -60,7 +68,8 @@ class ScratchFolder {
         std::string name = std::string("kamiro-vector-") + info->test_suite_name() + "-" +
                            info->name() + "-" + std::to_string(::getpid());
         for (char& c : name) {
-            if (c == '/') c = '_';
+            if (c == '/')
+                c = '_';
         }
         path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(path_);
@@ -89,8 +98,7 @@ inline Bitmap renderSvg(const std::vector<std::uint8_t>& svg, const std::string&
     text.insert(at + 5, "shape-rendering=\"crispEdges\" ");
     saveBytes(dir.file("in.svg"), {text.begin(), text.end()});
     const auto r = kamiro::testing::runChild(
-        "/usr/bin/rsvg-convert",
-        {"-b", backdrop, "-o", dir.file("out.png"), dir.file("in.svg")});
+        "/usr/bin/rsvg-convert", {"-b", backdrop, "-o", dir.file("out.png"), dir.file("in.svg")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     Bitmap b = loadPicture(dir.file("out.png"));
     b.setPixelFormat(PixelFormat::pf24bit);
@@ -136,8 +144,8 @@ inline bool nearBoundary(const Bitmap& poster, int x, int y) {
 
 struct Comparison {
     int equal = 0;
-    int backdrop = 0;     // pixels no shape covers
-    int farAway = 0;      // differing pixels further than a pixel from any colour boundary
+    int backdrop = 0;  // pixels no shape covers
+    int farAway = 0;   // differing pixels further than a pixel from any colour boundary
     int total = 0;
 };
 

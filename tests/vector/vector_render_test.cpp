@@ -80,7 +80,8 @@ Bitmap shapesPoster(int w, int h) {
             PixelColour c = palette[0];
             for (const Disc& d : discs) {
                 const double wobble = 1.5 * std::sin(x * 0.7) * std::cos(y * 0.5);
-                if ((x - d.x) * (x - d.x) + (y - d.y) * (y - d.y) < (d.r + wobble) * (d.r + wobble)) {
+                if ((x - d.x) * (x - d.x) + (y - d.y) * (y - d.y) <
+                    (d.r + wobble) * (d.r + wobble)) {
                     c = d.c;
                 }
             }

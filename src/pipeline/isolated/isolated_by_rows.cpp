@@ -179,7 +179,10 @@ int verticalPassInBlocks(Bitmap& bitmap, int width, int height, std::uint32_t& p
     if (width < 2) {
         return 0;
     }
-    Sweep sweep{bitmap, width, height, {},
+    Sweep sweep{bitmap,
+                width,
+                height,
+                {},
                 std::vector<std::uint8_t>(3 * (static_cast<std::size_t>(width) + 1))};
     storePacked(pixelAt(sweep.downCarry.data(), 1), previous);
     int removed = 0;

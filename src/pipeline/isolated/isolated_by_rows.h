@@ -2,10 +2,11 @@
 // The isolated-pixel removal swept down the rows: for runs that need no point to stop at between
 // the columns, both passes at once, row y+1 along, then row y down, in column strips that follow
 // one another down the rows on several threads; for runs that report every column, the vertical
-// pass alone, in blocks of columns swept in turn the same way. Row y of column x needs only row y of column x-1, row y-1
-// of column x and the pixels of column x as the horizontal pass left them; only the colour
-// carried into row 0 of a column, the bottom of the column before it, is not known until the
-// end. It is guessed, and a sequential fix-up redoes the columns where the guess was wrong.
+// pass alone, in blocks of columns swept in turn the same way. Row y of column x needs only row y
+// of column x-1, row y-1 of column x and the pixels of column x as the horizontal pass left them;
+// only the colour carried into row 0 of a column, the bottom of the column before it, is not known
+// until the end. It is guessed, and a sequential fix-up redoes the columns where the guess was
+// wrong.
 
 #include <cstdint>
 #include <functional>

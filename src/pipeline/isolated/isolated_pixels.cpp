@@ -31,7 +31,8 @@ int horizontalPass(Bitmap& bitmap, int width, int height, std::uint32_t& previou
     forEachRowBand(height - 1, [&](int begin, int end) {
         int count = 0;
         for (int y = begin + 1; y < end + 1; ++y) {
-            std::uint32_t carried = y == 1 ? first : packedPixel(pixelAt(bitmap.row(y - 1), width - 1));
+            std::uint32_t carried =
+                y == 1 ? first : packedPixel(pixelAt(bitmap.row(y - 1), width - 1));
             count += horizontalSpan(bitmap.row(y), 1, width, width, carried);
         }
         removed += count;
@@ -44,7 +45,8 @@ int horizontalPass(Bitmap& bitmap, int width, int height, std::uint32_t& previou
 
 namespace {
 
-using VerticalPass = std::function<int(Bitmap&, int, int, std::uint32_t&, const std::function<void()>&)>;
+using VerticalPass =
+    std::function<int(Bitmap&, int, int, std::uint32_t&, const std::function<void()>&)>;
 
 int removeWith(const VerticalPass& verticalPass, Bitmap& bitmap, int width, int height,
                const std::function<void()>& afterColumn) {
@@ -64,8 +66,8 @@ int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
     if (!afterColumn) {
         return pipeline_detail::removeIsolatedPixelsByRows(bitmap, width, height);
     }
-    return pipeline_detail::removeIsolatedPixelsInBlocks(
-        bitmap, width, height, afterColumn, pipeline_detail::blockColumnsFor(height));
+    return pipeline_detail::removeIsolatedPixelsInBlocks(bitmap, width, height, afterColumn,
+                                                         pipeline_detail::blockColumnsFor(height));
 }
 
 int removeIsolatedPixelsInOrder(Bitmap& bitmap, int width, int height,

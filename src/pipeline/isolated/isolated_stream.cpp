@@ -12,8 +12,8 @@ namespace kamiro {
 
 namespace {
 
-using pipeline_detail::pixelAt;
 using pipeline_detail::packedPixel;
+using pipeline_detail::pixelAt;
 
 // The bottom rows looked at to find the carried colours; more only when too few settle.
 constexpr int kBandRows[] = {64, IsolatedRowStream::kMostBandRows};
@@ -21,8 +21,8 @@ constexpr int kBandRows[] = {64, IsolatedRowStream::kMostBandRows};
 // The colours carried into row 0 of each column, as Sweep::downCarry holds them, found from the
 // last bandRows + 1 rows: a copy of them is swept with every column's carry unknown, and the
 // bottom of each column but the last must come out settled. Nothing when one does not.
-std::optional<std::vector<std::uint8_t>> settledTopCarry(
-    Bitmap& bitmap, int width, int height, int bandRows) {
+std::optional<std::vector<std::uint8_t>> settledTopCarry(Bitmap& bitmap, int width, int height,
+                                                         int bandRows) {
     const int top = std::max(0, height - 1 - bandRows);
     const int rows = height - top;
     Bitmap band = Bitmap::unfilled(width, rows);

@@ -29,8 +29,8 @@ class IsolatedRowStream {
     IsolatedRowStream(Bitmap& bitmap, int width, int height, std::vector<std::uint8_t> topCarry);
 
     // Rows 0 .. lastRow as the whole passes leave them; the rows below are not looked at but
-    // for the next one (IsolatedStage makes rows ready before they are looked at). Called with growing lastRow. Asked for every row before the first, it
-    // sweeps the picture on every core.
+    // for the next one (IsolatedStage makes rows ready before they are looked at). Called with
+    // growing lastRow. Asked for every row before the first, it sweeps the picture on every core.
     void passThrough(int lastRow);
 
     // The pixels replaced so far.

@@ -102,8 +102,8 @@ void sweepRowDown(const Sweep& sweep, Strip& strip, const Strip* left, int y) {
     const auto at = static_cast<std::size_t>(y);
     const std::uint8_t* above = y == 0 ? sweep.downCarry.data() : sweep.bitmap.row(y - 1);
     const bool leftUnsettled = left != nullptr && left->lastUnsettled[at] != 0;
-    const bool lastUnsettled = rowDown(above, sweep.bitmap.row(y), sweep.bitmap.row(y + 1), y,
-                                       leftUnsettled, strip);
+    const bool lastUnsettled =
+        rowDown(above, sweep.bitmap.row(y), sweep.bitmap.row(y + 1), y, leftUnsettled, strip);
     if (!strip.lastUnsettled.empty()) {
         strip.lastUnsettled[at] = static_cast<std::uint8_t>(lastUnsettled);
     }
