@@ -55,6 +55,7 @@ FinishingSteps FinishingPlan::drawing(const Bitmap& result) const {
     if (outline) {
         steps.outlineSource = &result;
         steps.outlineColor = *outline;
+        steps.outlineWidth = outlineWidth;
     }
     return steps;
 }
@@ -69,6 +70,7 @@ FinishingSteps FinishingPlan::framing() const {
     FinishingSteps steps;
     steps.frame = frame.has_value();
     steps.frameColor = frame;
+    steps.frameWidth = frameWidth;
     return steps;
 }
 
@@ -78,6 +80,7 @@ FinishingSteps FinishingPlan::all(const Bitmap& poster) const {
     const FinishingSteps last = framing();
     steps.frame = last.frame;
     steps.frameColor = last.frameColor;
+    steps.frameWidth = last.frameWidth;
     return steps;
 }
 

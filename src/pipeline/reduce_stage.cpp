@@ -154,7 +154,8 @@ void reduce(RunObjects& objects, RunSettings& s, RunObserver& observer, bool pic
 std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunSettings& s,
                                                 RunObserver& observer) {
     observer.settingsNow(s);
-    if (s.mosaic || !objects.resultBitmap.empty()) {
+    // The mosaic and the smallest area need the whole reduced picture at once.
+    if (s.mosaic || s.minArea > 0 || !objects.resultBitmap.empty()) {
         return nullptr;
     }
     auto reduction = keptReduction(objects, quantizedPaletteSize(s.colors));

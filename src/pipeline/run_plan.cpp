@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "isolated/isolated_pixels.h"
 #include "mosaic.h"
 #include "run_steps.h"
+#include "smallest_area.h"
 #include "solid_background.h"
 
 namespace kamiro::pipeline_detail {
@@ -73,12 +75,18 @@ void runPixelStages(Bitmap& result, RunSettings& s, RunObserver& observer, bool 
     if (s.removeIsolatedPixels) {
         startStage(observer, RunStage::IsolatedPixels);
         observer.settingsNow(s);
-        plan.isolatedLater = rowsLater && !s.mosaic;
+        plan.isolatedLater = rowsLater && !s.mosaic && s.minArea == 0;
         if (!plan.isolatedLater) {
             plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
                                                       afterEachColumn(observer, result.width()));
             observer.progress(RunStage::IsolatedPixels, 1.0);
         }
+    }
+    observer.settingsNow(s);
+    if (s.minArea > 0) {
+        startStage(observer, RunStage::SmallestArea);
+        observer.areasMerged(mergeSmallAreas(result, s.minArea));
+        observer.progress(RunStage::SmallestArea, 1.0);
     }
     observer.settingsNow(s);
     if (s.solidBackground) {
@@ -96,6 +104,7 @@ void runPixelStages(Bitmap& result, RunSettings& s, RunObserver& observer, bool 
     if (!s.noOutline) {
         startStage(observer, RunStage::Outline);
         plan.outline = s.outlineColor;
+        plan.outlineWidth = s.outlineWidth;
     }
 }
 
@@ -114,12 +123,20 @@ void planFrame(RunSettings& s, RunObserver& observer, FinishingPlan& plan) {
     if (!s.noOutline) {
         announceStage(observer, RunStage::Frame);
         plan.frame = s.outlineColor;
+        plan.frameWidth = s.outlineWidth;
     }
 }
 
 std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunObserver& observer,
                                       bool rowsLater, FinishingPlan& plan) {
     keepLearned(objects);
+    std::optional<SmoothedPicture> smoothed;
+    observer.settingsNow(s);
+    if (s.smoothReach > 0) {
+        startStage(observer, RunStage::Smooth);
+        smoothed.emplace(objects, s.smoothReach, !rowsLater);
+        observer.progress(RunStage::Smooth, 1.0);
+    }
     startStage(observer, RunStage::Reduce);
     std::unique_ptr<RowReduction> reduction;
     if (rowsLater) {
@@ -129,6 +146,7 @@ std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunOb
         reduce(objects, s, observer, rowsLater);
         observer.progress(RunStage::Reduce, 1.0);
     }
+    smoothed.reset();
     runPixelStages(objects.resultBitmap, s, observer, rowsLater, plan);
     eventPoint(observer);
     return reduction;

@@ -50,6 +50,25 @@ std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunSettings
 // What was learned of the picture while it was read, kept for this run and later ones.
 void keepLearned(RunObjects& objects);
 
+// While it lives, the run's picture is the smoothed one (smoothing.h), and the palettes and first
+// colours learned of the picture as loaded are set aside: the reduction must choose its palette
+// from the smoothed picture. keepPicture (the window): the picture as loaded, its palettes and
+// first colours come back at the end; otherwise the smoothed picture replaces it for good.
+class SmoothedPicture {
+  public:
+    SmoothedPicture(RunObjects& objects, int reach, bool keepPicture);
+    SmoothedPicture(const SmoothedPicture&) = delete;
+    SmoothedPicture& operator=(const SmoothedPicture&) = delete;
+    ~SmoothedPicture();
+
+  private:
+    RunObjects& objects_;
+    bool kept_;
+    Bitmap loaded_;
+    std::map<int, LogicalPalette> palettes_;
+    std::vector<std::uint32_t> firstColours_;
+};
+
 // What the stages leave to the rows: each step is set once its stage has started, so that the
 // rows get every step whose stage started, also when a later stage failed.
 struct FinishingPlan {
@@ -58,8 +77,10 @@ struct FinishingPlan {
     std::optional<RgbValue> background;
     int tileSize = 1;  // the tiles under the background (1: none)
     std::optional<RgbValue> outline;
+    int outlineWidth = 1;
     bool antialias = false;
     std::optional<RgbValue> frame;
+    int frameWidth = 1;
 
     // The steps that stay in the run's result: the background and outlines.
     FinishingSteps drawing(const Bitmap& result) const;

@@ -4,14 +4,19 @@ namespace kamiro {
 
 ViewFinisher::ViewFinisher(Bitmap& view, const FinishingSteps& steps) : view_(view) {
     if (steps.background || steps.outlineSource != nullptr) {
-        draw_.emplace(view, static_cast<const DrawSteps&>(steps));
+        if (steps.outlineWidth > 1) {
+            wideDraw_.emplace(view, static_cast<const DrawSteps&>(steps));
+        } else {
+            draw_.emplace(view, static_cast<const DrawSteps&>(steps));
+        }
         drawnAs_ = steps.outlineSource != nullptr ? RunStage::Outline : RunStage::Background;
     }
     if (steps.antialiasStrength >= 0) {
         soften_.emplace(view, view.width(), view.height(), steps.antialiasStrength, steps.frame);
     }
     if (steps.frame) {
-        frame_.emplace(view, steps.frameColor.value_or(steps.outlineColor), soften_.has_value());
+        frame_.emplace(view, steps.frameColor.value_or(steps.outlineColor), soften_.has_value(),
+                       steps.frameWidth);
     }
 }
 
@@ -25,6 +30,9 @@ void ViewFinisher::addTo(RowPipeline& rows, const StageProgress& progress) {
     };
     if (draw_) {
         add(*draw_, drawnAs_);
+    }
+    if (wideDraw_) {
+        add(*wideDraw_, drawnAs_);
     }
     if (soften_) {
         add(*soften_, RunStage::Antialias);

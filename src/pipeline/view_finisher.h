@@ -16,14 +16,16 @@
 #include "row_pipeline.h"
 #include "run.h"
 #include "soften_stage.h"
+#include "wide_outline.h"
 
 namespace kamiro {
 
 // The drawing (draw_stage.h), then the steps after it.
 struct FinishingSteps : DrawSteps {
     int antialiasStrength = -1;          // negative: no softening
-    bool frame = false;                  // a one-pixel frame round the edge
+    bool frame = false;                  // a frame round the edge
     std::optional<RgbValue> frameColor;  // the outline colour unless set
+    int frameWidth = 1;                  // in pixels, inwards from the edge
 };
 
 // The part of a run stage's rows made so far, told as the rows are made.
@@ -47,6 +49,7 @@ class ViewFinisher {
   private:
     Bitmap& view_;
     std::optional<DrawStage> draw_;
+    std::optional<WideDrawStage> wideDraw_;
     RunStage drawnAs_ = RunStage::Outline;
     std::optional<SoftenStage> soften_;
     std::optional<FrameStage> frame_;
