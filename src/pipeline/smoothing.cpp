@@ -18,12 +18,15 @@ namespace {
 // the smoothing across them to fall to that over a distance of this many pixels more: large
 // enough to flatten noise and texture, small enough to stop at the edges of objects.
 constexpr double kRangeSpread = 0.35 * 255.0;
-// Two rounds of a row pass and a column pass, the second of a shorter spread, hide the streaks
-// a single round leaves along strong edges.
-constexpr int kRounds = 2;
-constexpr int kMaxDifference = 3 * 255;
+// Rounds of a row pass and a column pass, each of a shorter spread than the one before. A second
+// round hides faint streaks along strong edges, but the reduction to a few colours that follows
+// hides them as well, and one round takes half the time.
+constexpr int kRounds = 1;
+// The picture as it was is kept only as the differences between neighbours, a byte each: a third
+// of the sum of the channels' differences, which loses nothing the weights can tell apart.
+constexpr int kDifferenceSteps = 256;
 
-using WeightTable = std::array<float, kMaxDifference + 1>;
+using WeightTable = std::array<float, kDifferenceSteps>;
 
 // The feedback of a pass of the given round for every difference between neighbours.
 WeightTable weightsOfRound(int reach, int round) {
@@ -31,16 +34,51 @@ WeightTable weightsOfRound(int reach, int round) {
                           std::sqrt(std::pow(4.0, kRounds) - 1.0);
     const double feedback = std::exp(-std::sqrt(2.0) / spread);
     WeightTable table{};
-    for (int d = 0; d <= kMaxDifference; ++d) {
-        table[static_cast<std::size_t>(d)] =
-            static_cast<float>(std::pow(feedback, 1.0 + reach / kRangeSpread * d));
+    for (int q = 0; q < kDifferenceSteps; ++q) {
+        table[static_cast<std::size_t>(q)] =
+            static_cast<float>(std::pow(feedback, 1.0 + reach / kRangeSpread * 3 * q));
     }
     return table;
 }
 
-int difference(const std::uint8_t* a, const std::uint8_t* b) {
-    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+std::uint8_t difference(const std::uint8_t* a, const std::uint8_t* b) {
+    const int sum = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    return static_cast<std::uint8_t>((sum + 1) / 3);
 }
+
+// The differences of each pixel from its left neighbour and from the one above it, in the
+// picture before any smoothing.
+struct Guide {
+    int width = 0;
+    std::vector<std::uint8_t> along;
+    std::vector<std::uint8_t> down;
+
+    explicit Guide(const Bitmap& picture) : width(picture.width()) {
+        const auto size =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height());
+        along.assign(size, 0);
+        down.assign(size, 0);
+        forEachRowBand(picture.height(), [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const std::uint8_t* row = picture.row(y);
+                const std::uint8_t* above = y > 0 ? picture.row(y - 1) : nullptr;
+                std::uint8_t* a = along.data() + static_cast<std::size_t>(y) * width;
+                std::uint8_t* d = down.data() + static_cast<std::size_t>(y) * width;
+                for (int x = 0; x < width; ++x) {
+                    const std::uint8_t* pixel = pipeline_detail::pixelAt(row, x);
+                    a[x] = x > 0 ? difference(pixel, pixel - 3) : 0;
+                    d[x] = above ? difference(pixel, pipeline_detail::pixelAt(above, x)) : 0;
+                }
+            }
+        });
+    }
+    const std::uint8_t* alongRow(int y) const {
+        return along.data() + static_cast<std::size_t>(y) * width;
+    }
+    const std::uint8_t* downRow(int y) const {
+        return down.data() + static_cast<std::size_t>(y) * width;
+    }
+};
 
 // Every value is a weighted mean of the bytes it came from, so it stays within 0..255.
 std::uint8_t rounded(float value) {
@@ -97,7 +135,7 @@ struct Block {
 constexpr int kLinesPerBlock = 8;
 
 // Rows [y0, y0 + count) along the rows; the weights come from the picture as it was.
-void smoothRows(Bitmap& target, const Bitmap& guide, int y0, int count, const WeightTable& w,
+void smoothRows(Bitmap& target, const Guide& guide, int y0, int count, const WeightTable& w,
                 Block& block) {
     const int width = target.width();
     block.resize(3 * static_cast<std::size_t>(count), static_cast<std::size_t>(width));
@@ -105,7 +143,7 @@ void smoothRows(Bitmap& target, const Bitmap& guide, int y0, int count, const We
     std::array<const std::uint8_t*, kLinesPerBlock> guides{};
     for (int r = 0; r < count; ++r) {
         rows[static_cast<std::size_t>(r)] = target.row(y0 + r);
-        guides[static_cast<std::size_t>(r)] = guide.row(y0 + r);
+        guides[static_cast<std::size_t>(r)] = guide.alongRow(y0 + r);
     }
     for (int x = 0; x < width; ++x) {
         const auto k = static_cast<std::size_t>(x);
@@ -113,10 +151,7 @@ void smoothRows(Bitmap& target, const Bitmap& guide, int y0, int count, const We
         float* a = block.weightsAt(k);
         for (std::size_t r = 0; r < static_cast<std::size_t>(count); ++r) {
             const std::uint8_t* pixel = pipeline_detail::pixelAt(rows[r], x);
-            const float weight = x == 0 ? 0.0f
-                                        : w[static_cast<std::size_t>(difference(
-                                              pipeline_detail::pixelAt(guides[r], x),
-                                              pipeline_detail::pixelAt(guides[r], x - 1)))];
+            const float weight = x == 0 ? 0.0f : w[guides[r][x]];
             for (std::size_t c = 0; c < 3; ++c) {
                 v[3 * r + c] = pixel[c];
                 a[3 * r + c] = weight;
@@ -138,7 +173,7 @@ void smoothRows(Bitmap& target, const Bitmap& guide, int y0, int count, const We
 }
 
 // Columns [x0, x0 + count) down the columns: each row of the strip is one step.
-void smoothColumns(Bitmap& target, const Bitmap& guide, int x0, int count, const WeightTable& w,
+void smoothColumns(Bitmap& target, const Guide& guide, int x0, int count, const WeightTable& w,
                    Block& block) {
     const int height = target.height();
     block.resize(3 * static_cast<std::size_t>(count), static_cast<std::size_t>(height));
@@ -151,11 +186,9 @@ void smoothColumns(Bitmap& target, const Bitmap& guide, int x0, int count, const
             v[i] = row[i];
         }
         if (y > 0) {
-            const std::uint8_t* here = pipeline_detail::pixelAt(guide.row(y), x0);
-            const std::uint8_t* above = pipeline_detail::pixelAt(guide.row(y - 1), x0);
+            const std::uint8_t* differences = guide.downRow(y) + x0;
             for (int i = 0; i < count; ++i) {
-                const float weight =
-                    w[static_cast<std::size_t>(difference(here + 3 * i, above + 3 * i))];
+                const float weight = w[differences[i]];
                 a[3 * i] = a[3 * i + 1] = a[3 * i + 2] = weight;
             }
         }
@@ -191,26 +224,35 @@ void forEachBlock(int lines, Smooth smooth) {
 
 }  // namespace
 
-Bitmap smoothPicture(const Bitmap& picture, int reach) {
+void smoothInPlace(Bitmap& picture, int reach) {
     if (reach < kSmoothReachMin || reach > kSmoothReachMax) {
         throw Error("The smoothing reach must be 1 to 20 pixels");
     }
     const int width = picture.width();
     const int height = picture.height();
     pipeline_detail::requirePixelArea(picture, width, height);
-    Bitmap smoothed = Bitmap::unfilled(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(picture.row(y), 3 * static_cast<std::size_t>(width), smoothed.row(y));
+    if (width <= 0 || height <= 0) {
+        return;
     }
+    const Guide guide(picture);
     for (int round = 0; round < kRounds; ++round) {
         const WeightTable w = weightsOfRound(reach, round);
         forEachBlock(height, [&](int y0, int count, Block& block) {
-            smoothRows(smoothed, picture, y0, count, w, block);
+            smoothRows(picture, guide, y0, count, w, block);
         });
         forEachBlock(width, [&](int x0, int count, Block& block) {
-            smoothColumns(smoothed, picture, x0, count, w, block);
+            smoothColumns(picture, guide, x0, count, w, block);
         });
     }
+}
+
+Bitmap smoothPicture(const Bitmap& picture, int reach) {
+    pipeline_detail::requirePixelArea(picture, picture.width(), picture.height());
+    Bitmap smoothed = Bitmap::unfilled(picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        std::copy_n(picture.row(y), 3 * static_cast<std::size_t>(picture.width()), smoothed.row(y));
+    }
+    smoothInPlace(smoothed, reach);
     return smoothed;
 }
 

@@ -13,9 +13,12 @@ inline constexpr int kSmoothReachMax = 20;
 // The recursive form of the domain transform: passes along the rows and then along the columns,
 // each weighing a pixel's neighbour by how far apart the two are in the picture as it was, so the
 // smoothing stops at edges. reach is the spread in pixels (kSmoothReachMin..kSmoothReachMax).
-// Returns a 24-bit picture of picture's size; picture itself is left as it is. The result is
-// the same whatever the number of cores: rows and fixed strips of columns are each worked on
-// alone.
+// The picture (24 bits) is smoothed in place; besides it, the pass keeps two bytes a pixel. The
+// result is the same whatever the number of cores: fixed blocks of rows and of columns are each
+// worked on alone.
+void smoothInPlace(Bitmap& picture, int reach);
+
+// The same into a new picture; picture itself is left as it is.
 Bitmap smoothPicture(const Bitmap& picture, int reach);
 
 }  // namespace kamiro

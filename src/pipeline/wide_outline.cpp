@@ -72,7 +72,11 @@ void WideDrawStage::widenAlongRows() {
     forEachRowBand(height_, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             std::uint8_t* marks = marks_.data() + static_cast<std::size_t>(y) * width_;
-            int last = -1 - reach.right - 1;  // the last mark seen, far off at first
+            // The marks left of reach.left are ahead of no pixel: they are taken in first.
+            int last = -1 - reach.right - 1;
+            for (int x = 0; x < std::min(reach.left, width_); ++x) {
+                last = marks[x] != 0 ? x : last;
+            }
             for (int x = 0; x < width_; ++x) {
                 const int ahead = x + reach.left;
                 if (ahead < width_ && marks[ahead] != 0) {
@@ -93,6 +97,14 @@ void WideDrawStage::widenDownColumns() {
         int x1 = 0;
         rowBand(width_, bands, k, x0, x1);
         std::vector<int> last(static_cast<std::size_t>(x1 - x0), -1 - reach.down - 1);
+        for (int y = 0; y < std::min(reach.up, height_); ++y) {
+            const std::uint8_t* marks = marks_.data() + static_cast<std::size_t>(y) * width_;
+            for (int x = x0; x < x1; ++x) {
+                if (marks[x] != 0) {
+                    last[static_cast<std::size_t>(x - x0)] = y;
+                }
+            }
+        }
         for (int y = 0; y < height_; ++y) {
             const int ahead = y + reach.up;
             if (ahead < height_) {
