@@ -22,7 +22,7 @@ const Bitmap& poster8() {
         s.colors = 8;
         s.noOutline = true;
         RunObserver quiet;
-        return posterize(std::move(picture), std::nullopt, s, quiet).take();
+        return posterizeRows(std::move(picture), std::nullopt, s, quiet).take();
     }();
     return poster;
 }
@@ -65,9 +65,10 @@ void BM_Outline(benchmark::State& state) {
         Bitmap poster = copyOf(poster8());
         state.ResumeTiming();
         FinishingSteps steps;
-        steps.outlineSource = &poster;
+        steps.outline = kBlack;
         steps.outlineWidth = static_cast<int>(state.range(0));
-        steps.frame = true;
+        steps.frame = kBlack;
+        steps.frameWidth = steps.outlineWidth;
         ViewFinisher(poster, steps).finishAll();
     }
 }

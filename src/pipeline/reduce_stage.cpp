@@ -54,14 +54,13 @@ Bitmap freshResult(const Bitmap& loaded, const IndexedImage& reduced) {
                                           : Bitmap(loaded.width(), loaded.height());
 }
 
-// The block the reduced picture is drawn into: the picture's own when the picture is the view
-// (the command line; its pixels are not looked at again once the reduction has read them), else
-// the result of the last run; either is used again when drawing covers it whole, which saves a
-// fresh block.
-void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIsView) {
+// The block the reduced picture is drawn into: the picture's own on Road::Rows (its pixels are
+// not looked at again once the reduction has read them), else the result of the last run;
+// either is used again when drawing covers it whole, which saves a fresh block.
+void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, Road road) {
     Bitmap& loaded = objects.loadedBitmap;
     Bitmap& result = objects.resultBitmap;
-    const bool intoPicture = pictureIsView && result.empty();
+    const bool intoPicture = road == Road::Rows && result.empty();
     const Bitmap& reusable = intoPicture ? loaded : result;
     const bool reuse = reusable.pixelFormat() == PixelFormat::pf24bit &&
                        reusable.width() == loaded.width() && reusable.height() == loaded.height() &&
@@ -111,10 +110,10 @@ std::unique_ptr<RowReduction> keptReduction(const RunObjects& objects, int size)
 
 // The reduction by rows straight from the picture into the same block as reduceIntoResult
 // would draw into, rows in bands.
-void reduceByRows(RunObjects& objects, const RowReduction& reduction, bool pictureIsView) {
+void reduceByRows(RunObjects& objects, const RowReduction& reduction, Road road) {
     Bitmap& loaded = objects.loadedBitmap;
     Bitmap& result = objects.resultBitmap;
-    if (pictureIsView && result.empty()) {
+    if (road == Road::Rows && result.empty()) {
         result = std::move(loaded);
     } else if (result.pixelFormat() != PixelFormat::pf24bit || result.width() != loaded.width() ||
                result.height() != loaded.height()) {
@@ -125,13 +124,12 @@ void reduceByRows(RunObjects& objects, const RowReduction& reduction, bool pictu
 
 }  // namespace
 
-void reduce(RunObjects& objects, RunSettings& s, RunObserver& observer, bool pictureIsView) {
+void reduce(RunObjects& objects, const RunSettings& s, Road road) {
     IndexedImage& reducer = *objects.reducerImage;
-    observer.settingsNow(s);
     setColourChoice(reducer, s.colors);
     const int size = quantizedPaletteSize(s.colors);
     if (const auto reduction = keptReduction(objects, size)) {
-        reduceByRows(objects, *reduction, pictureIsView);
+        reduceByRows(objects, *reduction, road);
     } else {
         auto& palettes = objects.quantizedPalettes;
         const bool known = palettes.contains(size);
@@ -140,20 +138,17 @@ void reduce(RunObjects& objects, RunSettings& s, RunObserver& observer, bool pic
         }
         reducer.assign(objects.loadedBitmap);
         // A picture the run draws over is not run again.
-        if (size > 0 && !known && !pictureIsView && !reducer.empty()) {
+        if (size > 0 && !known && road == Road::IntoView && !reducer.empty()) {
             palettes.emplace(size, paletteOfReduction(reducer, size));
         }
-        reduceIntoResult(objects, reducer, pictureIsView);
+        reduceIntoResult(objects, reducer, road);
     }
-    observer.settingsNow(s);
     if (s.greyscaleEnabled && s.greyscaleChecked) {
         turnGrey(objects.resultBitmap);
     }
 }
 
-std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunSettings& s,
-                                                RunObserver& observer) {
-    observer.settingsNow(s);
+std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, const RunSettings& s) {
     // The mosaic and the smallest area need the whole reduced picture at once.
     if (s.mosaic || s.minArea > 0 || !objects.resultBitmap.empty()) {
         return nullptr;

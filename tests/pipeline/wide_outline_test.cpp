@@ -36,9 +36,11 @@ std::vector<std::string> marks(const Bitmap& b) {
 Bitmap outlined(const Grid& picture, int width, bool frame = false) {
     Bitmap view = test::toBitmap(picture);
     FinishingSteps steps;
-    steps.outlineSource = &view;
+    steps.outline = K;
     steps.outlineWidth = width;
-    steps.frame = frame;
+    if (frame) {
+        steps.frame = K;
+    }
     steps.frameWidth = width;
     ViewFinisher(view, steps).finishAll();
     return view;
@@ -133,13 +135,13 @@ Grid runOf(const Grid& picture, const RunSettings& s) {
     objects.loadedBitmap = test::toBitmap(picture);
     Bitmap view = test::toBitmap(picture);
     RunObserver quiet;
-    posterize(objects, view, s, quiet);
+    posterizeIntoView(objects, view, s, quiet);
     return test::toGrid(view);
 }
 
 Grid rowsOf(const Grid& picture, const RunSettings& s) {
     RunObserver quiet;
-    return test::toGrid(posterize(test::toBitmap(picture), std::nullopt, s, quiet).take());
+    return test::toGrid(posterizeRows(test::toBitmap(picture), std::nullopt, s, quiet).take());
 }
 
 TEST(WideOutline, WithMosaicBackgroundAndSofteningTheWindowAndTheRowsAgree) {
