@@ -18,21 +18,19 @@ namespace {
 // the smoothing across them to fall to that over a distance of this many pixels more: large
 // enough to flatten noise and texture, small enough to stop at the edges of objects.
 constexpr double kRangeSpread = 0.35 * 255.0;
-// Rounds of a row pass and a column pass, each of a shorter spread than the one before. A second
-// round hides faint streaks along strong edges, but the reduction to a few colours that follows
-// hides them as well, and one round takes half the time.
-constexpr int kRounds = 1;
-// The picture as it was is kept only as the differences between neighbours, a byte each: a third
-// of the sum of the channels' differences, which loses nothing the weights can tell apart.
+// The picture as it was is kept only as the differences between neighbours down the columns, a
+// byte each: a third of the sum of the channels' differences, which loses nothing the weights can
+// tell apart. The row pass comes first and reads the differences along the rows from the rows
+// themselves before it changes them.
 constexpr int kDifferenceSteps = 256;
 
 using WeightTable = std::array<float, kDifferenceSteps>;
 
-// The feedback of a pass of the given round for every difference between neighbours.
-WeightTable weightsOfRound(int reach, int round) {
-    const double spread = reach * std::sqrt(3.0) * std::pow(2.0, kRounds - round - 1) /
-                          std::sqrt(std::pow(4.0, kRounds) - 1.0);
-    const double feedback = std::exp(-std::sqrt(2.0) / spread);
+// The feedback between neighbours for every difference between them: one round of a row pass
+// and a column pass whose spread is the reach. (More rounds of shorter spreads hide faint streaks
+// along strong edges, but the reduction to a few colours that follows hides them as well.)
+WeightTable weightsFor(int reach) {
+    const double feedback = std::exp(-std::sqrt(2.0) / reach);
     WeightTable table{};
     for (int q = 0; q < kDifferenceSteps; ++q) {
         table[static_cast<std::size_t>(q)] =
@@ -46,36 +44,29 @@ std::uint8_t difference(const std::uint8_t* a, const std::uint8_t* b) {
     return static_cast<std::uint8_t>((sum + 1) / 3);
 }
 
-// The differences of each pixel from its left neighbour and from the one above it, in the
-// picture before any smoothing.
-struct Guide {
+// The difference of each pixel from the one above it, in the picture before any smoothing.
+struct DownDifferences {
     int width = 0;
-    std::vector<std::uint8_t> along;
     std::vector<std::uint8_t> down;
 
-    explicit Guide(const Bitmap& picture) : width(picture.width()) {
-        const auto size =
-            static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height());
-        along.assign(size, 0);
-        down.assign(size, 0);
+    explicit DownDifferences(const Bitmap& picture) : width(picture.width()) {
+        down.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height()));
         forEachRowBand(picture.height(), [&](int first, int end) {
             for (int y = first; y < end; ++y) {
-                const std::uint8_t* row = picture.row(y);
-                const std::uint8_t* above = y > 0 ? picture.row(y - 1) : nullptr;
-                std::uint8_t* a = along.data() + static_cast<std::size_t>(y) * width;
                 std::uint8_t* d = down.data() + static_cast<std::size_t>(y) * width;
+                if (y == 0) {
+                    std::fill(d, d + width, 0);
+                    continue;
+                }
+                const std::uint8_t* row = picture.row(y);
+                const std::uint8_t* above = picture.row(y - 1);
                 for (int x = 0; x < width; ++x) {
-                    const std::uint8_t* pixel = pipeline_detail::pixelAt(row, x);
-                    a[x] = x > 0 ? difference(pixel, pixel - 3) : 0;
-                    d[x] = above ? difference(pixel, pipeline_detail::pixelAt(above, x)) : 0;
+                    d[x] = difference(row + 3 * x, above + 3 * x);
                 }
             }
         });
     }
-    const std::uint8_t* alongRow(int y) const {
-        return along.data() + static_cast<std::size_t>(y) * width;
-    }
-    const std::uint8_t* downRow(int y) const {
+    const std::uint8_t* row(int y) const {
         return down.data() + static_cast<std::size_t>(y) * width;
     }
 };
@@ -134,16 +125,13 @@ struct Block {
 // Lines in a block: a fixed count, so that the blocks do not depend on the number of cores.
 constexpr int kLinesPerBlock = 8;
 
-// Rows [y0, y0 + count) along the rows; the weights come from the picture as it was.
-void smoothRows(Bitmap& target, const Guide& guide, int y0, int count, const WeightTable& w,
-                Block& block) {
+// Rows [y0, y0 + count) along the rows, as they were before any smoothing.
+void smoothRows(Bitmap& target, int y0, int count, const WeightTable& w, Block& block) {
     const int width = target.width();
     block.resize(3 * static_cast<std::size_t>(count), static_cast<std::size_t>(width));
     std::array<std::uint8_t*, kLinesPerBlock> rows{};
-    std::array<const std::uint8_t*, kLinesPerBlock> guides{};
     for (int r = 0; r < count; ++r) {
         rows[static_cast<std::size_t>(r)] = target.row(y0 + r);
-        guides[static_cast<std::size_t>(r)] = guide.alongRow(y0 + r);
     }
     for (int x = 0; x < width; ++x) {
         const auto k = static_cast<std::size_t>(x);
@@ -151,7 +139,7 @@ void smoothRows(Bitmap& target, const Guide& guide, int y0, int count, const Wei
         float* a = block.weightsAt(k);
         for (std::size_t r = 0; r < static_cast<std::size_t>(count); ++r) {
             const std::uint8_t* pixel = pipeline_detail::pixelAt(rows[r], x);
-            const float weight = x == 0 ? 0.0f : w[guides[r][x]];
+            const float weight = x == 0 ? 0.0f : w[difference(pixel, pixel - 3)];
             for (std::size_t c = 0; c < 3; ++c) {
                 v[3 * r + c] = pixel[c];
                 a[3 * r + c] = weight;
@@ -173,8 +161,8 @@ void smoothRows(Bitmap& target, const Guide& guide, int y0, int count, const Wei
 }
 
 // Columns [x0, x0 + count) down the columns: each row of the strip is one step.
-void smoothColumns(Bitmap& target, const Guide& guide, int x0, int count, const WeightTable& w,
-                   Block& block) {
+void smoothColumns(Bitmap& target, const DownDifferences& guide, int x0, int count,
+                   const WeightTable& w, Block& block) {
     const int height = target.height();
     block.resize(3 * static_cast<std::size_t>(count), static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
@@ -186,7 +174,7 @@ void smoothColumns(Bitmap& target, const Guide& guide, int x0, int count, const 
             v[i] = row[i];
         }
         if (y > 0) {
-            const std::uint8_t* differences = guide.downRow(y) + x0;
+            const std::uint8_t* differences = guide.row(y) + x0;
             for (int i = 0; i < count; ++i) {
                 const float weight = w[differences[i]];
                 a[3 * i] = a[3 * i + 1] = a[3 * i + 2] = weight;
@@ -234,16 +222,13 @@ void smoothInPlace(Bitmap& picture, int reach) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    const Guide guide(picture);
-    for (int round = 0; round < kRounds; ++round) {
-        const WeightTable w = weightsOfRound(reach, round);
-        forEachBlock(height, [&](int y0, int count, Block& block) {
-            smoothRows(picture, guide, y0, count, w, block);
-        });
-        forEachBlock(width, [&](int x0, int count, Block& block) {
-            smoothColumns(picture, guide, x0, count, w, block);
-        });
-    }
+    const DownDifferences guide(picture);
+    const WeightTable w = weightsFor(reach);
+    forEachBlock(
+        height, [&](int y0, int count, Block& block) { smoothRows(picture, y0, count, w, block); });
+    forEachBlock(width, [&](int x0, int count, Block& block) {
+        smoothColumns(picture, guide, x0, count, w, block);
+    });
 }
 
 Bitmap smoothPicture(const Bitmap& picture, int reach) {

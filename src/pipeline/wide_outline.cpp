@@ -109,16 +109,16 @@ void WideDrawStage::widenDownColumns() {
             const int ahead = y + reach.up;
             if (ahead < height_) {
                 const std::uint8_t* marks =
-                    marks_.data() + static_cast<std::size_t>(ahead) * width_;
-                for (int x = x0; x < x1; ++x) {
-                    if (marks[x] != 0) {
-                        last[static_cast<std::size_t>(x - x0)] = ahead;
-                    }
+                    marks_.data() + static_cast<std::size_t>(ahead) * width_ + x0;
+                for (int i = 0; i < x1 - x0; ++i) {
+                    last[static_cast<std::size_t>(i)] =
+                        marks[i] != 0 ? ahead : last[static_cast<std::size_t>(i)];
                 }
             }
-            std::uint8_t* marks = marks_.data() + static_cast<std::size_t>(y) * width_;
-            for (int x = x0; x < x1; ++x) {
-                marks[x] = last[static_cast<std::size_t>(x - x0)] >= y - reach.down ? 1 : 0;
+            std::uint8_t* marks = marks_.data() + static_cast<std::size_t>(y) * width_ + x0;
+            const int reached = y - reach.down;
+            for (int i = 0; i < x1 - x0; ++i) {
+                marks[i] = last[static_cast<std::size_t>(i)] >= reached ? 1 : 0;
             }
         }
     });
