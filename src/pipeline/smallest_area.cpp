@@ -182,18 +182,25 @@ class AreaMerger {
         border_.assign(n, 0);
     }
 
+    // The queue holds each area's size above its number in one word: the smallest first, and of
+    // equal sizes the first in order.
+    static std::uint64_t queued(std::int32_t size, std::int32_t area) {
+        return (static_cast<std::uint64_t>(size) << 32) | static_cast<std::uint32_t>(area);
+    }
+
     std::int64_t mergeAll() {
-        using Entry = std::pair<std::int64_t, std::int32_t>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+        std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> queue;
         for (std::size_t a = 0; a < size_.size(); ++a) {
             if (size_[a] < minArea_) {
-                queue.emplace(size_[a], static_cast<std::int32_t>(a));
+                queue.push(queued(size_[a], static_cast<std::int32_t>(a)));
             }
         }
         std::int64_t merged = 0;
         while (!queue.empty()) {
-            const auto [size, area] = queue.top();
+            const std::uint64_t top = queue.top();
             queue.pop();
+            const auto size = static_cast<std::int32_t>(top >> 32);
+            const auto area = static_cast<std::int32_t>(top & 0xFFFFFFFFu);
             const auto at = static_cast<std::size_t>(area);
             if (parent_[at] != area || size_[at] != size) {
                 continue;  // merged already, or grown since it was queued
@@ -209,7 +216,7 @@ class AreaMerger {
             lastPart_[to] = lastPart_[at];
             ++merged;
             if (size_[to] < minArea_) {
-                queue.emplace(size_[to], into);
+                queue.push(queued(size_[to], into));
             }
         }
         return merged;
@@ -246,7 +253,7 @@ class AreaMerger {
         }
     }
 
-    void touch(std::int64_t run, std::int64_t length, std::int32_t self) {
+    void touch(std::int64_t run, std::int32_t length, std::int32_t self) {
         const std::int32_t other = rootOf(parent_, runArea_[static_cast<std::size_t>(run)]);
         if (other == self) {
             return;
@@ -304,11 +311,11 @@ class AreaMerger {
         const std::uint32_t own = colour_[static_cast<std::size_t>(area)];
         std::int32_t best = -1;
         std::int64_t bestDistance = 0;
-        std::int64_t bestBorder = 0;
+        std::int32_t bestBorder = 0;
         for (const std::int32_t other : touched_) {
             const auto o = static_cast<std::size_t>(other);
             const std::int64_t distance = colourDistance(own, colour_[o]);
-            const std::int64_t border = border_[o];
+            const std::int32_t border = border_[o];
             border_[o] = 0;
             const bool better = best < 0 || distance < bestDistance ||
                                 (distance == bestDistance &&
@@ -324,17 +331,17 @@ class AreaMerger {
     }
 
     Bitmap& poster_;
-    std::int64_t minArea_;
+    std::int32_t minArea_;
     Runs runs_;
     std::vector<std::int32_t> runArea_;     // the area each run first belonged to
-    std::vector<std::int64_t> size_;        // the pixels of each area, merged parts included
+    std::vector<std::int32_t> size_;        // the pixels of each area, merged parts included
     std::vector<std::uint32_t> colour_;     // each area's own colour
     std::vector<std::int32_t> firstRunOf_;  // each area's runs in runsByArea_
     std::vector<std::int32_t> runsByArea_;
     std::vector<std::int32_t> parent_;    // the area an area was merged into
     std::vector<std::int32_t> nextPart_;  // the areas merged into one, as a list
     std::vector<std::int32_t> lastPart_;
-    std::vector<std::int64_t> border_;  // shared border with the area being merged
+    std::vector<std::int32_t> border_;  // shared border with the area being merged
     std::vector<std::int32_t> touched_;
 };
 
