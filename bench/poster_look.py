@@ -3,7 +3,7 @@
 24 MP photo and the painting, side by side with the default run in one round, G'MIC's posterize
 as a peer (once a picture: it takes minutes), the quality figures of each option alone and
 together, and what the smallest area does to the vector file.
-Usage: bench/poster_look.py [--runs N] [--no-gmic]   (from the project's root, after
+Usage: bench/poster_look.py [--runs N] [--no-gmic] [--pace-only]   (from the project's root, after
 bench/make_inputs.py; the build in build/ or --build)"""
 import argparse
 import os
@@ -49,6 +49,7 @@ def main():
     ap.add_argument("--work", default="bench/work")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--no-gmic", action="store_true")
+    ap.add_argument("--pace-only", action="store_true", help="the pace table alone")
     a = ap.parse_args()
     cli = os.path.join(a.build, "src/cli/kamiro-cli")
     quality = os.path.join(a.build, "bench/poster_quality")
@@ -82,6 +83,10 @@ def main():
               f"--min-area 64 / default {med[(pic, '--min-area 64')][0] / base:.2f} "
               f"(target <= 1.15), peak with all three "
               f"{med[(pic, PACE_ALL)][1] * 2**20 / pixels[pic]:.1f} bytes a pixel (target <= 8)")
+
+    if a.pace_only:
+        shutil.rmtree(tmp)
+        return
 
     # G'MIC's posterize at 8 colours and a minimal area of 64, once a picture.
     if not a.no_gmic and shutil.which("gmic"):
@@ -121,7 +126,11 @@ def main():
     print("|---|---|---|---|---|")
     for pic, path in pictures.items():
         for name, opts in {"none": [], "--min-area 64": ["--min-area", "64"],
-                           "--min-area 400": ["--min-area", "400"]}.items():
+                           "--min-area 400": ["--min-area", "400"],
+                           "--min-area 400 --outline-width 3":
+                               ["--min-area", "400", "--outline-width", "3"],
+                           "--min-area 400 --no-outline": ["--min-area", "400", "--no-outline"],
+                           "--no-outline": ["--no-outline"]}.items():
             svg = out(f"v-{pic}.svg")
             seconds, _ = measure([cli, "--force", "--quiet", "--colors", "8", "--svg"] + opts +
                                  [path, "-o", svg])
