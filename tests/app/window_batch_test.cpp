@@ -70,7 +70,7 @@ class BatchTest : public WindowTest {
     std::string output;
 };
 
-// The progress bar as seen each time the batch's runs let pending events through.
+// The progress bar as seen whenever the event loop runs while the batch works.
 class BatchProgressTest : public BatchTest {
   protected:
     struct Seen {
@@ -84,7 +84,9 @@ class BatchProgressTest : public BatchTest {
         bar = find<QProgressBar>("BatchProgress");
         probe.setInterval(0);
         QObject::connect(&probe, &QTimer::timeout, [this] {
-            seen.push_back({bar->isVisible(), bar->minimum(), bar->maximum(), bar->value()});
+            if (window->automating()) {
+                seen.push_back({bar->isVisible(), bar->minimum(), bar->maximum(), bar->value()});
+            }
         });
         probe.start();
     }
@@ -345,7 +347,7 @@ TEST_F(BatchTest, SourceFolderIsRememberedAcrossStarts) {
 }
 
 // The batch runs from the event loop, as after a click; the close comes while the first
-// picture's run lets events through. The program's loop must end, with only that picture written.
+// picture's run works. The program's loop must end, with only that picture written.
 TEST_F(BatchTest, ClosingTheWindowStopsAfterThePictureAtWorkAndEndsTheProgram) {
     writePicture("a.bmp", 1);
     writePicture("b.bmp", 2);

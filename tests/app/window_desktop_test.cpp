@@ -195,7 +195,7 @@ TEST_F(DropTest, DropsAreRefusedWhileARunWorks) {
     const auto other = fileUrl(writePicture("other.png", 10, 10));
     bool enteredDuringRun = true;
     bool droppedDuringRun = true;
-    // Fires at the first point where the run lets pending events through.
+    // Fires while the run works on its thread.
     QTimer::singleShot(0, window.get(), [&] {
         enteredDuringRun = dragEnters(*other);
         droppedDuringRun = drop(*other);

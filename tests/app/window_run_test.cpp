@@ -1,5 +1,5 @@
 // The run from the window: the same result as the command line's run, the settings read from
-// the controls, Save enabled, and the buttons held while the run lets events through.
+// the controls, Save enabled, and the buttons held while the run works on its thread.
 
 #include <QImage>
 #include <QTimer>
@@ -206,20 +206,25 @@ TEST_F(RunTest, RunsOnAJpegBackToAColourCountMetBeforeGiveAFreshRunsView) {
 TEST_F(RunTest, SaveIsEnabledAfterTheRunAndTheRunCannotBeEnteredAgain) {
     ASSERT_FALSE(enabled("Button3"));
     std::vector<bool> heldStates;
-    Qt::CursorShape cursorDuringRun = Qt::ArrowCursor;
-    // Fires at the first point where the run lets pending events through.
+    Qt::CursorShape pictureCursor = Qt::ArrowCursor;
+    Qt::CursorShape windowCursor = Qt::WaitCursor;
+    bool overridden = true;
+    // Fires while the run works on its thread.
     QTimer::singleShot(0, window.get(), [&] {
         for (const char* name : {"Button1", "Button2", "Button3", "Button6"}) {
             heldStates.push_back(enabled(name));
         }
-        if (const QCursor* c = QApplication::overrideCursor()) {
-            cursorDuringRun = c->shape();
-        }
+        pictureCursor = find("ScrollBox1")->cursor().shape();
+        windowCursor = window->cursor().shape();
+        overridden = QApplication::overrideCursor() != nullptr;
     });
     click("Button2");
     EXPECT_EQ(heldStates, std::vector<bool>(4, false));
-    EXPECT_EQ(cursorDuringRun, Qt::WaitCursor);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The hourglass over the picture only.
+    EXPECT_EQ(pictureCursor, Qt::WaitCursor);
+    EXPECT_EQ(windowCursor, Qt::ArrowCursor);
+    EXPECT_FALSE(overridden);
+    EXPECT_EQ(find("ScrollBox1")->cursor().shape(), Qt::ArrowCursor);
     for (const char* name : {"Button1", "Button2", "Button3", "Button6"}) {
         EXPECT_TRUE(enabled(name)) << name;
     }

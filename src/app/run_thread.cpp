@@ -1,0 +1,69 @@
+#include "run_thread.h"
+
+#include <memory>
+
+namespace kamiro {
+
+RunThread::~RunThread() {
+    requestStop();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void RunThread::start(std::function<void()> work, std::function<void(std::exception_ptr)> ended) {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    stop_ = false;
+    working_ = true;
+    thread_ = std::thread([this, work = std::move(work), ended = std::move(ended)]() mutable {
+        std::exception_ptr error;
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        post([this, error, ended = std::move(ended)] {
+            thread_.join();
+            working_ = false;
+            ended(error);
+        });
+    });
+}
+
+void RunThread::requestStop() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    answered_.notify_all();
+}
+
+bool RunThread::onGui(const std::function<void()>& call) {
+    struct Answer {
+        bool done = false;
+        bool abandoned = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    // Run under the lock, so that the caller, and call's references, stay while it runs.
+    post([this, answer, &call] {
+        const std::lock_guard lock(mutex_);
+        if (answer->abandoned) {
+            return;
+        }
+        call();
+        answer->done = true;
+        answered_.notify_all();
+    });
+    std::unique_lock lock(mutex_);
+    answered_.wait(lock, [&] { return answer->done || stop_.load(); });
+    answer->abandoned = !answer->done;
+    return answer->done;
+}
+
+void RunThread::post(std::function<void()> call) {
+    QMetaObject::invokeMethod(gui_, std::move(call), Qt::QueuedConnection);
+}
+
+}  // namespace kamiro
