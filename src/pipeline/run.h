@@ -4,9 +4,9 @@
 // does; the window and the command line turn that into their texts (run_texts.h) and write the
 // files themselves.
 //
-// What stays with the caller: the wait cursor, the processing time, keeping the run from being
-// entered again while it lets pending events run, enabling Save after a run that returned
-// normally, and, in a batch, writing the file and releasing the run objects.
+// What stays with the caller: the wait cursor, the processing time, the thread the run works
+// on, enabling Save after a run that returned normally, and, in a batch, writing the file and
+// releasing the run objects.
 
 #include <cstdint>
 #include <map>
@@ -54,15 +54,14 @@ class RunObserver {
   public:
     virtual ~RunObserver() = default;
     // Where each stage starts, the run takes its settings as they stand now: the one point where
-    // a change made during a run takes effect (the window's controls, changed while the run let
-    // events run). Left alone, they stay as they were given.
+    // a change made during a run takes effect (the window's controls, changed while the run works
+    // on its thread). Left alone, they stay as they were given.
     virtual void settingsNow(RunSettings& /*settings*/) {}
     // A stage is about to work on the picture (only the stages the settings ask for).
     virtual void stageStarts(RunStage /*stage*/) {}
     // How far the run is: the stage and the part of it done, rising from 0 where it starts to 1.
     // A stage the run's body does whole (the reduction, isolated pixels, mosaic) is told 1 where
-    // it has done it, the isolated-pixel pass also after each column of its vertical pass for an
-    // observer that takes event points. A stage done as its rows are made (background and
+    // it has done it. A stage done as its rows are made (background and
     // outlines, softening, frame; on the command line also the reduction and isolated pixels
     // left to the rows) is told on the thread that pulls the rows, after every 1/64 of them or
     // more and once all are made. The background drawn with outlines is told with them, as the
@@ -71,18 +70,13 @@ class RunObserver {
     // background's after the mosaic, which it is drawn over); on the command line every stage
     // has started before a writer pulls the first row, and their parts come interleaved.
     virtual void progress(RunStage /*stage*/, double /*fraction*/) {}
-    // Asked before each stage up to the outlines starts and at each event point: true stops the
-    // run there, which then throws RunCancelled (the window's run still finishes its view first,
-    // as after any error).
+    // Asked before each stage up to the outlines starts and once before the finishing steps: true
+    // stops the run there, which then throws RunCancelled (the window's run still finishes its
+    // view first, as after any error).
     virtual bool stopRequested() { return false; }
     // The solid background took another colour than the one asked for (that one equalled the
     // outline colour); later runs are to use it.
     virtual void backgroundChosen(RgbValue /*color*/) {}
-    // A point where pending events may run (the window lets them): after each column of the
-    // vertical isolated-pixel pass, for an observer that takes those points, and once before the
-    // finishing steps. Without them, the pass takes the form that has no points to stop at.
-    virtual bool takesEventPoints() const { return false; }
-    virtual void eventPoint() {}
 };
 
 // The size of the palette the run's quantizer makes for a colour count; 0 when the run does not

@@ -1,10 +1,8 @@
 // The plan of a run: its stages in their order, each reading the settings where it starts.
-// Reduce (and grey), isolated pixels, background, mosaic and outline here, then the event point
-// before the rows; softening and frame on the view; the transparency mark goes with the poster
-// (run.cpp). What a stage leaves to the rows goes into the FinishingPlan.
+// Reduce (and grey), isolated pixels, background, mosaic and outline here, then the last stop
+// point before the rows; softening and frame on the view; the transparency mark goes with the
+// poster (run.cpp). What a stage leaves to the rows goes into the FinishingPlan.
 
-#include <algorithm>
-#include <functional>
 #include <memory>
 
 #include "isolated/isolated_pixels.h"
@@ -30,27 +28,11 @@ void startStage(RunObserver& observer, RunStage stage) {
     announceStage(observer, stage);
 }
 
-// An event point, where the observer may also stop the run.
-void eventPoint(RunObserver& observer) {
-    observer.eventPoint();
+// The last point before the finishing steps where the observer may stop the run.
+void stopPoint(RunObserver& observer) {
     if (observer.stopRequested()) {
         throw RunCancelled();
     }
-}
-
-// The call after each column of the vertical isolated-pixel pass (width - 1 columns), for an
-// observer that takes event points; none otherwise, which lets the pass sweep the rows instead.
-std::function<void()> afterEachColumn(RunObserver& observer, int width) {
-    if (!observer.takesEventPoints()) {
-        return {};
-    }
-    // The last column is told as the whole pass, once it has ended.
-    return [&observer, columns = std::max(width - 1, 1), done = 0]() mutable {
-        if (++done < columns) {
-            observer.progress(RunStage::IsolatedPixels, static_cast<double>(done) / columns);
-        }
-        eventPoint(observer);
-    };
 }
 
 // The background colour the fill paints, told to the observer when the rule changed it.
@@ -75,8 +57,7 @@ void runPixelStages(Bitmap& result, RunSettings& s, RunObserver& observer, bool 
         observer.settingsNow(s);
         plan.isolatedLater = rowsLater && !s.mosaic;
         if (!plan.isolatedLater) {
-            plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
-                                                      afterEachColumn(observer, result.width()));
+            plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height());
             observer.progress(RunStage::IsolatedPixels, 1.0);
         }
     }
@@ -130,7 +111,7 @@ std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunOb
         observer.progress(RunStage::Reduce, 1.0);
     }
     runPixelStages(objects.resultBitmap, s, observer, rowsLater, plan);
-    eventPoint(observer);
+    stopPoint(observer);
     return reduction;
 }
 

@@ -70,7 +70,8 @@ struct FinishingPlan {
     FinishingSteps all(const Bitmap& poster) const;
 };
 
-// The reduction and the stages up to the event point before the rows are pulled (run_plan.cpp).
+// The reduction and the stages up to the last stop point before the rows are pulled
+// (run_plan.cpp).
 // rowsLater: as much as can be is left to the rows as they are pulled; returns the reduction
 // left to them, if any.
 std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunObserver& observer,
