@@ -2,7 +2,25 @@
 
 #include <memory>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace kamiro {
+
+namespace {
+
+// The run's thread, and the band threads it starts, which inherit it, give way to the GUI
+// thread: a key or a repaint while a run keeps every core busy is answered at once.
+void giveWayToTheWindow() {
+#ifdef __linux__
+    // On Linux the nice value is the calling thread's own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 4);
+#endif
+}
+
+}  // namespace
 
 RunThread::~RunThread() {
     requestStop();
@@ -18,6 +36,7 @@ void RunThread::start(std::function<void()> work, std::function<void(std::except
     stop_ = false;
     working_ = true;
     thread_ = std::thread([this, work = std::move(work), ended = std::move(ended)]() mutable {
+        giveWayToTheWindow();
         std::exception_ptr error;
         try {
             work();
