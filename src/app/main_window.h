@@ -148,6 +148,8 @@ class MainWindow : public QWidget {
     bool startBatch();
     // The batch's next picture, or its end.
     void nextBatchFile();
+    void readBatchPicture();
+    void batchPictureRead(OpenedPicture& opened, std::exception_ptr error);
     void showBatchSummary();
     void endBatch();
     // Whether the output folder exists or could be made; says why not when it could not.

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <algorithm>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "batch_work.h"
 #include "io/batch_plan.h"
 #include "io/file_names.h"
+#include "io/picture_reader.h"
 #include "main_window.h"
 #include "opened_picture.h"
 #include "picture_view.h"
@@ -150,22 +152,8 @@ void MainWindow::nextBatchFile() {
                 batch.tally.skipped.push_back(entry.name);
                 continue;
             }
-            // A picture that cannot be read, posterized or written is reported at the end; the
-            // others are still done.
-            try {
-                OpenedPicture opened = readPicture(currentFile_);
-                batchEnd_.viewTaken = true;
-                batchEnd_.lastPoster.clear();
-                showOpenedPicture(std::move(opened));
-                startRun(outputFile_);
-                return;  // the run's end comes back to batchFileEnded
-            } catch (const std::exception& error) {
-                if (batchEnd_.viewTaken) {
-                    releaseRunObjects();
-                }
-                batch.tally.failed << failureText(entry, error);
-            }
-            batch.progress->fileDone();
+            readBatchPicture();
+            return;  // batchPictureRead goes on once it is read
         }
         showBatchSummary();
     } catch (const std::exception& error) {
@@ -176,6 +164,48 @@ void MainWindow::nextBatchFile() {
         showError(currentFile_, error);
     }
     endBatch();
+}
+
+// The picture is read on the run's thread too, the window untouched until it is.
+void MainWindow::readBatchPicture() {
+    auto opened = std::make_shared<OpenedPicture>();
+    const std::string path = currentFile_;
+    const int paletteSize = quantizedPaletteSize(settings().colors);
+    const QSize thumbnailSize = c_.thumbnailView->size();
+    const double pixelRatio = c_.thumbnailView->devicePixelRatioF();
+    c_.pictureArea->setCursor(Qt::WaitCursor);
+    thread_->start(
+        [opened, path, paletteSize, thumbnailSize, pixelRatio] {
+            *opened = readOpenedPicture(
+                [&path](RowWatcher* watcher) { return loadPicture(path, watcher); }, paletteSize,
+                thumbnailSize, pixelRatio);
+        },
+        [this, opened](std::exception_ptr error) { batchPictureRead(*opened, error); });
+}
+
+// A picture that cannot be read, posterized or written is reported at the end; the others are
+// still done.
+void MainWindow::batchPictureRead(OpenedPicture& opened, std::exception_ptr error) {
+    c_.pictureArea->unsetCursor();
+    BatchWork& batch = *batch_;
+    const BatchEntry& entry = batch.plan[batch.next - 1];
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        batchEnd_.viewTaken = true;
+        batchEnd_.lastPoster.clear();
+        showOpenedPicture(std::move(opened));
+        startRun(outputFile_);
+        return;  // the run's end comes back to batchFileEnded
+    } catch (const std::exception& failure) {
+        if (batchEnd_.viewTaken) {
+            releaseRunObjects();
+        }
+        batch.tally.failed << failureText(entry, failure);
+    }
+    batch.progress->fileDone();
+    nextBatchFile();
 }
 
 void MainWindow::batchFileEnded(const WindowRun& run, std::exception_ptr error) {
