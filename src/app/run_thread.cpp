@@ -34,7 +34,6 @@ void RunThread::start(std::function<void()> work, std::function<void(std::except
         thread_.join();
     }
     stop_ = false;
-    working_ = true;
     thread_ = std::thread([this, work = std::move(work), ended = std::move(ended)]() mutable {
         giveWayToTheWindow();
         std::exception_ptr error;
@@ -49,6 +48,8 @@ void RunThread::start(std::function<void()> work, std::function<void(std::except
             ended(error);
         });
     });
+    // Only once the thread is there: a thread that could not be started leaves no run at work.
+    working_ = true;
 }
 
 void RunThread::requestStop() {

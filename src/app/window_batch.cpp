@@ -173,7 +173,6 @@ void MainWindow::readBatchPicture() {
     const int paletteSize = quantizedPaletteSize(settings().colors);
     const QSize thumbnailSize = c_.thumbnailView->size();
     const double pixelRatio = c_.thumbnailView->devicePixelRatioF();
-    c_.pictureArea->setCursor(Qt::WaitCursor);
     thread_->start(
         [opened, path, paletteSize, thumbnailSize, pixelRatio] {
             *opened = readOpenedPicture(
@@ -181,6 +180,7 @@ void MainWindow::readBatchPicture() {
                 thumbnailSize, pixelRatio);
         },
         [this, opened](std::exception_ptr error) { batchPictureRead(*opened, error); });
+    c_.pictureArea->setCursor(Qt::WaitCursor);
 }
 
 // A picture that cannot be read, posterized or written is reported at the end; the others are

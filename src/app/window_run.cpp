@@ -129,10 +129,10 @@ void MainWindow::startRun(const std::string& outputFile) {
     }
     run->events = std::make_unique<RunEvents>(*this, *thread_, settings());
     run->startTick = tickCount();
-    // The hourglass over the picture only: the rest of the window answers as ever.
-    c_.pictureArea->setCursor(Qt::WaitCursor);
     thread_->start([this, run] { workOnRun(*run); },
                    [this, run](std::exception_ptr error) { runEnded(*run, error); });
+    // The hourglass over the picture only: the rest of the window answers as ever.
+    c_.pictureArea->setCursor(Qt::WaitCursor);
 }
 
 // On the run's thread: the run into the run's view, and a batch's file.
