@@ -174,10 +174,10 @@ void MainWindow::runEnded(WindowRun& run, std::exception_ptr error) {
     if (!stopped(error)) {
         std::swap(view_, runView_);
         viewRunSettings_ = run.events->lastSettings();
+        c_.pictureView->setBitmap(&view_);
+        c_.pictureView->pictureChanged();
+        c_.pictureView->update();
     }
-    c_.pictureView->setBitmap(&view_);
-    c_.pictureView->pictureChanged();
-    c_.pictureView->update();
     c_.pictureArea->unsetCursor();
     if (!error) {
         showStatus(finalText(run.currentFile, run.milliseconds, run.removed));
