@@ -34,7 +34,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent),
       dialogs_(std::move(dialogs)),
       placeholder_(placeholderPicture()),
-      thread_(std::make_unique<RunThread>(this)) {
+      thread_(std::make_unique<RunThread>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(" Kamiro 1.05"));
     setWindowIcon(applicationIcon());

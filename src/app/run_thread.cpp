@@ -1,6 +1,7 @@
 #include "run_thread.h"
 
 #include <memory>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -83,7 +84,27 @@ bool RunThread::onGui(const std::function<void()>& call) {
 }
 
 void RunThread::post(std::function<void()> call) {
-    QMetaObject::invokeMethod(gui_, std::move(call), Qt::QueuedConnection);
+    bool wake = false;
+    {
+        const std::lock_guard lock(mailMutex_);
+        mail_.push_back(std::move(call));
+        wake = !std::exchange(wakeSent_, true);
+    }
+    if (wake) {
+        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+    }
+}
+
+void RunThread::deliver() {
+    std::deque<std::function<void()>> calls;
+    {
+        const std::lock_guard lock(mailMutex_);
+        calls.swap(mail_);
+        wakeSent_ = false;
+    }
+    for (const std::function<void()>& call : calls) {
+        call();
+    }
 }
 
 }  // namespace kamiro

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -14,11 +15,12 @@
 
 namespace kamiro {
 
-class RunThread {
+// Made on the GUI thread, whose event loop delivers the calls and the end.
+class RunThread : public QObject {
+    Q_OBJECT
   public:
-    // gui is the object whose thread the calls and the end are delivered on.
-    explicit RunThread(QObject* gui) : gui_(gui) {}
-    // Asks a run at work to stop and waits for it; what it posted is then dropped with gui.
+    RunThread() = default;
+    // Asks a run at work to stop and waits for it; what it posted and was not delivered goes.
     ~RunThread();
     RunThread(const RunThread&) = delete;
     RunThread& operator=(const RunThread&) = delete;
@@ -39,7 +41,14 @@ class RunThread {
     void post(std::function<void()> call);
 
   private:
-    QObject* gui_;
+    // The GUI thread: every call posted so far, in order. The calls wait in a queue of this
+    // object's own, under its own lock, and the event loop is only woken for them: what the
+    // run's thread hands over passes a lock that the thread checkers see.
+    Q_INVOKABLE void deliver();
+
+    std::mutex mailMutex_;
+    std::deque<std::function<void()>> mail_;
+    bool wakeSent_ = false;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     bool working_ = false;
