@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "drop_events.h"
 #include "io/batch_plan.h"
@@ -447,11 +448,17 @@ TEST_F(BatchProgressTest, DropsAreRefusedWhileTheBatchWorks) {
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
     bool entered = true;
     bool dropped = true;
-    QTimer::singleShot(0, window.get(), [&] {
-        entered = sendDragEnter(window.get(), data);
-        dropped = sendDrop(window.get(), data);
+    // Tried at the first status text of the batch's run, while it works on its thread.
+    bool tried = false;
+    const auto connection = QObject::connect(window.get(), &MainWindow::statusShown, [&] {
+        if (window->runAtWork() && !std::exchange(tried, true)) {
+            entered = sendDragEnter(window.get(), data);
+            dropped = sendDrop(window.get(), data);
+        }
     });
     runBatch(source, output);
+    QObject::disconnect(connection);
+    EXPECT_TRUE(tried);
     QApplication::processEvents();
     EXPECT_FALSE(entered);
     EXPECT_FALSE(dropped);

@@ -2,7 +2,6 @@
 // the controls, Save enabled, and the buttons held while the run works on its thread.
 
 #include <QImage>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -209,8 +208,11 @@ TEST_F(RunTest, SaveIsEnabledAfterTheRunAndTheRunCannotBeEnteredAgain) {
     Qt::CursorShape pictureCursor = Qt::ArrowCursor;
     Qt::CursorShape windowCursor = Qt::WaitCursor;
     bool overridden = true;
-    // Fires while the run works on its thread.
-    QTimer::singleShot(0, window.get(), [&] {
+    // Seen at the run's first status text, while it works on its thread.
+    const auto connection = QObject::connect(window.get(), &MainWindow::statusShown, [&] {
+        if (!heldStates.empty()) {
+            return;
+        }
         for (const char* name : {"Button1", "Button2", "Button3", "Button6"}) {
             heldStates.push_back(enabled(name));
         }
@@ -219,6 +221,7 @@ TEST_F(RunTest, SaveIsEnabledAfterTheRunAndTheRunCannotBeEnteredAgain) {
         overridden = QApplication::overrideCursor() != nullptr;
     });
     click("Button2");
+    QObject::disconnect(connection);
     EXPECT_EQ(heldStates, std::vector<bool>(4, false));
     // The hourglass over the picture only.
     EXPECT_EQ(pictureCursor, Qt::WaitCursor);

@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 #include <functional>
 
+#include "picture_view.h"
 #include "pipeline/run_texts.h"
 #include "support/child_process.h"
 #include "test_pictures.h"
@@ -51,11 +52,19 @@ TEST_F(WorkerTest, TheRunWorksOnItsThreadWhileTheWindowAnswersAndShowsItsTextsIn
     for (const char* box : {"CheckBox1", "CheckBox5", "CheckBox6"}) {
         click(box);
     }
+    // A key while the run works: the view fits at once.
     bool answeredDuringRun = false;
-    QTimer::singleShot(0, window.get(), [&] { answeredDuringRun = window->runAtWork(); });
+    onText = [&](const std::string& shown) {
+        if (shown == text(RunStage::IsolatedPixels)) {
+            QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
+            answeredDuringRun = window->runAtWork() &&
+                                find<PictureView>("Image1")->fit() == PictureFit::ShrinkToFit;
+        }
+    };
     button("Button2")->click();
     EXPECT_TRUE(window->runAtWork());  // the click returned with the run at work
     settle();
+    onText = nullptr;
     EXPECT_TRUE(answeredDuringRun);
     EXPECT_TRUE(onGuiThread);
     ASSERT_EQ(texts.size(), 4u);
