@@ -4,7 +4,6 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,11 +23,6 @@ constexpr int kMinStripColumns = 64;
 // A strip tells the next of its progress in this many rows at a time: waking a waiting thread
 // for every row would cost more than the row.
 constexpr int kRowsPerNotice = 16;
-
-// The pixels of a block of columns swept down the rows together when each column is to be
-// reported: enough to keep both cores busy, few enough that the reports keep coming.
-constexpr int kBlockPixels = 1 << 22;
-constexpr int kMinBlockColumns = 64;
 
 // The rows a strip reports done once it has stopped, finished or not.
 constexpr int kStopped = INT_MAX;
@@ -172,41 +166,6 @@ int removeIsolatedPixelsByRows(Bitmap& bitmap, int width, int height) {
     const Sweep sweep = startSweep(bitmap, width, height);
     std::vector<Strip> strips = stripsOver(1, width, height);
     return sweepStrips(sweep, strips, true);
-}
-
-int verticalPassInBlocks(Bitmap& bitmap, int width, int height, std::uint32_t& previous,
-                         const std::function<void()>& afterColumn, int blockColumns) {
-    if (width < 2) {
-        return 0;
-    }
-    Sweep sweep{bitmap,
-                width,
-                height,
-                {},
-                std::vector<std::uint8_t>(3 * (static_cast<std::size_t>(width) + 1))};
-    storePacked(pixelAt(sweep.downCarry.data(), 1), previous);
-    int removed = 0;
-    for (int first = 1; first < width; first += std::max(blockColumns, 1)) {
-        const int end = std::min(first + std::max(blockColumns, 1), width);
-        if (height >= 2) {
-            // Checked for every block: the calls after the block before may have let other work
-            // run. The block's first column follows the final bottom of the block before; the
-            // others guess the bottom of the column to their left as it is before the block.
-            requirePixelArea(bitmap, width, height);
-            carryBottoms(sweep, std::max(first, 2), end);
-            std::vector<Strip> strips = stripsOver(first, end, height);
-            removed += sweepStrips(sweep, strips, false);
-            previous = packedPixel(pixelAt(bitmap.row(height - 2), end - 1));
-        }
-        for (int x = first; x < end; ++x) {
-            afterColumn();
-        }
-    }
-    return removed;
-}
-
-int blockColumnsFor(int height) {
-    return std::max(kMinBlockColumns, kBlockPixels / std::max(height, 1));
 }
 
 }  // namespace kamiro::pipeline_detail

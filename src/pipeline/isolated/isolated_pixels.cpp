@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "horizontal_isolated.h"
 #include "isolated_by_rows.h"
@@ -43,50 +44,19 @@ int horizontalPass(Bitmap& bitmap, int width, int height, std::uint32_t& previou
 
 }  // namespace
 
-namespace {
-
-using VerticalPass =
-    std::function<int(Bitmap&, int, int, std::uint32_t&, const std::function<void()>&)>;
-
-int removeWith(const VerticalPass& verticalPass, Bitmap& bitmap, int width, int height,
-               const std::function<void()>& afterColumn) {
-    if (width >= 2 && height >= 2) {
-        pipeline_detail::requirePixelArea(bitmap, width, height);
-    }
-    std::uint32_t previous = 0;  // black
-    int removed = horizontalPass(bitmap, width, height, previous);
-    removed += verticalPass(bitmap, width, height, previous, afterColumn);
-    return removed;
-}
-
-}  // namespace
-
-int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
-                         const std::function<void()>& afterColumn) {
-    if (!afterColumn) {
-        return pipeline_detail::removeIsolatedPixelsByRows(bitmap, width, height);
-    }
-    return pipeline_detail::removeIsolatedPixelsInBlocks(bitmap, width, height, afterColumn,
-                                                         pipeline_detail::blockColumnsFor(height));
+int removeIsolatedPixels(Bitmap& bitmap, int width, int height) {
+    return pipeline_detail::removeIsolatedPixelsByRows(bitmap, width, height);
 }
 
 int removeIsolatedPixelsInOrder(Bitmap& bitmap, int width, int height,
                                 const std::function<void()>& afterColumn) {
-    return removeWith(pipeline_detail::verticalPassInOrder, bitmap, width, height, afterColumn);
+    if (width >= 2 && height >= 2) {
+        pipeline_detail::requirePixelArea(bitmap, width, height);
+    }
+    std::uint32_t previous = 0;  // black
+    const int removed = horizontalPass(bitmap, width, height, previous);
+    return removed +
+           pipeline_detail::verticalPassInOrder(bitmap, width, height, previous, afterColumn);
 }
-
-namespace pipeline_detail {
-
-int removeIsolatedPixelsInBlocks(Bitmap& bitmap, int width, int height,
-                                 const std::function<void()>& afterColumn, int blockColumns) {
-    return removeWith(
-        [blockColumns](Bitmap& b, int w, int h, std::uint32_t& previous,
-                       const std::function<void()>& after) {
-            return verticalPassInBlocks(b, w, h, previous, after, blockColumns);
-        },
-        bitmap, width, height, afterColumn);
-}
-
-}  // namespace pipeline_detail
 
 }  // namespace kamiro

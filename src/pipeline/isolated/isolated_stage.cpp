@@ -26,7 +26,7 @@ int IsolatedStage::makeRows(int /*first*/, int end) {
         stream_->passThrough(end - 1);
         return end;
     }
-    removed_ = removeIsolatedPixels(bitmap_, bitmap_.width(), bitmap_.height(), {});
+    removed_ = removeIsolatedPixels(bitmap_, bitmap_.width(), bitmap_.height());
     return bitmap_.height();
 }
 
