@@ -120,11 +120,11 @@ void runBody(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
     Bitmap& result = objects.resultBitmap;
     std::optional<SmoothedPicture> smoothed;
     if (starts(RunStage::Smooth, observer, plan)) {
-        smoothed.emplace(objects, plan.settings.smoothReach, plan.road == Road::IntoView);
+        smoothed.emplace(objects, plan.settings.smoothReach, plan.road);
         observer.progress(RunStage::Smooth, 1.0);
     }
     if (starts(RunStage::Reduce, observer, plan)) {
-        reduceStage(objects, observer, plan);
+        reduceStage(smoothed ? smoothed->objects() : objects, observer, plan);
     }
     smoothed.reset();
     if (starts(RunStage::IsolatedPixels, observer, plan)) {

@@ -40,25 +40,6 @@ class ReductionStage final : public RowStage {
     bool grey_;
 };
 
-// While it lives, the run's picture is the smoothed one (smoothing.h), and the palettes and first
-// colours learned of the picture as loaded are set aside: the reduction must choose its palette
-// from the smoothed picture. keepPicture (the window's road): the picture as loaded, its palettes
-// and first colours come back at the end; otherwise the picture is smoothed where it is, for good.
-class SmoothedPicture {
-  public:
-    SmoothedPicture(RunObjects& objects, int reach, bool keepPicture);
-    SmoothedPicture(const SmoothedPicture&) = delete;
-    SmoothedPicture& operator=(const SmoothedPicture&) = delete;
-    ~SmoothedPicture();
-
-  private:
-    RunObjects& objects_;
-    bool kept_;
-    Bitmap loaded_;
-    std::map<int, LogicalPalette> palettes_;
-    std::vector<std::uint32_t> firstColours_;
-};
-
 // The road a run takes, chosen once by its entry point (run.h).
 enum class Road {
     // posterizeIntoView: the picture stays loaded for later runs, and every stage is done whole,
@@ -67,6 +48,27 @@ enum class Road {
     // posterizeRows: the picture is not looked at again, so the result may take over its memory,
     // and as much as can be is left to the rows as a writer pulls them.
     Rows,
+};
+
+// The smoothing stage (smoothing.h): the picture the reduction reads, smoothed, and no palette
+// or first colours learned of the picture as loaded, so that the palette is chosen from the
+// smoothed picture. On Road::Rows the run's own picture is smoothed where it is. On
+// Road::IntoView the picture as loaded stays as it is, for later runs and for the window, which
+// may show it while the run works: the reduction works on objects of its own, whose result the
+// run's objects take over when this ends.
+class SmoothedPicture {
+  public:
+    SmoothedPicture(RunObjects& objects, int reach, Road road);
+    SmoothedPicture(const SmoothedPicture&) = delete;
+    SmoothedPicture& operator=(const SmoothedPicture&) = delete;
+    ~SmoothedPicture();
+
+    // The objects the reduction is to work on.
+    RunObjects& objects() { return own_ ? *own_ : objects_; }
+
+  private:
+    RunObjects& objects_;
+    std::unique_ptr<RunObjects> own_;
 };
 
 // The reduced (and maybe greyed) picture into objects.resultBitmap.

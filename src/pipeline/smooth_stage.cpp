@@ -1,4 +1,4 @@
-// The smoothing stage: the run's picture smoothed before the reduction reads it.
+// The smoothing stage: the picture smoothed before the reduction reads it.
 
 #include <utility>
 
@@ -7,30 +7,26 @@
 
 namespace kamiro::pipeline_detail {
 
-SmoothedPicture::SmoothedPicture(RunObjects& objects, int reach, bool keepPicture)
-    : objects_(objects), kept_(keepPicture) {
-    palettes_ = std::exchange(objects.quantizedPalettes, {});
-    firstColours_ = std::exchange(objects.firstColours, {});
-    if (!kept_) {
-        // Nothing looks at the picture as loaded again: it is smoothed where it is.
-        palettes_.clear();
-        firstColours_.clear();
+SmoothedPicture::SmoothedPicture(RunObjects& objects, int reach, Road road) : objects_(objects) {
+    if (road == Road::Rows) {
+        objects.quantizedPalettes.clear();
+        objects.firstColours.clear();
         smoothInPlace(objects.loadedBitmap, reach);
         return;
     }
-    Bitmap smoothed = smoothPicture(objects.loadedBitmap, reach);
-    smoothed.setTransparent(objects.loadedBitmap.transparent(),
-                            objects.loadedBitmap.transparentColor());
-    loaded_ = std::exchange(objects.loadedBitmap, std::move(smoothed));
+    own_ = std::make_unique<RunObjects>();
+    own_->reducerImage = std::make_unique<IndexedImage>();
+    own_->loadedBitmap = smoothPicture(objects.loadedBitmap, reach);
+    own_->loadedBitmap.setTransparent(objects.loadedBitmap.transparent(),
+                                      objects.loadedBitmap.transparentColor());
+    // The last run's result block is drawn into again where it fits.
+    own_->resultBitmap = std::move(objects.resultBitmap);
 }
 
 SmoothedPicture::~SmoothedPicture() {
-    if (!kept_) {
-        return;
+    if (own_) {
+        objects_.resultBitmap = std::move(own_->resultBitmap);
     }
-    objects_.loadedBitmap = std::move(loaded_);
-    objects_.quantizedPalettes = std::move(palettes_);
-    objects_.firstColours = std::move(firstColours_);
 }
 
 }  // namespace kamiro::pipeline_detail

@@ -85,14 +85,29 @@ TEST(PosterLookRun, StagesComeInTheirPlaceAndTellWhatTheyDid) {
     EXPECT_EQ(std::count(none.stages.begin(), none.stages.end(), RunStage::Smooth), 0);
 }
 
+// Looks at the picture as loaded where each stage starts: the window may show it at any time.
+class PictureWatch : public RunObserver {
+  public:
+    PictureWatch(const RunObjects& objects, const Grid& picture)
+        : objects_(objects), picture_(picture) {}
+    void stageStarts(RunStage stage) override {
+        EXPECT_EQ(test::toGrid(objects_.loadedBitmap), picture_) << static_cast<int>(stage);
+    }
+
+  private:
+    const RunObjects& objects_;
+    const Grid& picture_;
+};
+
 TEST(PosterLookRun, BothRoadsGiveOnePosterAndTheWindowKeepsThePictureAsLoaded) {
     const Grid picture = texture(150, 110);
     RunObjects objects;
     objects.reducerImage = std::make_unique<IndexedImage>();
     objects.loadedBitmap = test::toBitmap(picture);
     Bitmap view = test::toBitmap(picture);
+    PictureWatch watch(objects, picture);
+    posterizeIntoView(objects, view, look(), watch);
     RunObserver quiet;
-    posterizeIntoView(objects, view, look(), quiet);
     EXPECT_EQ(test::toGrid(view), writersRoad(picture, look()));
     EXPECT_NE(test::toGrid(view), writersRoad(picture, RunSettings{}));
     // The smoothing worked on a copy: the picture and its kept palettes are those of the picture
