@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "io/byte_order.h"
 #include "io/decoders.h"
 #include "io/picture_reader.h"
+#include "io/srgb_conversion.h"
 #include "platform/page_warmer.h"
 
 namespace kamiro {
@@ -29,6 +31,7 @@ struct Source {
     std::size_t size;
     std::size_t position;
     char message[200];
+    char profileProblem[200];  // why libpng dropped the iCCP chunk, if it did
 };
 
 void onError(png_structp png, png_const_charp message) {
@@ -37,7 +40,14 @@ void onError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+// Warnings pass, but the first about the colour profile is kept: libpng drops a profile it finds
+// wrong and says why only here.
+void onWarning(png_structp png, png_const_charp message) {
+    auto* source = static_cast<Source*>(png_get_error_ptr(png));
+    if (source->profileProblem[0] == '\0' && std::strncmp(message, "iCCP", 4) == 0) {
+        std::snprintf(source->profileProblem, sizeof source->profileProblem, "%s", message);
+    }
+}
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
@@ -208,6 +218,62 @@ void markTransparency(Bitmap& picture, const Header& h) {
     }
 }
 
+bool near(double a, double b) {
+    return std::abs(a - b) < 0.0015;
+}
+
+// libpng and other writers put gAMA 1/2.2 beside the sRGB chunk, and without it, for sRGB;
+// such a gamma with no other primaries is taken for sRGB.
+bool meansSrgb(const Chromaticities& space, double fileGamma) {
+    const Chromaticities& s = kSrgbChromaticities;
+    const bool srgbPrimaries = near(space.whiteX, s.whiteX) && near(space.whiteY, s.whiteY) &&
+                               near(space.redX, s.redX) && near(space.redY, s.redY) &&
+                               near(space.greenX, s.greenX) && near(space.greenY, s.greenY) &&
+                               near(space.blueX, s.blueX) && near(space.blueY, s.blueY);
+    return srgbPrimaries && fileGamma > 0.45 && fileGamma < 0.46;
+}
+
+// The conversion the file's colour chunks ask for: an iCCP profile, else none for an sRGB chunk,
+// else the primaries of cHRM and the gamma of gAMA (sRGB's where either is missing).
+SrgbConversion conversionOf(png_structp png, png_infop info, const Header& h,
+                            const Source& source) {
+    const bool grey = (h.colorType & PNG_COLOR_MASK_COLOR) == 0;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0) {
+        return SrgbConversion::fromProfile(
+            {profile, length}, grey ? ProfileSamples::kGreyAsBgr : ProfileSamples::kBgr);
+    }
+    if (source.profileProblem[0] != '\0') {
+        warnProfileIgnored(source.profileProblem);
+    }
+    if (png_get_valid(png, info, PNG_INFO_sRGB) != 0) {
+        return {};
+    }
+    Chromaticities space = kSrgbChromaticities;
+    const bool chromaticities = png_get_valid(png, info, PNG_INFO_cHRM) != 0;
+    if (chromaticities) {
+        png_get_cHRM(png, info, &space.whiteX, &space.whiteY, &space.redX, &space.redY,
+                     &space.greenX, &space.greenY, &space.blueX, &space.blueY);
+    }
+    double fileGamma = 0;
+    const bool gamma = png_get_valid(png, info, PNG_INFO_gAMA) != 0 &&
+                       png_get_gAMA(png, info, &fileGamma) != 0 && fileGamma > 0;
+    if (!chromaticities && !gamma) {
+        return {};
+    }
+    if (gamma && meansSrgb(space, fileGamma)) {
+        return {};
+    }
+    Transfer transfer;
+    if (gamma) {
+        transfer = {TransferCurve::kGamma, 1.0 / fileGamma};
+    }
+    return SrgbConversion::fromChromaticities(space, transfer);
+}
+
 }  // namespace
 
 Bitmap decodePng(Bytes file) {
@@ -216,7 +282,7 @@ Bitmap decodePng(Bytes file) {
     }
     checkDeclaredSize(file);
 
-    Source source{file.data(), file.size(), 0, {}};
+    Source source{file.data(), file.size(), 0, {}, {}};
     ReadStruct s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
     if (s.png == nullptr || (s.info = png_create_info_struct(s.png)) == nullptr) {
@@ -232,6 +298,7 @@ Bitmap decodePng(Bytes file) {
         throw DecodeError(source.message);
     }
     checkPictureSize(h.width, h.height);
+    const SrgbConversion conversion = conversionOf(s.png, s.info, h, source);
 
     // libpng turns any tRNS into an alpha channel. Only real alpha is composited; with a single
     // transparent colour the pixels keep their colours and the picture is marked instead.
@@ -264,6 +331,9 @@ Bitmap decodePng(Bytes file) {
     }
     picture.setPixelFormat(PixelFormat::pf24bit);
     markTransparency(picture, h);
+    if (conversion) {
+        conversion.convertPicture(picture);
+    }
     return picture;
 }
 
