@@ -42,7 +42,7 @@ struct CurveFree {
 };
 using Curve = std::unique_ptr<cmsToneCurve, CurveFree>;
 
-const char* className(cmsProfileClassSignature signature) {
+const char* className(std::uint32_t signature) {
     switch (signature) {
         case cmsSigLinkClass:
             return "a device link";
@@ -55,12 +55,12 @@ const char* className(cmsProfileClassSignature signature) {
     }
 }
 
-bool usableClass(cmsProfileClassSignature signature) {
+bool usableClass(std::uint32_t signature) {
     return signature == cmsSigInputClass || signature == cmsSigDisplayClass ||
            signature == cmsSigOutputClass || signature == cmsSigColorSpaceClass;
 }
 
-const char* spaceName(cmsColorSpaceSignature space) {
+const char* spaceName(std::uint32_t space) {
     switch (space) {
         case cmsSigRgbData:
             return "RGB";
@@ -69,13 +69,13 @@ const char* spaceName(cmsColorSpaceSignature space) {
         case cmsSigCmykData:
             return "CMYK";
         default:
-            return "other";
+            return "other than RGB, grey or CMYK";
     }
 }
 
 // The input format of samples laid out so for a profile of this colour space; 0 when they do
 // not fit.
-cmsUInt32Number inputFormat(ProfileSamples samples, cmsColorSpaceSignature space) {
+cmsUInt32Number inputFormat(ProfileSamples samples, std::uint32_t space) {
     switch (samples) {
         case ProfileSamples::kBgr:
             return space == cmsSigRgbData ? TYPE_BGR_8 : 0;
@@ -236,13 +236,15 @@ SrgbConversion SrgbConversion::fromProfile(Bytes profile, ProfileSamples samples
         warnProfileIgnored("Little CMS cannot read it: " + state->reason("damaged profile"));
         return {};
     }
-    const cmsProfileClassSignature profileClass = cmsGetDeviceClass(from.get());
+    // A profile's header may hold any value where Little CMS's enumerations are typed: taken as
+    // plain numbers at once.
+    const auto profileClass = static_cast<std::uint32_t>(cmsGetDeviceClass(from.get()));
     if (!usableClass(profileClass)) {
         warnProfileIgnored(std::string("it is ") + className(profileClass) +
                            " profile, not one of a device or colour space");
         return {};
     }
-    const cmsColorSpaceSignature space = cmsGetColorSpace(from.get());
+    const auto space = static_cast<std::uint32_t>(cmsGetColorSpace(from.get()));
     const cmsUInt32Number format = inputFormat(samples, space);
     if (format == 0) {
         warnProfileIgnored(std::string("it is for ") + spaceName(space) +
