@@ -65,16 +65,21 @@ struct ProfileClose {
 using Profile = std::unique_ptr<void, ProfileClose>;
 
 // The reference: Little CMS from the profile to sRGB, relative colorimetric with black-point
-// compensation, over the twin's 24-bit rows.
+// compensation, over the twin's 24-bit rows (their grey values, for a grey profile).
 Bitmap converted(const Bitmap& plain, void* profile) {
     const Profile srgb(cmsCreate_sRGBProfile());
+    const bool grey = cmsGetColorSpace(profile) == cmsSigGrayData;
     cmsHTRANSFORM transform =
-        cmsCreateTransform(profile, TYPE_BGR_8, srgb.get(), TYPE_BGR_8,
+        cmsCreateTransform(profile, grey ? TYPE_GRAY_8 : TYPE_BGR_8, srgb.get(), TYPE_BGR_8,
                            INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION);
     EXPECT_NE(transform, nullptr);
     Bitmap out = plain.clone();
+    std::vector<std::uint8_t> greys(static_cast<std::size_t>(out.width()));
     for (int y = 0; transform != nullptr && y < out.height(); ++y) {
-        cmsDoTransform(transform, plain.row(y), out.row(y),
+        for (int x = 0; grey && x < out.width(); ++x) {
+            greys[static_cast<std::size_t>(x)] = plain.row(y)[3 * x];
+        }
+        cmsDoTransform(transform, grey ? greys.data() : plain.row(y), out.row(y),
                        static_cast<cmsUInt32Number>(out.width()));
     }
     if (transform != nullptr) {

@@ -103,6 +103,11 @@ def matrix_profile(primaries, g, name):
         b"rTRC": curve, b"gTRC": curve, b"bTRC": curve})
 
 
+def grey_profile(g, name):
+    return icc(b"mntr", b"GRAY", b"XYZ ", {b"desc": desc(name), b"wtpt": xyz(0.9642, 1.0, 0.8249),
+                                           b"kTRC": gamma_curve(g)})
+
+
 def lut16(inputs, outputs, grid, table):
     """An mft2 tag: identity matrix and curves around a colour table of grid points a side."""
     data = b"mft2\0\0\0\0" + bytes([inputs, outputs, grid, 0])
@@ -149,6 +154,7 @@ prophoto = read(f"{COLORD}/ProPhotoRGB.icc")
 srgb = read(f"{COLORD}/sRGB.icc")
 wide_v2 = matrix_profile([(0.708, 0.292), (0.170, 0.797), (0.131, 0.046)], 1.8, "Kamiro wide v2")
 cmyk = cmyk_profile()
+grey = grey_profile(1.5, "Kamiro grey v2")
 # Adobe RGB padded past one marker's 64 KB, so that a JPEG carries it in four pieces.
 padded = bytearray(adobe + b"\0" * (200_000 - len(adobe)))
 padded[0:4] = struct.pack(">I", len(padded))
@@ -186,10 +192,12 @@ def plain_name(name):
     return f"{base}.plain.{ext}"
 
 
-def jpeg(name, profile, kind, samples=None):
+def jpeg(name, profile, kind, samples=None, grey=False):
     """JPEG NAME with the profile in APP2 markers right after SOI; its twin without them."""
     plain = out(plain_name(name))
-    if samples is None:
+    if grey:
+        Image.fromarray(SRC[..., 0]).save(plain, quality=95)
+    elif samples is None:
         Image.fromarray(SRC).save(plain, quality=95)
     else:
         Image.fromarray(samples, "CMYK").save(plain, quality=95)
@@ -276,6 +284,8 @@ jpeg("jpeg-padded-pieces.jpg", padded, "convert")
 png("png-adobe-v4.png", [iccp(adobe)], "convert", adobe)
 png("png-prophoto-v4.png", [iccp(prophoto)], "convert", prophoto)
 png("png-wide-v2.png", [iccp(wide_v2)], "convert", wide_v2)
+png("png-grey-v2.png", [iccp(grey)], "convert", grey, grey=True)
+jpeg("jpeg-grey-v2.jpg", grey, "convert", grey=True)
 # cHRM with Adobe RGB's primaries and gAMA 1/2.2 (the test builds the same space).
 chrm = png_chunk(b"cHRM", struct.pack(">8I", 31270, 32900, 64000, 33000, 21000, 71000, 15000,
                                       6000))
