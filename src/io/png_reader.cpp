@@ -4,7 +4,6 @@
 
 #include <png.h>
 
-#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -218,19 +217,10 @@ void markTransparency(Bitmap& picture, const Header& h) {
     }
 }
 
-bool near(double a, double b) {
-    return std::abs(a - b) < 0.0015;
-}
-
 // libpng and other writers put gAMA 1/2.2 beside the sRGB chunk, and without it, for sRGB;
 // such a gamma with no other primaries is taken for sRGB.
 bool meansSrgb(const Chromaticities& space, double fileGamma) {
-    const Chromaticities& s = kSrgbChromaticities;
-    const bool srgbPrimaries = near(space.whiteX, s.whiteX) && near(space.whiteY, s.whiteY) &&
-                               near(space.redX, s.redX) && near(space.redY, s.redY) &&
-                               near(space.greenX, s.greenX) && near(space.greenY, s.greenY) &&
-                               near(space.blueX, s.blueX) && near(space.blueY, s.blueY);
-    return srgbPrimaries && fileGamma > 0.45 && fileGamma < 0.46;
+    return hasSrgbChromaticities(space) && fileGamma > 0.45 && fileGamma < 0.46;
 }
 
 // The conversion the file's colour chunks ask for: an iCCP profile, else none for an sRGB chunk,

@@ -106,13 +106,6 @@ bool near(double a, double b) {
     return std::abs(a - b) < 0.0015;
 }
 
-bool isSrgb(const Chromaticities& c) {
-    const Chromaticities& s = kSrgbChromaticities;
-    return near(c.whiteX, s.whiteX) && near(c.whiteY, s.whiteY) && near(c.redX, s.redX) &&
-           near(c.redY, s.redY) && near(c.greenX, s.greenX) && near(c.greenY, s.greenY) &&
-           near(c.blueX, s.blueX) && near(c.blueY, s.blueY);
-}
-
 Curve transferCurve(cmsContext context, const Transfer& transfer) {
     switch (transfer.curve) {
         case TransferCurve::kSrgb: {
@@ -204,6 +197,13 @@ struct SrgbConversion::State {
     }
 };
 
+bool hasSrgbChromaticities(const Chromaticities& c) {
+    const Chromaticities& s = kSrgbChromaticities;
+    return near(c.whiteX, s.whiteX) && near(c.whiteY, s.whiteY) && near(c.redX, s.redX) &&
+           near(c.redY, s.redY) && near(c.greenX, s.greenX) && near(c.greenY, s.greenY) &&
+           near(c.blueX, s.blueX) && near(c.blueY, s.blueY);
+}
+
 void warnProfileIgnored(const std::string& why) {
     warnWhileDecoding("colour profile ignored (" + why + ")");
 }
@@ -266,7 +266,7 @@ SrgbConversion SrgbConversion::fromProfile(Bytes profile, ProfileSamples samples
 
 SrgbConversion SrgbConversion::fromChromaticities(const Chromaticities& space,
                                                   const Transfer& transfer) {
-    if (isSrgb(space) && transfer.curve == TransferCurve::kSrgb) {
+    if (hasSrgbChromaticities(space) && transfer.curve == TransferCurve::kSrgb) {
         return {};
     }
     auto state = std::make_shared<State>();

@@ -34,6 +34,8 @@ struct Chromaticities {
 };
 inline constexpr Chromaticities kSrgbChromaticities{0.3127, 0.3290, 0.64, 0.33,
                                                     0.30,   0.60,   0.15, 0.06};
+// Whether each chromaticity is sRGB's within the precision files store them to.
+bool hasSrgbChromaticities(const Chromaticities& space);
 
 // The curve from stored values to linear light.
 enum class TransferCurve { kSrgb, kBt709, kLinear, kGamma };
