@@ -1,5 +1,8 @@
 #include "io/decode_warnings.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace kamiro {
 
 namespace {
@@ -26,9 +29,14 @@ void DecodeWarnings::passOn() {
 }
 
 void warnWhileDecoding(const std::string& text) {
-    if (openWarnings != nullptr && openWarnings->texts_.size() < kMaxDecodeWarnings) {
-        openWarnings->texts_.push_back(text);
+    if (openWarnings == nullptr || openWarnings->texts_.size() >= kMaxDecodeWarnings) {
+        return;
     }
+    // Library messages may quote bytes of the file (a tag's name); a terminal shows the warning.
+    std::string plain = text;
+    std::replace_if(
+        plain.begin(), plain.end(), [](char c) { return c < 0x20 || c > 0x7E; }, '?');
+    openWarnings->texts_.push_back(std::move(plain));
 }
 
 }  // namespace kamiro

@@ -11,7 +11,8 @@ namespace kamiro {
 // The most warnings one picture gives; more are dropped.
 inline constexpr std::size_t kMaxDecodeWarnings = 8;
 
-// Adds a warning to the collection open on this thread; dropped when none is open.
+// Adds a warning to the collection open on this thread, its bytes outside printable ASCII made
+// '?'; dropped when none is open.
 void warnWhileDecoding(const std::string& text);
 
 // Collects the warnings raised on this thread while it lives. Collections nest: an inner one
