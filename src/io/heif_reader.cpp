@@ -164,6 +164,25 @@ std::optional<Transfer> transferOf(heif_transfer_characteristics code) {
     }
 }
 
+using Nclx = std::unique_ptr<heif_color_profile_nclx, NclxFree>;
+
+// The nclx of the picture's colr box, else of the decoded picture. libheif hands one over also
+// when it refuses a code in it, with an error: such a statement is refused, and freed.
+Nclx nclxOf(const heif_image_handle* handle, const heif_image* image, bool* refused) {
+    heif_color_profile_nclx* raw = nullptr;
+    heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+    if (raw == nullptr && error.code == heif_error_Color_profile_does_not_exist &&
+        heif_image_get_color_profile_type(image) == heif_color_profile_type_nclx) {
+        error = heif_image_get_nclx_color_profile(image, &raw);
+    }
+    Nclx nclx(raw);
+    if (error.code != heif_error_Ok) {
+        *refused = raw != nullptr || error.code != heif_error_Color_profile_does_not_exist;
+        nclx.reset();
+    }
+    return nclx;
+}
+
 // The conversion the picture's colr box asks for: its ICC profile, or the primaries and transfer
 // of its nclx (libheif gives the primaries' chromaticities for every code it knows). Without a
 // box, the nclx the decoded picture carries: HEVC coders state it in the bitstream instead.
@@ -184,19 +203,15 @@ SrgbConversion conversionOf(const heif_image_handle* handle, const heif_image* i
         }
         return SrgbConversion::fromProfile(profile, ProfileSamples::kBgr);
     }
-    heif_color_profile_nclx* raw = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok) {
-        raw = nullptr;
-    }
-    if (raw == nullptr &&
-        heif_image_get_color_profile_type(image) == heif_color_profile_type_nclx &&
-        heif_image_get_nclx_color_profile(image, &raw).code != heif_error_Ok) {
-        raw = nullptr;
-    }
-    if (raw == nullptr) {
+    bool refused = false;
+    const Nclx nclx = nclxOf(handle, image, &refused);
+    if (refused) {
+        warnProfileIgnored("its nclx box holds codes libheif does not know");
         return {};
     }
-    const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+    if (!nclx) {
+        return {};
+    }
     const std::optional<Transfer> transfer = transferOf(nclx->transfer_characteristics);
     if (!transfer) {
         warnProfileIgnored("its transfer curve, coded " +
