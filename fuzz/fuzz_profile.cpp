@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // The first byte picks the samples; the rest is the profile.
-    const auto samples = static_cast<kamiro::ProfileSamples>(data[0] % 4);
+    const auto samples = static_cast<kamiro::ProfileSamples>(data[0] % 6);
     const std::span<const std::uint8_t> profile(data + 1, size - 1);
     const kamiro::DecodeWarnings warnings;
     const kamiro::SrgbConversion conversion = kamiro::SrgbConversion::fromProfile(profile, samples);
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (conversion) {
         constexpr int kWidth = 256;
-        std::vector<std::uint8_t> row(4 * kWidth);
+        std::vector<std::uint8_t> row(8 * kWidth);  // room for four 16-bit samples a pixel
         for (std::size_t i = 0; i < row.size(); ++i) {
             row[i] = static_cast<std::uint8_t>(i * 37);
         }

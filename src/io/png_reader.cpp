@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,7 @@ struct Header {
     png_uint_32 height;
     int bitDepth;
     int colorType;
+    int interlace;
     bool hasTrns;
     png_color_16 trnsColor;
     int paletteAlphas;          // tRNS entries of a palette file
@@ -76,8 +78,8 @@ bool readHeader(png_structp png, png_infop info, Header* h) {
         return false;
     }
     png_read_info(png, info);
-    png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, nullptr, nullptr,
-                 nullptr);
+    png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, &h->interlace,
+                 nullptr, nullptr);
     png_bytep alphas = nullptr;
     int count = 0;
     png_color_16p color = nullptr;
@@ -122,6 +124,37 @@ bool prepareOutput(png_structp png, png_infop info, bool expandTrns, size_t* row
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     *rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+// Sixteen-bit grey or RGB samples, alpha straight, in the machine's byte order and blue first.
+bool prepareDeepOutput(png_structp png, png_infop info, size_t* rowBytes) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_swap(png);
+    }
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_read_update_info(png, info);
+    *rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool readRow(png_structp png, png_bytep row) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool readEnd(png_structp png) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_end(png, nullptr);
     return true;
 }
 
@@ -223,18 +256,28 @@ bool meansSrgb(const Chromaticities& space, double fileGamma) {
     return hasSrgbChromaticities(space) && fileGamma > 0.45 && fileGamma < 0.46;
 }
 
+// Sixteen-bit samples are converted as they are stored, not cut to eight bits first, where rows
+// come in one pass and no single colour is marked transparent (the mark is an eight-bit colour).
+bool convertsDeep(const Header& h) {
+    return h.bitDepth == 16 && h.colorType != PNG_COLOR_TYPE_PALETTE && !h.hasTrns &&
+           h.interlace == PNG_INTERLACE_NONE;
+}
+
 // The conversion the file's colour chunks ask for: an iCCP profile, else none for an sRGB chunk,
 // else the primaries of cHRM and the gamma of gAMA (sRGB's where either is missing).
 SrgbConversion conversionOf(png_structp png, png_infop info, const Header& h,
                             const Source& source) {
     const bool grey = (h.colorType & PNG_COLOR_MASK_COLOR) == 0;
+    const bool deep = convertsDeep(h);
+    const ProfileSamples rgb = deep ? ProfileSamples::kBgr16 : ProfileSamples::kBgr;
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
     if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0) {
-        return SrgbConversion::fromProfile(
-            {profile, length}, grey ? ProfileSamples::kGreyAsBgr : ProfileSamples::kBgr);
+        const ProfileSamples greySamples =
+            deep ? ProfileSamples::kGreyAsBgr16 : ProfileSamples::kGreyAsBgr;
+        return SrgbConversion::fromProfile({profile, length}, grey ? greySamples : rgb);
     }
     if (source.profileProblem[0] != '\0') {
         warnProfileIgnored(source.profileProblem);
@@ -261,7 +304,50 @@ SrgbConversion conversionOf(png_structp png, png_infop info, const Header& h,
     if (gamma) {
         transfer = {TransferCurve::kGamma, 1.0 / fileGamma};
     }
-    return SrgbConversion::fromChromaticities(space, transfer);
+    return SrgbConversion::fromChromaticities(space, transfer, rgb);
+}
+
+// Straight-alpha blue, green, red, alpha samples over white, as compositeOverWhite does with eight.
+void overWhite16(const std::uint16_t* in, std::size_t width, std::uint16_t* out) {
+    for (std::size_t x = 0; x < width; ++x, in += 4, out += 3) {
+        const std::uint32_t a = in[3];
+        for (int c = 0; c < 3; ++c) {
+            out[c] =
+                static_cast<std::uint16_t>((in[c] * a + 65535u * (65535u - a) + 32767u) / 65535u);
+        }
+    }
+}
+
+// A sixteen-bit picture row by row through its conversion (convertsDeep).
+Bitmap decodeDeep(png_structp png, png_infop info, const Header& h, const Source& source,
+                  const SrgbConversion& conversion) {
+    std::size_t rowBytes = 0;
+    if (!prepareDeepOutput(png, info, &rowBytes)) {
+        throw DecodeError(source.message);
+    }
+    const bool alpha = (h.colorType & PNG_COLOR_MASK_ALPHA) != 0;
+    const std::size_t width = h.width;
+    std::vector<std::uint16_t> samples(width * (alpha ? 4 : 3));
+    if (rowBytes != 2 * samples.size()) {
+        throw DecodeError("unexpected pixel layout after conversion");
+    }
+    std::vector<std::uint16_t> opaque(alpha ? width * 3 : 0);
+    Bitmap picture = Bitmap::unfilled(static_cast<int>(h.width), static_cast<int>(h.height));
+    for (int y = 0; y < picture.height(); ++y) {
+        if (!readRow(png, reinterpret_cast<png_bytep>(samples.data()))) {
+            throw DecodeError(source.message);
+        }
+        if (alpha) {
+            overWhite16(samples.data(), width, opaque.data());
+        }
+        const std::uint16_t* bgr = alpha ? opaque.data() : samples.data();
+        conversion.convertRow(reinterpret_cast<const std::uint8_t*>(bgr), picture.row(y),
+                              picture.width());
+    }
+    if (!readEnd(png)) {
+        throw DecodeError(source.message);
+    }
+    return picture;
 }
 
 }  // namespace
@@ -289,6 +375,9 @@ Bitmap decodePng(Bytes file) {
     }
     checkPictureSize(h.width, h.height);
     const SrgbConversion conversion = conversionOf(s.png, s.info, h, source);
+    if (conversion && convertsDeep(h)) {
+        return decodeDeep(s.png, s.info, h, source, conversion);
+    }
 
     // libpng turns any tRNS into an alpha channel. Only real alpha is composited; with a single
     // transparent colour the pixels keep their colours and the picture is marked instead.

@@ -17,6 +17,8 @@ namespace {
 
 constexpr cmsUInt32Number kGreyAsBgr =
     COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(2);
+constexpr cmsUInt32Number kGreyAsBgr16 =
+    COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(2) | EXTRA_SH(2);
 
 // A statement whose conversion moves no sample of this grid by more than kSrgbTolerance levels
 // is sRGB however it is written (a profile of another maker, a curve of a table instead of a
@@ -85,6 +87,12 @@ cmsUInt32Number inputFormat(ProfileSamples samples, std::uint32_t space) {
             return space == cmsSigCmykData ? TYPE_CMYK_8 : 0;
         case ProfileSamples::kCmykInverted:
             return space == cmsSigCmykData ? TYPE_CMYK_8_REV : 0;
+        case ProfileSamples::kBgr16:
+            return space == cmsSigRgbData ? TYPE_BGR_16 : 0;
+        case ProfileSamples::kGreyAsBgr16:
+            return space == cmsSigRgbData    ? TYPE_BGR_16
+                   : space == cmsSigGrayData ? kGreyAsBgr16
+                                             : 0;
     }
     return 0;
 }
@@ -92,8 +100,10 @@ cmsUInt32Number inputFormat(ProfileSamples samples, std::uint32_t space) {
 const char* samplesName(ProfileSamples samples) {
     switch (samples) {
         case ProfileSamples::kBgr:
+        case ProfileSamples::kBgr16:
             return "RGB";
         case ProfileSamples::kGreyAsBgr:
+        case ProfileSamples::kGreyAsBgr16:
             return "grey";
         case ProfileSamples::kCmyk:
         case ProfileSamples::kCmykInverted:
@@ -170,7 +180,7 @@ struct SrgbConversion::State {
     // kSrgbTolerance of where it was.
     bool keepsColours() const {
         std::vector<std::uint8_t> grid;
-        if (inputFormat == kGreyAsBgr) {
+        if (T_CHANNELS(inputFormat) == 1) {
             for (int v = 0; v < 256; ++v) {
                 grid.insert(grid.end(), 3, static_cast<std::uint8_t>(v));
             }
@@ -185,9 +195,15 @@ struct SrgbConversion::State {
                 }
             }
         }
+        // Sixteen-bit samples of the same values.
+        std::vector<std::uint16_t> deep(grid.begin(), grid.end());
+        for (std::uint16_t& v : deep) {
+            v = static_cast<std::uint16_t>(v * 257);
+        }
+        const bool deepSamples = T_BYTES(inputFormat) == 2;
         std::vector<std::uint8_t> out(grid.size());
-        cmsDoTransform(transform, grid.data(), out.data(),
-                       static_cast<cmsUInt32Number>(grid.size() / 3));
+        cmsDoTransform(transform, deepSamples ? static_cast<const void*>(deep.data()) : grid.data(),
+                       out.data(), static_cast<cmsUInt32Number>(grid.size() / 3));
         for (std::size_t i = 0; i < grid.size(); ++i) {
             if (std::abs(int{grid[i]} - int{out[i]}) > kSrgbTolerance) {
                 return false;
@@ -265,7 +281,8 @@ SrgbConversion SrgbConversion::fromProfile(Bytes profile, ProfileSamples samples
 }
 
 SrgbConversion SrgbConversion::fromChromaticities(const Chromaticities& space,
-                                                  const Transfer& transfer) {
+                                                  const Transfer& transfer,
+                                                  ProfileSamples samples) {
     if (hasSrgbChromaticities(space) && transfer.curve == TransferCurve::kSrgb) {
         return {};
     }
@@ -281,7 +298,8 @@ SrgbConversion SrgbConversion::fromChromaticities(const Chromaticities& space,
     cmsToneCurve* const curves[3] = {curve.get(), curve.get(), curve.get()};
     const Profile from(curve ? cmsCreateRGBProfileTHR(state->context, &white, &primaries, curves)
                              : nullptr);
-    if (!from || !state->build(from.get(), TYPE_BGR_8)) {
+    const cmsUInt32Number format = inputFormat(samples, cmsSigRgbData);
+    if (!from || format == 0 || !state->build(from.get(), format)) {
         warnProfileIgnored("its primaries and curve make no colour space: " +
                            state->reason("Little CMS refuses them"));
         return {};

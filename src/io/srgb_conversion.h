@@ -26,6 +26,8 @@ enum class ProfileSamples {
     kGreyAsBgr,     // a grey picture widened to blue, green, red
     kCmyk,          // cyan, magenta, yellow, black; 255 is full ink
     kCmykInverted,  // the same with 0 for full ink, as Adobe writes CMYK JPEG files
+    kBgr16,         // blue, green, red of 16 bits each, in the machine's byte order
+    kGreyAsBgr16,   // a grey picture widened to blue, green, red of 16 bits each
 };
 
 // A colour space stated without a profile: CIE xy chromaticities of white and the primaries.
@@ -52,14 +54,15 @@ class SrgbConversion {
     // for one that cannot be used with these samples.
     static SrgbConversion fromProfile(Bytes profile, ProfileSamples samples);
     // From stated chromaticities and transfer; none where they are sRGB.
-    static SrgbConversion fromChromaticities(const Chromaticities& space, const Transfer& transfer);
+    static SrgbConversion fromChromaticities(const Chromaticities& space, const Transfer& transfer,
+                                             ProfileSamples samples = ProfileSamples::kBgr);
 
     explicit operator bool() const { return state_ != nullptr; }
 
     // width pixels from source, laid out as the conversion's samples, to blue, green, red at
-    // target. For three-byte samples target may be source.
+    // target (eight bits each). For three-byte samples target may be source.
     void convertRow(const std::uint8_t* source, std::uint8_t* target, int width) const;
-    // A 24-bit picture in place, with its transparent colour.
+    // A 24-bit picture in place, with its transparent colour (eight-bit samples only).
     void convertPicture(Bitmap& picture) const;
 
   private:

@@ -98,7 +98,7 @@ Profile statedSpace(const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve) {
 
 // The profile the case's picture is checked against.
 Profile referenceProfile(const Case& c) {
-    if (c.kind == "chrm-gama") {  // Adobe RGB's primaries, gamma 1/0.45455
+    if (c.kind == "chrm-gama" || c.kind == "deep-chrm-gama") {  // Adobe RGB's, gamma 1/0.45455
         return statedSpace({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
                            cmsBuildGamma(nullptr, 1 / 0.45455));
     }
@@ -108,6 +108,31 @@ Profile referenceProfile(const Case& c) {
                            cmsBuildParametricToneCurve(nullptr, 4, srgb));
     }
     return Profile(cmsOpenProfileFromFile(fixture(stem(c.file) + ".icc").c_str(), "r"));
+}
+
+// The reference for sixteen-bit samples: NAME.samples (big-endian red, green, blue) through the
+// profile, as sixteen-bit samples.
+Bitmap convertedSamples(const std::string& file, void* profile, int width, int height) {
+    const std::vector<std::uint8_t> samples = test::readBytes(fixture(stem(file) + ".samples"));
+    EXPECT_EQ(samples.size(), 6u * static_cast<std::size_t>(width) * height);
+    const bool grey = cmsGetColorSpace(profile) == cmsSigGrayData;
+    const cmsUInt32Number greyFormat =
+        COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(2) | EXTRA_SH(2) | ENDIAN16_SH(1);
+    const Profile srgb(cmsCreate_sRGBProfile());
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(profile, grey ? greyFormat : TYPE_RGB_16_SE, srgb.get(), TYPE_BGR_8,
+                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION);
+    EXPECT_NE(transform, nullptr);
+    Bitmap out(width, height);
+    for (int y = 0; transform != nullptr && samples.size() == 6u * width * height && y < height;
+         ++y) {
+        cmsDoTransform(transform, samples.data() + 6 * static_cast<std::size_t>(width) * y,
+                       out.row(y), static_cast<cmsUInt32Number>(width));
+    }
+    if (transform != nullptr) {
+        cmsDeleteTransform(transform);
+    }
+    return out;
 }
 
 int largestDifference(const Bitmap& a, const Bitmap& b) {
@@ -151,6 +176,10 @@ TEST_F(ColourProfiles, TaggedPicturesMatchLittleCmsWithinOneLevel) {
         Bitmap expected;
         if (c.kind == "cmyk") {
             expected = loadPicture(fixture(stem(c.file) + ".ref.tif"));
+        } else if (c.kind.starts_with("deep")) {
+            const Profile profile = referenceProfile(c);
+            ASSERT_NE(profile, nullptr);
+            expected = convertedSamples(c.file, profile.get(), tagged.width(), tagged.height());
         } else {
             const Profile profile = referenceProfile(c);
             ASSERT_NE(profile, nullptr);

@@ -224,6 +224,29 @@ def png(name, chunks, kind, profile=None, grey=False):
     case(name, kind, profile)
 
 
+def png16(name, samples, chunks, kind, profile):
+    """A 16-bit PNG (grey, grey with alpha, RGB or RGBA by the samples' depth) with the chunks
+    after IHDR, its twin without them, and NAME.samples: the big-endian R G B samples a reader
+    converts, over white where there is alpha."""
+    height, width, channels = samples.shape
+    colour_type = {1: 0, 2: 4, 3: 2, 4: 6}[channels]
+    ihdr = png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 16, colour_type, 0, 0, 0))
+    rows = b"".join(b"\0" + samples[y].astype(">u2").tobytes() for y in range(height))
+    idat = png_chunk(b"IDAT", zlib.compress(rows))
+    end = png_chunk(b"IEND", b"")
+    signature = b"\x89PNG\r\n\x1a\n"
+    write(name, signature + ihdr + b"".join(chunks) + idat + end)
+    write(plain_name(name), signature + ihdr + idat + end)
+    colour = samples[..., :-1] if channels in (2, 4) else samples
+    if colour.shape[-1] == 1:
+        colour = numpy.repeat(colour, 3, axis=-1)
+    if channels in (2, 4):
+        a = samples[..., -1:].astype(numpy.uint64)
+        colour = (colour.astype(numpy.uint64) * a + 65535 * (65535 - a) + 32767) // 65535
+    write(name.rsplit(".", 1)[0] + ".samples", colour.astype(">u2").tobytes())
+    case(name, kind, profile)
+
+
 def iccp(profile):
     return png_chunk(b"iCCP", b"profile\0\0" + zlib.compress(profile))
 
@@ -286,11 +309,20 @@ png("png-prophoto-v4.png", [iccp(prophoto)], "convert", prophoto)
 png("png-wide-v2.png", [iccp(wide_v2)], "convert", wide_v2)
 png("png-grey-v2.png", [iccp(grey)], "convert", grey, grey=True)
 jpeg("jpeg-grey-v2.jpg", grey, "convert", grey=True)
+# Sixteen-bit samples, converted as they are stored.
+DEEP = SRC.astype(numpy.uint16) * 257 + numpy.arange(W, dtype=numpy.uint16)[None, :, None] * 3
+DEEP_ALPHA = ((numpy.arange(H)[:, None] * 4000 + numpy.arange(W)[None, :] * 900) % 65536)
+png16("png16-prophoto-v4.png", DEEP, [iccp(prophoto)], "deep", prophoto)
+png16("png16-adobe-v4-alpha.png",
+      numpy.concatenate([DEEP, DEEP_ALPHA[..., None].astype(numpy.uint16)], axis=-1),
+      [iccp(adobe)], "deep", adobe)
+png16("png16-grey-v2.png", DEEP[..., :1], [iccp(grey)], "deep", grey)
 # cHRM with Adobe RGB's primaries and gAMA 1/2.2 (the test builds the same space).
 chrm = png_chunk(b"cHRM", struct.pack(">8I", 31270, 32900, 64000, 33000, 21000, 71000, 15000,
                                       6000))
 gama = png_chunk(b"gAMA", struct.pack(">I", 45455))
 png("png-chrm-gama.png", [chrm, gama], "chrm-gama")
+png16("png16-chrm-gama.png", DEEP, [chrm, gama], "deep-chrm-gama", None)
 encoded_pair("webp-adobe-v4.webp", "convert", adobe, webp)
 encoded_pair("tiff-adobe-v4.tif", "convert", adobe, magick)
 encoded_pair("heic-adobe-v4.heic", "convert", adobe, heic)
