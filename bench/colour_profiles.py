@@ -169,15 +169,16 @@ def main():
                 row.append(distance(cli, srgb, tagged, args.work))
             codec = distance(cli, base + "-srgb.png", srgb, args.work)
             print(f"| {name} | {fmt} | {row[0]:.2f} | {row[1]:.2f} | {codec:.2f} |")
-        # Sixteen-bit PNG (ImageMagick's conversion at 16 bits), which the reader converts as
-        # stored.
-        row = []
-        for space in ("AdobeRGB1998", "ProPhotoRGB"):
-            deep = f"{base}-{space}-16.png"
-            run(CONVERT, base + "-srgb.png", "-depth", "16", "-profile",
-                f"{PROFILES}/{space}.icc", deep)
-            row.append(distance(cli, base + "-srgb.png", deep, args.work))
-        print(f"| {name} | png, 16 bits | {row[0]:.2f} | {row[1]:.2f} | 0.00 |")
+        # Sixteen-bit PNG and TIFF (ImageMagick's conversion at 16 bits), which the reader
+        # converts as stored.
+        for fmt, ext in (("png", "png"), ("tiff", "tif")):
+            row = []
+            for space in ("AdobeRGB1998", "ProPhotoRGB"):
+                deep = f"{base}-{space}-16.{ext}"
+                run(CONVERT, base + "-srgb.png", "-depth", "16", "-profile",
+                    f"{PROFILES}/{space}.icc", deep)
+                row.append(distance(cli, base + "-srgb.png", deep, args.work))
+            print(f"| {name} | {fmt}, 16 bits | {row[0]:.2f} | {row[1]:.2f} | 0.00 |")
         # Display P3 said only in nclx: primaries 12, sRGB transfer, BT.601 matrix. (Debian 12's
         # heif-enc writes no colr box for its nclx options; avifenc does.)
         p3 = base + "-p3.png"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/alpha_over_white.h"
@@ -342,6 +343,14 @@ bool plainCmyk(TIFF* tif, const TIFFRGBAImage& image) {
            image.alpha == 0 && !TIFFIsTiled(tif);
 }
 
+// RGB of sixteen bits a sample, interleaved, in strips and without alpha: the layout whose samples
+// are converted as they are stored, not cut to eight bits first.
+bool plainDeepRgb(TIFF* tif, const TIFFRGBAImage& image) {
+    return image.photometric == PHOTOMETRIC_RGB && image.samplesperpixel == 3 &&
+           image.bitspersample == 16 && image.isContig != 0 && image.alpha == 0 &&
+           !TIFFIsTiled(tif);
+}
+
 // The conversion the file's ICC profile asks for; none without one. A CMYK profile is used only
 // where the samples are read as stored (plainCmyk).
 SrgbConversion conversionOf(TIFF* tif, const TIFFRGBAImage& image) {
@@ -364,7 +373,29 @@ SrgbConversion conversionOf(TIFF* tif, const TIFFRGBAImage& image) {
             }
             return SrgbConversion::fromProfile(profile, ProfileSamples::kCmyk);
         default:
-            return SrgbConversion::fromProfile(profile, ProfileSamples::kBgr);
+            return SrgbConversion::fromProfile(
+                profile, plainDeepRgb(tif, image) ? ProfileSamples::kBgr16 : ProfileSamples::kBgr);
+    }
+}
+
+// Sixteen-bit RGB samples row by row (plainDeepRgb), blue first, through the conversion.
+void readDeepRows(TIFF* tif, const SrgbConversion& conversion, const Source& source,
+                  Bitmap& picture) {
+    const auto width = static_cast<std::size_t>(picture.width());
+    if (TIFFScanlineSize(tif) != static_cast<tmsize_t>(6 * width)) {
+        failDamaged(source, "a row cannot be read");
+    }
+    std::vector<std::uint16_t> samples(3 * width);
+    for (int y = 0; y < picture.height(); ++y) {
+        if (TIFFReadScanline(tif, samples.data(), static_cast<std::uint32_t>(y), 0) < 0 ||
+            !source.firstError.empty()) {
+            failDamaged(source, "a strip cannot be read");
+        }
+        for (std::size_t x = 0; x < width; ++x) {
+            std::swap(samples[3 * x], samples[3 * x + 2]);
+        }
+        conversion.convertRow(reinterpret_cast<const std::uint8_t*>(samples.data()), picture.row(y),
+                              picture.width());
     }
 }
 
@@ -415,9 +446,12 @@ Bitmap decodeTiff(Bytes file) {
 
     const SrgbConversion conversion = conversionOf(tif.get(), image);
     const bool cmyk = conversion && image.photometric == PHOTOMETRIC_SEPARATED;
+    const bool deep = conversion && plainDeepRgb(tif.get(), image);
     Bitmap picture = Bitmap::unfilled(static_cast<int>(width), static_cast<int>(height));
     if (cmyk) {
         readCmykRows(tif.get(), conversion, source, picture);
+    } else if (deep) {
+        readDeepRows(tif.get(), conversion, source, picture);
     } else if (readsByRows(tif.get(), image)) {
         readByRows(tif.get(), image, source, picture);
     } else if (readsByTiles(tif.get(), image)) {
@@ -425,7 +459,7 @@ Bitmap decodeTiff(Bytes file) {
     } else {
         readByStripsOrTiles(tif.get(), image, source, picture);
     }
-    if (conversion && !cmyk) {
+    if (conversion && !cmyk && !deep) {
         conversion.convertPicture(picture);
     }
     return orientUpright(picture, orientation);

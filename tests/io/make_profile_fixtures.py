@@ -317,6 +317,11 @@ png16("png16-adobe-v4-alpha.png",
       numpy.concatenate([DEEP, DEEP_ALPHA[..., None].astype(numpy.uint16)], axis=-1),
       [iccp(adobe)], "deep", adobe)
 png16("png16-grey-v2.png", DEEP[..., :1], [iccp(grey)], "deep", grey)
+tifffile.imwrite(out("tiff16-prophoto-v4.tif"), DEEP, photometric="rgb",
+                 extratags=[(34675, 7, len(prophoto), prophoto, True)])
+tifffile.imwrite(out("tiff16-prophoto-v4.plain.tif"), DEEP, photometric="rgb")
+write("tiff16-prophoto-v4.samples", DEEP.astype(">u2").tobytes())
+case("tiff16-prophoto-v4.tif", "deep", prophoto)
 # cHRM with Adobe RGB's primaries and gAMA 1/2.2 (the test builds the same space).
 chrm = png_chunk(b"cHRM", struct.pack(">8I", 31270, 32900, 64000, 33000, 21000, 71000, 15000,
                                       6000))
