@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/decode_warnings.h"
 #include "io/decoders.h"
 #include "io/decoding_worker.h"
 #include "io/file_descriptor.h"
@@ -151,10 +152,29 @@ void setDeclaredSizeListener(DeclaredSizeListener listener) {
 
 namespace {
 
+ReadWarningListener& readWarningListener() {
+    static ReadWarningListener listener;
+    return listener;
+}
+
+void tellWarnings(const std::string& name, const DecodeWarnings& warnings) {
+    const ReadWarningListener& listener = readWarningListener();
+    if (!listener) {
+        return;
+    }
+    for (const std::string& text : warnings.texts()) {
+        listener("\"" + name + "\": " + text);
+    }
+}
+
 Bitmap load(std::span<const std::uint8_t> bytes, const std::string& name, RowWatcher* watcher,
             bool inWorker) {
     try {
-        return decodeByContent(bytes, name, watcher, inWorker);
+        // A picture that cannot be read says why in its error; only a read one has warnings.
+        const DecodeWarnings warnings;
+        Bitmap picture = decodeByContent(bytes, name, watcher, inWorker);
+        tellWarnings(name, warnings);
+        return picture;
     } catch (const DecodeError& e) {
         throw loadError(name, e.what());
     } catch (const std::bad_alloc&) {
@@ -168,6 +188,10 @@ Bitmap load(std::span<const std::uint8_t> bytes, const std::string& name, RowWat
 }
 
 }  // namespace
+
+void setReadWarningListener(ReadWarningListener listener) {
+    readWarningListener() = std::move(listener);
+}
 
 Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name,
                              RowWatcher* watcher) {
