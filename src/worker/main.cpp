@@ -101,7 +101,7 @@ std::span<const std::uint8_t> mappedFile() {
         }
         if (::ftruncate(workerfd::kPixels, static_cast<off_t>(picture.byteSize())) != 0 ||
             !writeAll(workerfd::kPixels, picture.pixels(), picture.byteSize(), 0)) {
-            throw std::bad_alloc();
+            throw EOutOfMemory();
         }
         answer({WorkerRecordKind::kPicture,
                 static_cast<std::uint32_t>(picture.width()),
@@ -109,8 +109,12 @@ std::span<const std::uint8_t> mappedFile() {
                 {}});
     } catch (const std::bad_alloc&) {
         answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
-    } catch (const EOutOfMemory&) {
-        answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
+    } catch (const Error& e) {
+        if (e.kind() == ErrorKind::OutOfMemory) {
+            answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
+        } else {
+            answer({WorkerRecordKind::kRefused, 0, 0, e.what()});
+        }
     } catch (const std::exception& e) {
         answer({WorkerRecordKind::kRefused, 0, 0, e.what()});
     }
