@@ -10,6 +10,7 @@
 
 #include "isolated_pictures.h"
 #include "pipeline/isolated/isolated_pixels.h"
+#include "pipeline/isolated/isolated_schedules.h"
 #include "pixel_grid.h"
 #include "platform/row_bands.h"
 
