@@ -117,13 +117,8 @@ int verticalPassInOrder(Bitmap& bitmap, int width, int height, std::uint32_t& pr
 
 }  // namespace pipeline_detail
 
-int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
-                         const std::function<void()>& afterColumn) {
-    if (!afterColumn) {
-        return pipeline_detail::removeIsolatedPixelsByRows(bitmap, width, height);
-    }
-    return pipeline_detail::removeIsolatedPixelsInBlocks(bitmap, width, height, afterColumn,
-                                                         pipeline_detail::blockColumnsFor(height));
+int removeIsolatedPixels(Bitmap& bitmap, int width, int height) {
+    return pipeline_detail::removeIsolatedPixelsByRows(bitmap, width, height);
 }
 
 int removeIsolatedPixelsInOrder(Bitmap& bitmap, int width, int height,

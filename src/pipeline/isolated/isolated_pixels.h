@@ -14,16 +14,12 @@ namespace kamiro {
 // Works in place on the first width × height pixels of a 24-bit bitmap and returns the number of
 // pixels replaced. The colour a pixel is compared with is the one left by the pixel visited just
 // before it; it starts as black and runs on through both passes, across rows and columns alike.
-// afterColumn is called after each column of the vertical pass (also when it has no row to
-// visit): the window lets pending events run there.
-// With afterColumn, the vertical pass sweeps blocks of neighbouring columns down the rows, in
-// column strips on several threads; the window's callbacks stay on the calling thread, one for
-// each column of a block once the block is final. Without, both passes are swept down the rows
-// at once in column strips (see isolated_schedules.h).
-int removeIsolatedPixels(Bitmap& bitmap, int width, int height,
-                         const std::function<void()>& afterColumn = {});
+// Both passes are swept down the rows at once in column strips (see isolated_schedules.h).
+int removeIsolatedPixels(Bitmap& bitmap, int width, int height);
 
 // The same with every column in turn on the calling thread: the form the other is held to.
+// afterColumn is called after each column of the vertical pass (also when it has no row to
+// visit).
 int removeIsolatedPixelsInOrder(Bitmap& bitmap, int width, int height,
                                 const std::function<void()>& afterColumn = {});
 

@@ -149,19 +149,6 @@ Sweep startSweep(Bitmap& bitmap, int width, int height) {
     return sweep;
 }
 
-// Row y down alone, in the strip's columns, for a picture done along already; the strip to the
-// left (if any) has done the same for this y.
-void sweepRowDown(const Sweep& sweep, Strip& strip, const Strip* left, int y) {
-    const auto at = static_cast<std::size_t>(y);
-    const std::uint8_t* above = y == 0 ? sweep.downCarry.data() : sweep.bitmap.row(y - 1);
-    const bool leftUnsettled = left != nullptr && left->lastUnsettled[at] != 0;
-    const bool lastUnsettled =
-        rowDown(above, sweep.bitmap.row(y), sweep.bitmap.row(y + 1), y, leftUnsettled, strip);
-    if (!strip.lastUnsettled.empty()) {
-        strip.lastUnsettled[at] = static_cast<std::uint8_t>(lastUnsettled);
-    }
-}
-
 // Row y+1 along, then row y down, in the strip's columns; the strip to the left (if any) has
 // done the same for this y.
 void sweepRow(const Sweep& sweep, Strip& strip, const Strip* left, int y) {
@@ -172,7 +159,13 @@ void sweepRow(const Sweep& sweep, Strip& strip, const Strip* left, int y) {
     if (!strip.lastAlong.empty()) {
         strip.lastAlong[at + 1] = carried;
     }
-    sweepRowDown(sweep, strip, left, y);
+    const std::uint8_t* above = y == 0 ? sweep.downCarry.data() : sweep.bitmap.row(y - 1);
+    const bool leftUnsettled = left != nullptr && left->lastUnsettled[at] != 0;
+    const bool lastUnsettled =
+        rowDown(above, sweep.bitmap.row(y), sweep.bitmap.row(y + 1), y, leftUnsettled, strip);
+    if (!strip.lastUnsettled.empty()) {
+        strip.lastUnsettled[at] = static_cast<std::uint8_t>(lastUnsettled);
+    }
 }
 
 // The fix-up shared by the speculative schedules: a column worked from a guessed carried colour
@@ -248,11 +241,6 @@ constexpr int kMinStripColumns = 64;
 // for every row would cost more than the row.
 constexpr int kRowsPerNotice = 16;
 
-// The pixels of a block of columns swept down the rows together when each column is to be
-// reported: enough to keep both cores busy, few enough that the reports keep coming.
-constexpr int kBlockPixels = 1 << 22;
-constexpr int kMinBlockColumns = 64;
-
 // The rows a strip reports done once it has stopped, finished or not.
 constexpr int kStopped = INT_MAX;
 
@@ -261,9 +249,8 @@ void stop(Strip& strip) {
     strip.rowsDone.notify_all();
 }
 
-// The strip's rows from the top, each once the strip to the left has done it; along: both
-// steps, else the step down alone.
-void sweepStrip(const Sweep& sweep, Strip& strip, const Strip* left, bool along) {
+// The strip's rows from the top, each once the strip to the left has done it.
+void sweepStrip(const Sweep& sweep, Strip& strip, const Strip* left) {
     try {
         int ready = left == nullptr ? sweep.height : 0;
         for (int y = 0; y <= sweep.height - 2; ++y) {
@@ -275,11 +262,7 @@ void sweepStrip(const Sweep& sweep, Strip& strip, const Strip* left, bool along)
                 stop(strip);  // the strip to the left failed; its exception is the one passed on
                 return;
             }
-            if (along) {
-                sweepRow(sweep, strip, left, y);
-            } else {
-                sweepRowDown(sweep, strip, left, y);
-            }
+            sweepRow(sweep, strip, left, y);
             if ((y + 1) % kRowsPerNotice == 0 || y == sweep.height - 2) {
                 strip.rowsDone.store(y + 1, std::memory_order_release);
                 strip.rowsDone.notify_all();
@@ -373,10 +356,10 @@ std::vector<Strip> stripsOver(int first, int end, int height) {
 
 // The strips swept side by side, then the columns after first fixed up in order. Returns the
 // pixels replaced.
-int sweepStrips(const Sweep& sweep, std::vector<Strip>& strips, bool along) {
+int sweepStrips(const Sweep& sweep, std::vector<Strip>& strips) {
     forEachBand(static_cast<int>(strips.size()), [&](int k) {
         const auto at = static_cast<std::size_t>(k);
-        sweepStrip(sweep, strips[at], k > 0 ? &strips[at - 1] : nullptr, along);
+        sweepStrip(sweep, strips[at], k > 0 ? &strips[at - 1] : nullptr);
     });
     int removed = fixColumnTops(sweep, strips, strips.front().first + 1, strips.back().end);
     for (const Strip& strip : strips) {
@@ -394,53 +377,7 @@ int removeIsolatedPixelsByRows(Bitmap& bitmap, int width, int height) {
     requirePixelArea(bitmap, width, height);
     const Sweep sweep = startSweep(bitmap, width, height);
     std::vector<Strip> strips = stripsOver(1, width, height);
-    return sweepStrips(sweep, strips, true);
-}
-
-int removeIsolatedPixelsInBlocks(Bitmap& bitmap, int width, int height,
-                                 const std::function<void()>& afterColumn, int blockColumns) {
-    if (width >= 2 && height >= 2) {
-        requirePixelArea(bitmap, width, height);
-    }
-    std::uint32_t previous = 0;  // black
-    const int removed = horizontalPass(bitmap, width, height, previous);
-    return removed +
-           verticalPassInBlocks(bitmap, width, height, previous, afterColumn, blockColumns);
-}
-
-int verticalPassInBlocks(Bitmap& bitmap, int width, int height, std::uint32_t& previous,
-                         const std::function<void()>& afterColumn, int blockColumns) {
-    if (width < 2) {
-        return 0;
-    }
-    Sweep sweep{bitmap,
-                width,
-                height,
-                {},
-                std::vector<std::uint8_t>(3 * (static_cast<std::size_t>(width) + 1))};
-    storePacked(pixelAt(sweep.downCarry.data(), 1), previous);
-    int removed = 0;
-    for (int first = 1; first < width; first += std::max(blockColumns, 1)) {
-        const int end = std::min(first + std::max(blockColumns, 1), width);
-        if (height >= 2) {
-            // Checked for every block: the calls after the block before may have let other work
-            // run. The block's first column follows the final bottom of the block before; the
-            // others guess the bottom of the column to their left as it is before the block.
-            requirePixelArea(bitmap, width, height);
-            carryBottoms(sweep, std::max(first, 2), end);
-            std::vector<Strip> strips = stripsOver(first, end, height);
-            removed += sweepStrips(sweep, strips, false);
-            previous = packedPixel(pixelAt(bitmap.row(height - 2), end - 1));
-        }
-        for (int x = first; x < end; ++x) {
-            afterColumn();
-        }
-    }
-    return removed;
-}
-
-int blockColumnsFor(int height) {
-    return std::max(kMinBlockColumns, kBlockPixels / std::max(height, 1));
+    return sweepStrips(sweep, strips);
 }
 
 }  // namespace kamiro::pipeline_detail
@@ -585,7 +522,7 @@ int IsolatedStage::makeRows(int /*first*/, int end) {
         stream_->passThrough(end - 1);
         return end;
     }
-    removed_ = removeIsolatedPixels(bitmap_, bitmap_.width(), bitmap_.height(), {});
+    removed_ = removeIsolatedPixels(bitmap_, bitmap_.width(), bitmap_.height());
     return bitmap_.height();
 }
 

@@ -11,7 +11,6 @@
 // first from the bottom rows; the stage puts the stream, or the whole sweep, in the row pipeline.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "pipeline/row_pipeline.h"
@@ -25,23 +24,6 @@ namespace pipeline_detail {
 // the pixels replaced. One strip when the picture is narrow or row bands are limited to one
 // worker.
 int removeIsolatedPixelsByRows(Bitmap& bitmap, int width, int height);
-
-// For runs that report every column (the window's event points): removeIsolatedPixels with
-// afterColumn, its vertical pass in blocks of blockColumns columns.
-int removeIsolatedPixelsInBlocks(Bitmap& bitmap, int width, int height,
-                                 const std::function<void()>& afterColumn, int blockColumns);
-
-// The vertical pass alone, after the horizontal one, with previous the colour it carried out;
-// afterColumn once for each column, on the calling thread. Blocks of blockColumns neighbouring
-// columns are swept down the rows in turn, each in strips with the colours carried into its
-// columns but the first guessed and then fixed up, and afterColumn follows each block's columns
-// once they are final.
-int verticalPassInBlocks(Bitmap& bitmap, int width, int height, std::uint32_t& previous,
-                         const std::function<void()>& afterColumn, int blockColumns);
-
-// Blocks of about the same number of pixels whatever the picture's height, so that the calls
-// after the columns come about as often.
-int blockColumnsFor(int height);
 
 }  // namespace pipeline_detail
 
