@@ -15,6 +15,7 @@
 #include "io/heif_derived.h"
 #include "io/picture_reader.h"
 #include "io/srgb_conversion.h"
+#include "platform/errors.h"
 
 namespace kamiro {
 
@@ -54,7 +55,7 @@ void check(const heif_error& error, Stage stage = Stage::kHeaders) {
     const std::string words = wordsOf(error);
     if (error.code == heif_error_Memory_allocation_error &&
         error.subcode != heif_suberror_Security_limit_exceeded) {
-        throw std::bad_alloc();
+        throw EOutOfMemory();
     }
     if (error.subcode == heif_suberror_Security_limit_exceeded && stage == Stage::kDecoding) {
         throw DecodeError("damaged HEIF file (a part is larger than the picture it belongs to)");
@@ -74,7 +75,7 @@ void check(const heif_error& error, Stage stage = Stage::kHeaders) {
 std::unique_ptr<heif_context, ContextFree> openContext(Bytes file) {
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) {
-        throw std::bad_alloc();
+        throw EOutOfMemory();
     }
     // libheif's own bound on a side is its only guard on grid, overlay and tile sizes before it
     // allocates them: it starts at ours (its default, 32768, would refuse pictures within ours)

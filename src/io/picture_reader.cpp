@@ -25,6 +25,8 @@ namespace kamiro {
 
 namespace {
 
+constexpr const char* kNoMemoryForPicture = "not enough memory for the picture";
+
 LoadError loadError(const std::string& name, const std::string& reason) {
     return LoadError("Cannot read \"" + name + "\": " + reason);
 }
@@ -175,12 +177,17 @@ Bitmap load(std::span<const std::uint8_t> bytes, const std::string& name, RowWat
         Bitmap picture = decodeByContent(bytes, name, watcher, inWorker);
         tellWarnings(name, warnings);
         return picture;
-    } catch (const DecodeError& e) {
-        throw loadError(name, e.what());
+    } catch (const Error& e) {
+        switch (e.kind()) {
+            case ErrorKind::Decode:
+                throw loadError(name, e.what());
+            case ErrorKind::OutOfMemory:
+                throw loadError(name, kNoMemoryForPicture);
+            default:
+                throw;
+        }
     } catch (const std::bad_alloc&) {
-        throw loadError(name, "not enough memory for the picture");
-    } catch (const EOutOfMemory&) {
-        throw loadError(name, "not enough memory for the picture");
+        throw loadError(name, kNoMemoryForPicture);
     } catch (const std::system_error& e) {
         // A library that cannot start a thread or take a lock says so this way.
         throw loadError(name, e.what());

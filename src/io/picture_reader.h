@@ -21,7 +21,7 @@ namespace kamiro {
 // A picture that cannot be read; what() names the file and the reason.
 class LoadError : public Error {
   public:
-    using Error::Error;
+    explicit LoadError(const std::string& what) : Error(ErrorKind::CannotRead, what) {}
 };
 
 // Pictures larger than this are refused before any pixel is allocated.

@@ -18,13 +18,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "io/picture_reader.h"
 #include "io/picture_size.h"
 #include "platform/bitmap.h"
+#include "platform/errors.h"
 #include "platform/sanitizer.h"
 
 namespace kamiro {
@@ -129,9 +129,10 @@ class WorkerReport {
     std::vector<std::uint8_t> pending_;
 };
 
-class WorkerProtocolError : public std::runtime_error {
+class WorkerProtocolError : public Error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit WorkerProtocolError(const std::string& what)
+        : Error(ErrorKind::WorkerProtocol, what) {}
 };
 
 // The picture the worker left in the memory file fd, for a kPicture record of that size: the

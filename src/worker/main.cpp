@@ -116,7 +116,7 @@ std::span<const std::uint8_t> mappedFile() {
         }
         if (::ftruncate(workerfd::kPixels, static_cast<off_t>(picture.byteSize())) != 0 ||
             !writeAll(workerfd::kPixels, picture.pixels(), picture.byteSize(), 0)) {
-            throw std::bad_alloc();
+            throw EOutOfMemory();
         }
         reportWarnings(warnings);
         answer({WorkerRecordKind::kPicture,
@@ -125,8 +125,12 @@ std::span<const std::uint8_t> mappedFile() {
                 {}});
     } catch (const std::bad_alloc&) {
         answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
-    } catch (const EOutOfMemory&) {
-        answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
+    } catch (const Error& e) {
+        if (e.kind() == ErrorKind::OutOfMemory) {
+            answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
+        } else {
+            answer({WorkerRecordKind::kRefused, 0, 0, e.what()});
+        }
     } catch (const std::exception& e) {
         answer({WorkerRecordKind::kRefused, 0, 0, e.what()});
     }
