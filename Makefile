@@ -20,8 +20,8 @@ TSAN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DKAMIRO_TSAN=ON -DKAMIRO_BUILD_B
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Races that lie wholly inside system libraries, which are not built with ThreadSanitizer, are
-# listed in the suppressions file; any report in our code fails the test.
+# What Qt and GLib, which are not built with ThreadSanitizer, do among their own threads is left
+# out by the suppressions file; any report in our code fails the test.
 TSAN_ENV = TSAN_OPTIONS=suppressions=$(CURDIR)/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0
 
 .PHONY: deps configure build run test check-format test-plain test-sanitized configure-sanitized \
@@ -69,12 +69,12 @@ configure-thread: deps
 build-thread: configure-thread
 	@$(TSAN_ENV) cmake --build $(TSAN_BUILD) -j $(JOBS)
 
-# A child process (the command line, the decoding worker) may report a race into output that its
-# test reads and then passes; ctest's log holds every test's output, so any report there fails.
+# A child process that writes to its test's error output (the decoding worker) may report a race
+# while the test still passes; ctest's log holds every test's output, so a report there fails.
 test-thread: build-thread
 	@cd $(TSAN_BUILD) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS)
 	@if grep -q "WARNING: ThreadSanitizer" $(TSAN_BUILD)/Testing/Temporary/LastTest.log; then \
-		echo "ThreadSanitizer reported in a test that passed: $(TSAN_BUILD)/Testing/Temporary/LastTest.log" >&2; \
+		echo "A ThreadSanitizer report in a test that passed: $(TSAN_BUILD)/Testing/Temporary/LastTest.log" >&2; \
 		exit 1; fi
 
 # The Debian package of the plain build, made by CPack: $(BUILD)/kamiro_<version>_<arch>.deb.
