@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vector/found_boundaries.h"
+
 namespace kamiro::vector {
 
 namespace {
@@ -91,8 +93,7 @@ void BoundaryWalk::walkCracks(CrackId start, OnCorner&& onCorner) const {
     } while (x != startX || y != startY || dir != startDir);
 }
 
-std::vector<std::vector<CrackId>> BoundaryWalk::findBoundaries(const PosterColours& colours) const {
-    std::vector<std::vector<CrackId>> found(colours.size());
+std::vector<ColourBoundaries> BoundaryWalk::findBoundaries(const PosterColours& colours) const {
     const auto stride = static_cast<CrackId>(width_) + 1;
     // Four bits a corner: the cracks leaving it that a walk has taken.
     std::vector<std::uint8_t> taken(static_cast<std::size_t>(stride) *
@@ -101,35 +102,75 @@ std::vector<std::vector<CrackId>> BoundaryWalk::findBoundaries(const PosterColou
         taken[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] |=
             static_cast<std::uint8_t>(1u << dir);
     };
-    const auto follow = [&](int x, int y, int dir, PixelColour face) {
+    FoundBoundaries found(colours.size());
+    const auto follow = [&](int x, int y, int dir, PixelColour face, FaceLabels::Label label) {
         if (taken[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] &
             (1u << dir)) {
             return;
         }
         const CrackId crack = ((static_cast<CrackId>(y) * stride + static_cast<CrackId>(x)) << 2) |
                               static_cast<CrackId>(dir);
-        found[colours.indexOf(face)].push_back(crack);
+        found.add(colours.indexOf(face), crack, label);
         take(x, y, dir);
         walkCracks(crack, [&](int cx, int cy, int, int next) { take(cx, cy, next); });
     };
+    // The faces of the row above and of this row, as labels.
+    std::vector<FaceLabels::Label> above(static_cast<std::size_t>(width_));
+    std::vector<FaceLabels::Label> here(static_cast<std::size_t>(width_));
     // Every boundary has a topmost horizontal crack: an outer boundary with its face below it, the
     // boundary of a hole with its face above.
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* row = rows_[y];
-        const std::uint8_t* above = y > 0 ? rows_[y - 1] : nullptr;
+        const std::uint8_t* up = y > 0 ? rows_[y - 1] : nullptr;
         for (int x = 0; x < width_; ++x) {
-            const PixelColour here = pixelColour(row, x);
-            const PixelColour up = above != nullptr ? pixelColour(above, x) : kOutside;
-            if (here == up) {
+            here[x] = faceLabel(x, y, above, here, found.labels);
+            const PixelColour colour = pixelColour(row, x);
+            const PixelColour upColour = up != nullptr ? pixelColour(up, x) : kOutside;
+            if (colour == upColour) {
                 continue;
             }
-            follow(x, y, 0, here);
-            if (above != nullptr) {
-                follow(x + 1, y, 2, up);
+            follow(x, y, 0, colour, here[x]);
+            if (up != nullptr) {
+                follow(x + 1, y, 2, upColour, above[x]);
+            }
+        }
+        above.swap(here);
+    }
+    return found.byFace();
+}
+
+FaceLabels::Label BoundaryWalk::faceLabel(int x, int y, std::span<const FaceLabels::Label> above,
+                                          std::span<const FaceLabels::Label> here,
+                                          FaceLabels& labels) const {
+    const std::uint8_t* row = rows_[y];
+    const PixelColour colour = pixelColour(row, x);
+    FaceLabels::Label label = 0;
+    bool joined = false;
+    const auto join = [&](FaceLabels::Label other) {
+        label = joined ? labels.unite(label, other) : other;
+        joined = true;
+    };
+    const bool leftSame = x > 0 && pixelColour(row, x - 1) == colour;
+    if (leftSame) {
+        join(here[x - 1]);
+    }
+    if (y > 0) {
+        const std::uint8_t* up = rows_[y - 1];
+        if (pixelColour(up, x) == colour) {
+            join(above[x]);
+        } else {
+            // Diagonal neighbours of the face's colour are the face's where the corner joins them.
+            if (!leftSame && x > 0 && pixelColour(up, x - 1) == colour &&
+                joinedDiagonal(x, y) == colour) {
+                join(above[x - 1]);
+            }
+            if (x + 1 < width_ && pixelColour(up, x + 1) == colour &&
+                pixelColour(row, x + 1) != colour && joinedDiagonal(x + 1, y) == colour) {
+                join(above[x + 1]);
             }
         }
     }
-    return found;
+    return joined ? label : labels.fresh();
 }
 
 void BoundaryWalk::walk(CrackId start, std::vector<CycleCorner>& corners) const {

@@ -15,9 +15,11 @@
 // sides only pass it.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "vector/face_labels.h"
 #include "vector/poster_colours.h"
 
 namespace kamiro::vector {
@@ -25,6 +27,13 @@ namespace kamiro::vector {
 // A directed crack: the index of its starting corner (y · (width + 1) + x) times four plus its
 // direction (0 right, 1 down, 2 left, 3 up).
 using CrackId = std::uint64_t;
+
+// One colour's boundaries face by face: each face's outer boundary, then the boundaries of its
+// holes, so that a writer can keep a face's boundaries together.
+struct ColourBoundaries {
+    std::vector<CrackId> starts;            // the first crack of each boundary
+    std::vector<std::uint32_t> faceStarts;  // where in starts each face's boundaries begin
+};
 
 // A corner of a boundary where it turns or passes a junction.
 struct CycleCorner {
@@ -55,14 +64,19 @@ class BoundaryWalk {
     PixelColour joinedDiagonal(int x, int y) const;
 
     // Every boundary of every face, each found once: per colour (in the order of colours), the
-    // first crack of each boundary in the order a scan from the top row meets them.
-    std::vector<std::vector<CrackId>> findBoundaries(const PosterColours& colours) const;
+    // faces in the order a scan from the top row meets them, each with its boundaries in the
+    // order the scan meets them (the outer one first).
+    std::vector<ColourBoundaries> findBoundaries(const PosterColours& colours) const;
 
     // The corners of the boundary that starts with crack start, in walking order from the corner
     // the crack starts from (listed when the boundary turns or meets a junction there).
     void walk(CrackId start, std::vector<CycleCorner>& corners) const;
 
   private:
+    // The label of pixel (x, y)'s face, from its neighbours to the left and above (their labels
+    // in here and above), or a fresh one.
+    FaceLabels::Label faceLabel(int x, int y, std::span<const FaceLabels::Label> above,
+                                std::span<const FaceLabels::Label> here, FaceLabels& labels) const;
     template <class OnCorner>
     void walkCracks(CrackId start, OnCorner&& onCorner) const;
 

@@ -123,7 +123,8 @@ void writePdf(PosterTrace& trace, const VectorSettings& settings, ByteSink& sink
         }
         for (const std::size_t layer : trace.layers()) {
             setColour(cr, trace.colours().colour(layer));
-            trace.forEachOutline(layer, [cr](const Outline& outline) { addOutline(cr, outline); });
+            trace.forEachOutline(layer,
+                                 [cr](const Outline& outline, bool) { addOutline(cr, outline); });
             cairo_fill(cr);
         }
         check(cairo_status(cr), target);

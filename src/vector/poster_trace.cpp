@@ -31,16 +31,21 @@ PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode)
 }
 
 void PosterTrace::forEachOutline(std::size_t colour,
-                                 const std::function<void(const Outline&)>& use) {
+                                 const std::function<void(const Outline&, bool startsFace)>& use) {
     std::vector<CycleCorner> corners;
     Outline outline;
     fitted_.startColour(colour);
-    for (const CrackId start : boundaries_[colour]) {
-        walk_.walk(start, corners);
+    const ColourBoundaries& boundaries = boundaries_[colour];
+    std::size_t face = 0;
+    for (std::size_t i = 0; i < boundaries.starts.size(); ++i) {
+        const bool startsFace =
+            face < boundaries.faceStarts.size() && boundaries.faceStarts[face] == i;
+        face += startsFace;
+        walk_.walk(boundaries.starts[i], corners);
         outlineOf(corners, mode_, &fitted_, outline);
-        use(outline);
+        use(outline, startsFace);
     }
-    std::vector<CrackId>().swap(boundaries_[colour]);
+    boundaries_[colour] = {};
 }
 
 }  // namespace kamiro::vector

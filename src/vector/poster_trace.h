@@ -31,17 +31,19 @@ class PosterTrace {
     // an underlay would cover.
     std::optional<PixelColour> underlayColour() const { return underlay_; }
 
-    // The outlines of every face of one colour, in the order a scan from the top meets them. Each
+    // The outlines of every face of one colour, face by face in the order a scan from the top
+    // meets them, each face's outer boundary first (startsFace) and then its holes. Each
     // colour is asked for once, in the order of colours: its boundaries are let go afterwards (a
     // PDF's shapes pile up in cairo until the page is done), and an edge fitted for one colour is
     // kept until the colour on its other side asks for it.
-    void forEachOutline(std::size_t colour, const std::function<void(const Outline&)>& use);
+    void forEachOutline(std::size_t colour,
+                        const std::function<void(const Outline&, bool startsFace)>& use);
 
   private:
     TraceMode mode_;
     BoundaryWalk walk_;
     PosterColours colours_;
-    std::vector<std::vector<CrackId>> boundaries_;
+    std::vector<ColourBoundaries> boundaries_;
     std::vector<std::size_t> layers_;
     std::optional<PixelColour> underlay_;
     std::vector<bool> written_;

@@ -95,8 +95,8 @@ TEST_P(BoundaryGraph, EveryEdgeIsSharedByItsTwoSidesOrLiesOnTheEdge) {
     std::map<EdgeKey, EdgeUse> edges;
     std::vector<CycleCorner> corners;
     std::size_t boundaries = 0;
-    for (const auto& starts : walk.findBoundaries(colours)) {
-        for (const CrackId start : starts) {
+    for (const auto& found : walk.findBoundaries(colours)) {
+        for (const CrackId start : found.starts) {
             walk.walk(start, corners);
             ASSERT_FALSE(corners.empty());
             collectEdges(corners, edges);
@@ -118,8 +118,8 @@ TEST_P(BoundaryGraph, EveryEdgeIsSharedByItsTwoSidesOrLiesOnTheEdge) {
     // Every boundary crack lies on exactly one edge: an inner crack is walked from both sides,
     // one on the picture's edge from its one side.
     int walked = 0;
-    for (const auto& starts : walk.findBoundaries(colours)) {
-        for (const CrackId start : starts) {
+    for (const auto& found : walk.findBoundaries(colours)) {
+        for (const CrackId start : found.starts) {
             walk.walk(start, corners);
             for (std::size_t i = 0; i < corners.size(); ++i) {
                 const CycleCorner& a = corners[i];
@@ -142,8 +142,8 @@ TEST_P(BoundaryGraph, OutlinesOfBothSidesOfAnEdgeAreTheSameCurve) {
     std::map<std::tuple<int, int, int, int, int, int>, int> pieces;
     std::vector<CycleCorner> corners;
     Outline outline;
-    for (const auto& starts : walk.findBoundaries(colours)) {
-        for (const CrackId start : starts) {
+    for (const auto& found : walk.findBoundaries(colours)) {
+        for (const CrackId start : found.starts) {
             walk.walk(start, corners);
             outlineOf(corners, TraceMode::Smooth, nullptr, outline);
             Point at = outline.start;
@@ -190,7 +190,9 @@ TEST(BoundaryWalk, DiagonalLinesRunOnAndCheckerboardsJoinTheRarerColour) {
     EXPECT_EQ(walk.joinedDiagonal(1, 1), testing::letterColour('k'));
     EXPECT_FALSE(walk.isJunction(1, 1));
     const PosterColours colours(line);
-    EXPECT_EQ(walk.findBoundaries(colours)[colours.indexOf(testing::letterColour('k'))].size(), 1u);
+    EXPECT_EQ(
+        walk.findBoundaries(colours)[colours.indexOf(testing::letterColour('k'))].starts.size(),
+        1u);
     // A red line through blue: red is joined where the two touch diagonally.
     const Bitmap diagonal = testing::posterOf({"rbbb", "brbb", "bbrb", "bbbr"});
     const BoundaryWalk board(diagonal);
