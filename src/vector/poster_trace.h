@@ -33,9 +33,8 @@ class PosterTrace {
 
     // The outlines of every face of one colour, face by face in the order a scan from the top
     // meets them, each face's outer boundary first (startsFace) and then its holes. Each
-    // colour is asked for once, in the order of colours: its boundaries are let go afterwards (a
-    // PDF's shapes pile up in cairo until the page is done), and an edge fitted for one colour is
-    // kept until the colour on its other side asks for it.
+    // colour is asked for once, in the order of colours: its boundaries are let go afterwards, and
+    // an edge fitted for one colour is kept until the colour on its other side asks for it.
     void forEachOutline(std::size_t colour,
                         const std::function<void(const Outline&, bool startsFace)>& use);
 
