@@ -40,6 +40,11 @@ bool BoundaryWalk::isJunction(int x, int y) const {
     return cracks >= 3 && (cracks == 3 || joinedDiagonal(x, y) == kOutside);
 }
 
+void BoundaryWalk::cutIntoBands(std::vector<PixelColour> colours, int bandHeight) {
+    cut_ = std::move(colours);
+    bandHeight_ = std::max(bandHeight, (height_ + kMaxBands - 1) / kMaxBands);
+}
+
 PixelColour BoundaryWalk::joinedDiagonal(int x, int y) const {
     const PixelColour upLeft = colourAt(x - 1, y - 1);
     const PixelColour upRight = colourAt(x, y - 1);
@@ -110,9 +115,13 @@ std::vector<ColourBoundaries> BoundaryWalk::findBoundaries(const PosterColours& 
         }
         const CrackId crack = ((static_cast<CrackId>(y) * stride + static_cast<CrackId>(x)) << 2) |
                               static_cast<CrackId>(dir);
-        found.add(colours.indexOf(face), crack, label);
+        std::uint64_t cracks = 0;
         take(x, y, dir);
-        walkCracks(crack, [&](int cx, int cy, int, int next) { take(cx, cy, next); });
+        walkCracks(crack, [&](int cx, int cy, int, int next) {
+            take(cx, cy, next);
+            ++cracks;
+        });
+        found.add(colours.indexOf(pictureColour(face)), crack, label, cracks);
     };
     // The faces of the row above and of this row, as labels.
     std::vector<FaceLabels::Label> above(static_cast<std::size_t>(width_));
@@ -124,8 +133,8 @@ std::vector<ColourBoundaries> BoundaryWalk::findBoundaries(const PosterColours& 
         const std::uint8_t* up = y > 0 ? rows_[y - 1] : nullptr;
         for (int x = 0; x < width_; ++x) {
             here[x] = faceLabel(x, y, above, here, found.labels);
-            const PixelColour colour = pixelColour(row, x);
-            const PixelColour upColour = up != nullptr ? pixelColour(up, x) : kOutside;
+            const PixelColour colour = faceColour(row, x, y);
+            const PixelColour upColour = up != nullptr ? faceColour(up, x, y - 1) : kOutside;
             if (colour == upColour) {
                 continue;
             }
@@ -143,29 +152,29 @@ FaceLabels::Label BoundaryWalk::faceLabel(int x, int y, std::span<const FaceLabe
                                           std::span<const FaceLabels::Label> here,
                                           FaceLabels& labels) const {
     const std::uint8_t* row = rows_[y];
-    const PixelColour colour = pixelColour(row, x);
+    const PixelColour colour = faceColour(row, x, y);
     FaceLabels::Label label = 0;
     bool joined = false;
     const auto join = [&](FaceLabels::Label other) {
         label = joined ? labels.unite(label, other) : other;
         joined = true;
     };
-    const bool leftSame = x > 0 && pixelColour(row, x - 1) == colour;
+    const bool leftSame = x > 0 && faceColour(row, x - 1, y) == colour;
     if (leftSame) {
         join(here[x - 1]);
     }
     if (y > 0) {
         const std::uint8_t* up = rows_[y - 1];
-        if (pixelColour(up, x) == colour) {
+        if (faceColour(up, x, y - 1) == colour) {
             join(above[x]);
         } else {
             // Diagonal neighbours of the face's colour are the face's where the corner joins them.
-            if (!leftSame && x > 0 && pixelColour(up, x - 1) == colour &&
+            if (!leftSame && x > 0 && faceColour(up, x - 1, y - 1) == colour &&
                 joinedDiagonal(x, y) == colour) {
                 join(above[x - 1]);
             }
-            if (x + 1 < width_ && pixelColour(up, x + 1) == colour &&
-                pixelColour(row, x + 1) != colour && joinedDiagonal(x + 1, y) == colour) {
+            if (x + 1 < width_ && faceColour(up, x + 1, y - 1) == colour &&
+                faceColour(row, x + 1, y) != colour && joinedDiagonal(x + 1, y) == colour) {
                 join(above[x + 1]);
             }
         }

@@ -33,6 +33,7 @@ using CrackId = std::uint64_t;
 struct ColourBoundaries {
     std::vector<CrackId> starts;            // the first crack of each boundary
     std::vector<std::uint32_t> faceStarts;  // where in starts each face's boundaries begin
+    std::uint64_t largestFace = 0;          // the most cracks round one face
 };
 
 // A corner of a boundary where it turns or passes a junction.
@@ -56,9 +57,18 @@ class BoundaryWalk {
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // The colour of the face pixel (x, y) belongs to: the pixel's colour, told apart by band
+    // where its colour is cut into bands.
     PixelColour colourAt(int x, int y) const {
-        return x < 0 || y < 0 || x >= width_ || y >= height_ ? kOutside : pixelColour(rows_[y], x);
+        return x < 0 || y < 0 || x >= width_ || y >= height_ ? kOutside
+                                                             : faceColour(rows_[y], x, y);
     }
+    // From now on the faces of these colours end at the lines between bands of bandHeight rows
+    // (or more, so that there are at most kMaxBands): as if each band had a colour of its own, so
+    // that no face of them is larger than a band. Cut edges of other colours get a junction where
+    // they cross such a line, and the walks, the junctions and the joined diagonals all agree.
+    void cutIntoBands(std::vector<PixelColour> colours, int bandHeight);
+    static constexpr int kMaxBands = 127;
     bool isJunction(int x, int y) const;
     // The colour whose two diagonal pixels are joined at corner (x, y); kOutside for none.
     PixelColour joinedDiagonal(int x, int y) const;
@@ -73,6 +83,18 @@ class BoundaryWalk {
     void walk(CrackId start, std::vector<CycleCorner>& corners) const;
 
   private:
+    PixelColour faceColour(const std::uint8_t* row, int x, int y) const {
+        const PixelColour c = pixelColour(row, x);
+        if (cut_.empty()) {
+            return c;
+        }
+        for (const PixelColour cut : cut_) {
+            if (cut == c) {
+                return c | static_cast<PixelColour>(y / bandHeight_) << 24;
+            }
+        }
+        return c;
+    }
     // The label of pixel (x, y)'s face, from its neighbours to the left and above (their labels
     // in here and above), or a fresh one.
     FaceLabels::Label faceLabel(int x, int y, std::span<const FaceLabels::Label> above,
@@ -83,6 +105,8 @@ class BoundaryWalk {
     int width_;
     int height_;
     std::vector<const std::uint8_t*> rows_;
+    std::vector<PixelColour> cut_;
+    int bandHeight_ = 0;
 };
 
 }  // namespace kamiro::vector

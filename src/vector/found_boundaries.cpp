@@ -1,5 +1,6 @@
 #include "vector/found_boundaries.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kamiro::vector {
@@ -37,9 +38,16 @@ std::vector<ColourBoundaries> FoundBoundaries::byFace() {
         }
         out.starts.resize(starts_[c].size());
         std::vector<std::uint32_t> next = begins;
+        // The cracks round each face, counted in the slots of its boundaries as they fill.
+        std::vector<std::uint64_t> cracks(begins.size());
         for (std::size_t i = 0; i < faces.size(); ++i) {
             out.starts[next[faces[i]]++] = starts_[c][i];
+            cracks[faces[i]] += cracks_[c][i];
         }
+        for (const std::uint64_t n : cracks) {
+            out.largestFace = std::max(out.largestFace, n);
+        }
+        std::vector<std::uint32_t>().swap(cracks_[c]);
         std::vector<CrackId>().swap(starts_[c]);
         std::vector<FaceLabels::Label>().swap(faces);
     }

@@ -1,12 +1,14 @@
 #include "vector/poster_trace.h"
 
+#include <algorithm>
+
 #include "vector/boundary_outline.h"
 
 namespace kamiro::vector {
 
-PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode)
+PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode, std::uint64_t mostCracksAFace)
     : mode_(mode), walk_(poster), colours_(poster), fitted_(walk_, colours_, written_) {
-    boundaries_ = walk_.findBoundaries(colours_);
+    findBoundaries(mostCracksAFace);
     bool markShown = false;
     for (std::size_t i = 0; i < colours_.size(); ++i) {
         if (poster.transparent() && colours_.colour(i) == poster.transparentColor()) {
@@ -27,6 +29,36 @@ PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode)
             }
         }
         underlay_ = colours_.colour(commonest);
+    }
+}
+
+void PosterTrace::findBoundaries(std::uint64_t mostCracksAFace) {
+    boundaries_ = walk_.findBoundaries(colours_);
+    std::vector<PixelColour> cut;
+    int bandHeight = walk_.height();
+    for (int round = 0; round < kCutRounds; ++round) {
+        std::uint64_t largest = 0;
+        bool more = false;
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            const PixelColour colour = colours_.colour(i);
+            if (boundaries_[i].largestFace > mostCracksAFace) {
+                largest = std::max(largest, boundaries_[i].largestFace);
+                if (std::find(cut.begin(), cut.end(), colour) == cut.end()) {
+                    cut.push_back(colour);
+                }
+                more = true;
+            }
+        }
+        if (!more || bandHeight <= 1) {
+            return;
+        }
+        // Twice the bands that would share the largest face out evenly: a face's cracks seldom
+        // are spread evenly over its rows.
+        const auto even = static_cast<std::uint64_t>(walk_.height()) * mostCracksAFace / largest;
+        bandHeight = std::max(1, std::min(bandHeight / 2, static_cast<int>(even / 2)));
+        boundaries_.clear();
+        walk_.cutIntoBands(cut, bandHeight);
+        boundaries_ = walk_.findBoundaries(colours_);
     }
 }
 

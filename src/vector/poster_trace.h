@@ -18,8 +18,14 @@ namespace kamiro::vector {
 
 class PosterTrace {
   public:
+    // A face with more cracks round it than this would make a path element of megabytes (one to
+    // three bytes of path data a crack), too long for some XML parsers and slow for renderers:
+    // its colour's faces are cut into bands of rows, fewer rows each round until none is left.
+    static constexpr std::uint64_t kMostCracksAFace = 1'000'000;
+
     // poster: a 24-bit picture, kept by reference while the trace lives.
-    PosterTrace(const Bitmap& poster, TraceMode mode);
+    PosterTrace(const Bitmap& poster, TraceMode mode,
+                std::uint64_t mostCracksAFace = kMostCracksAFace);
 
     int width() const { return walk_.width(); }
     int height() const { return walk_.height(); }
@@ -39,6 +45,9 @@ class PosterTrace {
                         const std::function<void(const Outline&, bool startsFace)>& use);
 
   private:
+    static constexpr int kCutRounds = 4;
+    void findBoundaries(std::uint64_t mostCracksAFace);
+
     TraceMode mode_;
     BoundaryWalk walk_;
     PosterColours colours_;

@@ -90,12 +90,27 @@ int boundaryCracks(const BoundaryWalk& walk) {
     return n;
 }
 
-class BoundaryGraph : public ::testing::TestWithParam<Fixture> {};
+// The walk of a poster, with the faces of its first colour cut into bands of two rows or not.
+BoundaryWalk walkOf(const Bitmap& poster, bool cut) {
+    BoundaryWalk walk(poster);
+    if (cut) {
+        walk.cutIntoBands({PosterColours(poster).colour(0)}, 2);
+    }
+    return walk;
+}
+
+class BoundaryGraph : public ::testing::TestWithParam<std::tuple<Fixture, bool>> {
+  protected:
+    Bitmap poster() const { return testing::posterOf(std::get<0>(GetParam()).rows); }
+    BoundaryWalk walk(const Bitmap& poster) const {
+        return walkOf(poster, std::get<1>(GetParam()));
+    }
+};
 
 TEST_P(BoundaryGraph, EveryEdgeIsSharedByItsTwoSidesOrLiesOnTheEdge) {
-    const Bitmap poster = testing::posterOf(GetParam().rows);
+    const Bitmap poster = this->poster();
     const PosterColours colours(poster);
-    const BoundaryWalk walk(poster);
+    const BoundaryWalk walk = this->walk(poster);
     std::map<EdgeKey, EdgeUse> edges;
     std::vector<CycleCorner> corners;
     std::size_t boundaries = 0;
@@ -140,9 +155,9 @@ TEST_P(BoundaryGraph, OutlinesOfBothSidesOfAnEdgeAreTheSameCurve) {
     // A smooth outline and the one beside it share every point where they touch a junction;
     // walking all faces' smooth outlines, every quarter-pixel point of an edge shows up twice or
     // on the border once, the same as the exact corners do.
-    const Bitmap poster = testing::posterOf(GetParam().rows);
+    const Bitmap poster = this->poster();
     const PosterColours colours(poster);
-    const BoundaryWalk walk(poster);
+    const BoundaryWalk walk = this->walk(poster);
     std::map<std::tuple<int, int, int, int, int, int>, int> pieces;
     std::vector<CycleCorner> corners;
     Outline outline;
@@ -224,9 +239,9 @@ int faceOfBoundary(const BoundaryWalk& walk, CrackId start, const std::vector<in
 }
 
 // Each face's boundaries come together, the outer one first, and no face is listed twice.
-void expectBoundariesFaceByFace(const Bitmap& poster) {
+void expectBoundariesFaceByFace(const Bitmap& poster, bool cut) {
     const PosterColours colours(poster);
-    const BoundaryWalk walk(poster);
+    const BoundaryWalk walk = walkOf(poster, cut);
     const std::vector<int> faces = floodFaces(walk);
     std::set<int> listed;
     std::vector<CycleCorner> corners;
@@ -259,7 +274,7 @@ void expectBoundariesFaceByFace(const Bitmap& poster) {
 }
 
 TEST_P(BoundaryGraph, BoundariesComeFaceByFace) {
-    expectBoundariesFaceByFace(testing::posterOf(GetParam().rows));
+    expectBoundariesFaceByFace(poster(), std::get<1>(GetParam()));
 }
 
 TEST(BoundaryWalk, BoundariesComeFaceByFaceOnRandomPosters) {
@@ -275,7 +290,8 @@ TEST(BoundaryWalk, BoundariesComeFaceByFaceOnRandomPosters) {
                 }
             }
             SCOPED_TRACE(colourCount);
-            expectBoundariesFaceByFace(poster);
+            expectBoundariesFaceByFace(poster, false);
+            expectBoundariesFaceByFace(poster, true);
         }
     }
 }
@@ -293,8 +309,13 @@ TEST(BoundaryWalk, AFacesHolesFollowItsOuterBoundary) {
     EXPECT_EQ(red.faceStarts, (std::vector<std::uint32_t>{0, 2}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BoundaryGraph, ::testing::ValuesIn(testing::fixtures()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, BoundaryGraph,
+                         ::testing::Combine(::testing::ValuesIn(testing::fixtures()),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_cut_into_bands" : "");
+                         });
 
 TEST(BoundaryWalk, JunctionsAreWhereThreeFacesOrTheEdgeMeet) {
     const Bitmap poster = testing::posterOf({"rrb", "rgb", "rrr"});

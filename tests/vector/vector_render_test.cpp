@@ -9,6 +9,7 @@
 
 #include "fixture_table.h"
 #include "vector/poster_colours.h"
+#include "vector/svg_writer.h"
 #include "vector/vector_poster.h"
 #include "vector_fixtures.h"
 
@@ -140,10 +141,24 @@ std::vector<std::uint8_t> layerAlone(const std::vector<std::uint8_t>& svg, Pixel
 
 // Each colour's layer rendered by itself paints its colour's pixels: all of them and no others
 // (exact), or none further than a pixel from them (smooth).
-void expectEachLayerAlonePaintsItsColour(const Bitmap& poster) {
+// mostCracksAFace: where the trace cuts a colour's faces into bands.
+void expectEachLayerAlonePaintsItsColour(
+    const Bitmap& poster, std::uint64_t mostCracksAFace = PosterTrace::kMostCracksAFace) {
     const PosterColours colours(poster);
     for (const TraceMode mode : {TraceMode::Exact, TraceMode::Smooth}) {
-        const auto svg = encodeVector(poster, settingsFor(VectorFormat::Svg, mode, true));
+        PosterTrace trace(poster, mode, mostCracksAFace);
+        VectorSink sink;
+        writeSvg(trace, settingsFor(VectorFormat::Svg, mode, true), sink);
+        const auto svg = sink.take();
+        if (mostCracksAFace != PosterTrace::kMostCracksAFace) {
+            EXPECT_NE(svg, encodeVector(poster, settingsFor(VectorFormat::Svg, mode, true)))
+                << "no face was cut";
+        }
+        if (mode == TraceMode::Exact) {
+            const auto whole =
+                testing::compare(poster, testing::renderSvg(svg, kMagentaText), kMagenta);
+            EXPECT_EQ(whole.equal, whole.total);
+        }
         for (std::size_t i = 0; i < colours.size(); ++i) {
             const PixelColour colour = colours.colour(i);
             SCOPED_TRACE(::testing::Message() << (mode == TraceMode::Exact ? "exact " : "smooth ")
@@ -176,6 +191,10 @@ TEST(VectorRendering, EachLayerAlonePaintsItsColourAcrossPathElements) {
     const auto p = testing::compare(rings, pdf, kMagenta);
     EXPECT_EQ(p.equal, p.total);
     expectEachLayerAlonePaintsItsColour(shapesPoster(240, 160));
+    // Faces with more than a few thousand cracks round them cut into bands, as the largest faces
+    // of a large poster are: the white sheet (21,000), the round shapes' white and blue ground.
+    expectEachLayerAlonePaintsItsColour(rings, 3000);
+    expectEachLayerAlonePaintsItsColour(shapesPoster(240, 160), 300);
     for (const auto& fixture : testing::fixtures()) {
         SCOPED_TRACE(fixture.name);
         expectEachLayerAlonePaintsItsColour(testing::posterOf(fixture.rows));
