@@ -131,55 +131,51 @@ std::vector<ColourBoundaries> BoundaryWalk::findBoundaries(const PosterColours& 
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* row = rows_[y];
         const std::uint8_t* up = y > 0 ? rows_[y - 1] : nullptr;
-        for (int x = 0; x < width_; ++x) {
-            here[x] = faceLabel(x, y, above, here, found.labels);
-            const PixelColour colour = faceColour(row, x, y);
-            const PixelColour upColour = up != nullptr ? faceColour(up, x, y - 1) : kOutside;
-            if (colour == upColour) {
-                continue;
+        // A run of one colour is one face: one label, from the faces above it that it touches.
+        for (int from = 0; from < width_;) {
+            const PixelColour colour = faceColour(row, from, y);
+            int to = from + 1;
+            while (to < width_ && faceColour(row, to, y) == colour) {
+                ++to;
             }
-            follow(x, y, 0, colour, here[x]);
-            if (up != nullptr) {
-                follow(x + 1, y, 2, upColour, above[x]);
+            RunLabel label(found.labels);
+            if (up == nullptr) {
+                for (int x = from; x < to; ++x) {
+                    follow(x, y, 0, colour, label.get());
+                }
+            } else {
+                // Diagonal neighbours of the face's colour are the face's where the corner joins
+                // them; only the run's ends have a pixel of another colour beside them.
+                if (from > 0 && faceColour(up, from, y - 1) != colour &&
+                    faceColour(up, from - 1, y - 1) == colour &&
+                    joinedDiagonal(from, y) == colour) {
+                    label.join(above[from - 1]);
+                }
+                bool previous = false;
+                for (int x = from; x < to; ++x) {
+                    const PixelColour upColour = faceColour(up, x, y - 1);
+                    const bool same = upColour == colour;
+                    // The runs above carry one label each: one look-up a run.
+                    if (same && (!previous || above[x] != above[x - 1])) {
+                        label.join(above[x]);
+                    }
+                    previous = same;
+                    if (!same) {
+                        follow(x, y, 0, colour, label.get());
+                        follow(x + 1, y, 2, upColour, above[x]);
+                    }
+                }
+                if (to < width_ && faceColour(up, to - 1, y - 1) != colour &&
+                    faceColour(up, to, y - 1) == colour && joinedDiagonal(to, y) == colour) {
+                    label.join(above[to]);
+                }
             }
+            std::fill(here.begin() + from, here.begin() + to, label.get());
+            from = to;
         }
         above.swap(here);
     }
     return found.byFace();
-}
-
-FaceLabels::Label BoundaryWalk::faceLabel(int x, int y, std::span<const FaceLabels::Label> above,
-                                          std::span<const FaceLabels::Label> here,
-                                          FaceLabels& labels) const {
-    const std::uint8_t* row = rows_[y];
-    const PixelColour colour = faceColour(row, x, y);
-    FaceLabels::Label label = 0;
-    bool joined = false;
-    const auto join = [&](FaceLabels::Label other) {
-        label = joined ? labels.unite(label, other) : other;
-        joined = true;
-    };
-    const bool leftSame = x > 0 && faceColour(row, x - 1, y) == colour;
-    if (leftSame) {
-        join(here[x - 1]);
-    }
-    if (y > 0) {
-        const std::uint8_t* up = rows_[y - 1];
-        if (faceColour(up, x, y - 1) == colour) {
-            join(above[x]);
-        } else {
-            // Diagonal neighbours of the face's colour are the face's where the corner joins them.
-            if (!leftSame && x > 0 && faceColour(up, x - 1, y - 1) == colour &&
-                joinedDiagonal(x, y) == colour) {
-                join(above[x - 1]);
-            }
-            if (x + 1 < width_ && faceColour(up, x + 1, y - 1) == colour &&
-                faceColour(row, x + 1, y) != colour && joinedDiagonal(x + 1, y) == colour) {
-                join(above[x + 1]);
-            }
-        }
-    }
-    return joined ? label : labels.fresh();
 }
 
 void BoundaryWalk::walk(CrackId start, std::vector<CycleCorner>& corners) const {

@@ -95,10 +95,6 @@ class BoundaryWalk {
         }
         return c;
     }
-    // The label of pixel (x, y)'s face, from its neighbours to the left and above (their labels
-    // in here and above), or a fresh one.
-    FaceLabels::Label faceLabel(int x, int y, std::span<const FaceLabels::Label> above,
-                                std::span<const FaceLabels::Label> here, FaceLabels& labels) const;
     template <class OnCorner>
     void walkCracks(CrackId start, OnCorner&& onCorner) const;
 

@@ -44,4 +44,32 @@ class FaceLabels {
     std::vector<Label> parent_;
 };
 
+// The label of one run of pixels as a scan makes it: the first face it joins, united with each
+// further one; a fresh label when one is needed before any is joined, or none was.
+class RunLabel {
+  public:
+    explicit RunLabel(FaceLabels& labels) : labels_(labels) {}
+    void join(FaceLabels::Label other) {
+        if (!known_) {
+            label_ = other;
+            known_ = true;
+        } else if (other != label_) {
+            label_ = labels_.unite(label_, other);
+        }
+    }
+    // Any label of the run's face: later unions still reach it.
+    FaceLabels::Label get() {
+        if (!known_) {
+            label_ = labels_.fresh();
+            known_ = true;
+        }
+        return label_;
+    }
+
+  private:
+    FaceLabels& labels_;
+    FaceLabels::Label label_ = 0;
+    bool known_ = false;
+};
+
 }  // namespace kamiro::vector
