@@ -18,10 +18,11 @@ namespace kamiro::vector {
 
 class PosterTrace {
   public:
-    // A face with more cracks round it than this would make a path element of megabytes (one to
-    // three bytes of path data a crack), too long for some XML parsers and slow for renderers:
-    // its colour's faces are cut into bands of rows, fewer rows each round until none is left.
-    static constexpr std::uint64_t kMostCracksAFace = 1'000'000;
+    // A face with more cracks round it than this would make a path element of more than about a
+    // hundred kilobytes (one to three bytes of path data a crack), too long for the XML parsers
+    // that read SVG (svg_writer.cpp) and slow for renderers: its colour's faces are cut into
+    // bands of rows, fewer rows each round until none is left.
+    static constexpr std::uint64_t kMostCracksAFace = 100'000;
 
     // poster: a 24-bit picture, kept by reference while the trace lives.
     PosterTrace(const Bitmap& poster, TraceMode mode,
