@@ -52,10 +52,10 @@ void PosterTrace::findBoundaries(std::uint64_t mostCracksAFace) {
         if (!more || bandHeight <= 1) {
             return;
         }
-        // Twice the bands that would share the largest face out evenly: a face's cracks seldom
-        // are spread evenly over its rows.
-        const auto even = static_cast<std::uint64_t>(walk_.height()) * mostCracksAFace / largest;
-        bandHeight = std::max(1, std::min(bandHeight / 2, static_cast<int>(even / 2)));
+        // Twice the bands that would share the largest face (or piece of a face) out evenly: a
+        // face's cracks seldom are spread evenly over its rows.
+        const auto even = static_cast<std::uint64_t>(bandHeight) * mostCracksAFace / largest;
+        bandHeight = std::max(1, static_cast<int>(even / 2));
         boundaries_.clear();
         walk_.cutIntoBands(cut, bandHeight);
         boundaries_ = walk_.findBoundaries(colours_);
