@@ -69,6 +69,8 @@ class BoundaryWalk {
     // they cross such a line, and the walks, the junctions and the joined diagonals all agree.
     void cutIntoBands(std::vector<PixelColour> colours, int bandHeight);
     static constexpr int kMaxBands = 127;
+    // The rows of a band since the last cut; 0 before any.
+    int bandHeight() const { return bandHeight_; }
     bool isJunction(int x, int y) const;
     // The colour whose two diagonal pixels are joined at corner (x, y); kOutside for none.
     PixelColour joinedDiagonal(int x, int y) const;

@@ -36,6 +36,7 @@ void PosterTrace::findBoundaries(std::uint64_t mostCracksAFace) {
     boundaries_ = walk_.findBoundaries(colours_);
     std::vector<PixelColour> cut;
     int bandHeight = walk_.height();
+    std::size_t cutBefore = 0;
     for (int round = 0; round < kCutRounds; ++round) {
         std::uint64_t largest = 0;
         bool more = false;
@@ -56,8 +57,14 @@ void PosterTrace::findBoundaries(std::uint64_t mostCracksAFace) {
         // face's cracks seldom are spread evenly over its rows.
         const auto even = static_cast<std::uint64_t>(bandHeight) * mostCracksAFace / largest;
         bandHeight = std::max(1, static_cast<int>(even / 2));
-        boundaries_.clear();
+        const int before = walk_.bandHeight();
         walk_.cutIntoBands(cut, bandHeight);
+        if (walk_.bandHeight() == before && cut.size() == cutBefore) {
+            // The bands can get no thinner: what is left over stays as it is.
+            return;
+        }
+        cutBefore = cut.size();
+        boundaries_.clear();
         boundaries_ = walk_.findBoundaries(colours_);
     }
 }
