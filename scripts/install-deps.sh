@@ -16,6 +16,8 @@ packages=(
   libheif-dev libde265-0 libdav1d6 libaom3 libwebp-dev libtiff-dev
   libheif-examples libavif-bin webp libtiff-tools python3-tifffile python3-numpy
   libdeflate-dev
+  # The Lab swatches of palette files.
+  liblcms2-dev
   # The decoding worker's system-call filter.
   libseccomp-dev
   # Vector posters: cairo makes the PDF files; the tests render SVG and PDF back to pixels.

@@ -19,6 +19,7 @@ RunSettings runSettingsFrom(const CliOptions& options) {
     s.antialias = options.antialias && !tracesVectors(options);
     s.outlineColor = options.outlineColor;
     s.backgroundColor = options.backgroundColor;
+    s.palette = {options.bestColors, options.fileColours, options.colorsGiven, options.keepColors};
     return s;
 }
 

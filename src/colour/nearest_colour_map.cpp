@@ -1,0 +1,112 @@
+#include "nearest_colour_map.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <numeric>
+
+namespace kamiro {
+
+namespace {
+
+constexpr std::size_t kColourCount = std::size_t{1} << 24;
+
+std::size_t keyOf(const std::uint8_t* bgr) {
+    return (std::size_t{bgr[2]} << 16) | (std::size_t{bgr[1]} << 8) | bgr[0];
+}
+
+}  // namespace
+
+NearestColourMap::NearestColourMap(std::vector<RgbValue> palette, ColourMeasure measure)
+    : palette_(std::move(palette)), measure_(measure) {
+    labs_.reserve(palette_.size());
+    for (const RgbValue c : palette_) {
+        labs_.push_back(labOf(c));
+    }
+    byLightness_.resize(palette_.size());
+    std::iota(byLightness_.begin(), byLightness_.end(), 0);
+    std::stable_sort(byLightness_.begin(), byLightness_.end(), [this](int x, int y) {
+        return labs_[static_cast<std::size_t>(x)].l < labs_[static_cast<std::size_t>(y)].l;
+    });
+    for (const int i : byLightness_) {
+        lightness_.push_back(labs_[static_cast<std::size_t>(i)].l);
+    }
+    cache_.reset(static_cast<std::uint16_t*>(std::calloc(kColourCount, sizeof(std::uint16_t))));
+    if (!cache_) {
+        throw std::bad_alloc();
+    }
+}
+
+double NearestColourMap::difference(const Lab& x, const Lab& y) const {
+    return measure_ == ColourMeasure::Lab ? labDistanceSquared(x, y) : ciede2000(x, y);
+}
+
+int NearestColourMap::nearest(RgbValue color) const {
+    return nearest(labOf(color));
+}
+
+// The entries are visited outwards from the colour's lightness: no entry further away in
+// lightness than the best difference found so far can be nearer, for either measure, so the
+// search stops there.
+int NearestColourMap::nearest(const Lab& lab) const {
+    const auto n = static_cast<std::ptrdiff_t>(byLightness_.size());
+    const auto bound = [this, &lab](double entryLightness) {
+        const double dl = std::abs(entryLightness - lab.l);
+        // The CIEDE2000 bound is made a little smaller against rounding, so that a search never
+        // stops before an entry that ties.
+        return measure_ == ColourMeasure::Lab ? dl * dl : dl / kLightnessWeightBound * (1 - 1e-9);
+    };
+    std::ptrdiff_t up =
+        std::lower_bound(lightness_.begin(), lightness_.end(), lab.l) - lightness_.begin();
+    std::ptrdiff_t down = up - 1;
+    double best = std::numeric_limits<double>::infinity();
+    int bestIndex = 0;
+    while (down >= 0 || up < n) {
+        const double downBound = down >= 0 ? bound(lightness_[static_cast<std::size_t>(down)])
+                                           : std::numeric_limits<double>::infinity();
+        const double upBound = up < n ? bound(lightness_[static_cast<std::size_t>(up)])
+                                      : std::numeric_limits<double>::infinity();
+        const bool takeDown = downBound <= upBound;
+        if ((takeDown ? downBound : upBound) > best) {
+            break;
+        }
+        const int index = byLightness_[static_cast<std::size_t>(takeDown ? down-- : up++)];
+        const double d = difference(lab, labs_[static_cast<std::size_t>(index)]);
+        if (d < best || (d == best && index < bestIndex)) {
+            best = d;
+            bestIndex = index;
+        }
+    }
+    return bestIndex;
+}
+
+void NearestColourMap::mapRows(const Bitmap& source, Bitmap& target, int first, int end) const {
+    std::vector<std::array<std::uint8_t, 3>> bgr(palette_.size());
+    for (std::size_t i = 0; i < palette_.size(); ++i) {
+        bgr[i] = {blueOf(palette_[i]), greenOf(palette_[i]), redOf(palette_[i])};
+    }
+    const int width = source.width();
+    for (int y = first; y < end; ++y) {
+        const std::uint8_t* p = source.row(y);
+        std::uint8_t* out = target.row(y);
+        for (int x = 0; x < width; ++x, p += 3, out += 3) {
+            const std::size_t key = keyOf(p);
+            // Relaxed is enough: every thread that finds a colour stores the same answer.
+            std::atomic_ref<std::uint16_t> slot(cache_[key]);
+            int index = slot.load(std::memory_order_relaxed) - 1;
+            if (index < 0) {
+                index = nearest(pixelValue(p));
+                slot.store(static_cast<std::uint16_t>(index + 1), std::memory_order_relaxed);
+            }
+            const auto& c = bgr[static_cast<std::size_t>(index)];
+            out[0] = c[0];
+            out[1] = c[1];
+            out[2] = c[2];
+        }
+    }
+}
+
+}  // namespace kamiro
