@@ -206,7 +206,8 @@ void BM_RunDefault(benchmark::State& state) {
     for (auto _ : state) {
         kamiro::RunObserver quiet;
         const Bitmap poster =
-            kamiro::posterize(photo().clone(), std::nullopt, kamiro::RunSettings{}, quiet).take();
+            kamiro::posterizeRows(photo().clone(), std::nullopt, kamiro::RunSettings{}, quiet)
+                .take();
         benchmark::DoNotOptimize(poster.pixels());
     }
     countMegapixels(state);
@@ -221,7 +222,7 @@ void BM_RunWindow(benchmark::State& state) {
     Bitmap view = photo().clone();
     kamiro::RunObserver quiet;
     for (auto _ : state) {
-        kamiro::posterize(objects, view, kamiro::RunSettings{}, quiet);
+        kamiro::posterizeIntoView(objects, view, kamiro::RunSettings{}, quiet);
         benchmark::DoNotOptimize(view.pixels());
     }
     countMegapixels(state);

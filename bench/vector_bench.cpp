@@ -31,7 +31,7 @@ const Bitmap& photoPoster8() {
         settings.colors = 8;
         RunObserver quiet;
         Bitmap view(objects.loadedBitmap.width(), objects.loadedBitmap.height());
-        posterize(objects, view, settings, quiet);
+        posterizeIntoView(objects, view, settings, quiet);
         return view;
     }();
     return poster;

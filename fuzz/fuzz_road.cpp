@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         objects.reducerImage = std::make_unique<kamiro::IndexedImage>();
         kamiro::Bitmap view = objects.loadedBitmap.clone();
         kamiro::RunObserver quiet;
-        kamiro::posterize(objects, view, settingsFrom(settingBytes), quiet);
+        kamiro::posterizeIntoView(objects, view, settingsFrom(settingBytes), quiet);
         (void)kamiro::encodePng(view);
         (void)kamiro::encodeBmp(view);
     } catch (const kamiro::Error&) {

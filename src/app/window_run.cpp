@@ -98,7 +98,7 @@ void MainWindow::showStatus(const std::string& text) {
 
 int MainWindow::runIntoView() {
     RunEvents events(*this);
-    return kamiro::posterize(*runObjects_, view_, settings(), events);
+    return kamiro::posterizeIntoView(*runObjects_, view_, settings(), events);
 }
 
 void MainWindow::posterize() {

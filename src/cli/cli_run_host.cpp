@@ -23,7 +23,7 @@ std::string posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load,
     int removed = 0;
     try {
         PosterRows poster =
-            posterize(std::move(read.picture), std::move(read.learned), settings, texts);
+            posterizeRows(std::move(read.picture), std::move(read.learned), settings, texts);
         if (target.saving) {
             target.saving(savingText(target.outputFile));
         }

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
+#include "draw_stage.h"
 #include "pixel_area.h"
-#include "view_finisher.h"
+#include "row_pipeline.h"
 
 namespace kamiro {
 
@@ -28,13 +29,16 @@ void outlineRow(std::uint8_t* target, const std::uint8_t* source, const std::uin
 
 }  // namespace pipeline_detail
 
-// The whole picture is every row pulled through the finishing steps, which keep each row as it
+// The whole picture is every row pulled through the drawing stage, which keeps each row as it
 // was for the comparisons when the marks go onto the source itself.
 void drawOutline(Bitmap& target, const Bitmap& source, RgbValue outlineColor) {
-    FinishingSteps steps;
+    DrawSteps steps;
     steps.outlineSource = &source;
     steps.outlineColor = outlineColor;
-    ViewFinisher(target, steps).finishAll();
+    DrawStage stage(target, steps);
+    RowPipeline rows(target.height());
+    rows.add(stage);
+    rows.ready(0, target.height());
 }
 
 }  // namespace kamiro

@@ -48,47 +48,13 @@ int PosterRows::removedPixels() const {
 
 namespace pipeline_detail {
 
-FinishingSteps FinishingPlan::drawing(const Bitmap& result) const {
-    FinishingSteps steps;
-    steps.background = background;
-    steps.tileSize = tileSize;
-    if (outline) {
-        steps.outlineSource = &result;
-        steps.outlineColor = *outline;
-    }
-    return steps;
-}
-
-FinishingSteps FinishingPlan::softening() const {
-    FinishingSteps steps;
-    steps.antialiasStrength = antialias ? kAntialiasStrength : -1;
-    return steps;
-}
-
-FinishingSteps FinishingPlan::framing() const {
-    FinishingSteps steps;
-    steps.frame = frame.has_value();
-    steps.frameColor = frame;
-    return steps;
-}
-
-FinishingSteps FinishingPlan::all(const Bitmap& poster) const {
-    FinishingSteps steps = drawing(poster);
-    steps.antialiasStrength = softening().antialiasStrength;
-    const FinishingSteps last = framing();
-    steps.frame = last.frame;
-    steps.frameColor = last.frameColor;
-    return steps;
-}
-
-PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> laterReduction,
-                            const RunSettings& s, const FinishingPlan& plan,
-                            RunObserver& observer) {
+PosterRows rowsLeftToFinish(Bitmap result, RunPlan& plan, RunObserver& observer) {
     auto owned = std::make_unique<PosterRows::State>(std::move(result));
     PosterRows::State& state = *owned;
     state.removed = plan.removedPixels;
-    if (laterReduction) {
-        state.reduction.emplace(state.view, std::move(laterReduction),
+    if (plan.reductionLater) {
+        const RunSettings& s = plan.settings;
+        state.reduction.emplace(state.view, std::move(plan.reductionLater),
                                 s.greyscaleEnabled && s.greyscaleChecked);
         state.rows.add(*state.reduction, progressTo(observer, RunStage::Reduce));
     }
@@ -96,7 +62,7 @@ PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> laterRe
         state.rows.add(state.isolated.emplace(state.view),
                        progressTo(observer, RunStage::IsolatedPixels));
     }
-    state.finisher.emplace(state.view, plan.all(state.view));
+    state.finisher.emplace(state.view, plan.steps);
     state.finisher->addTo(state.rows, progressTo(observer));
     return PosterRows(std::move(owned));
 }

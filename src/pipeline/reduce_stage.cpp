@@ -57,14 +57,13 @@ Bitmap freshResult(const Bitmap& loaded, const IndexedImage& reduced) {
                                           : Bitmap(loaded.width(), loaded.height());
 }
 
-// The block the reduced picture is drawn into: the picture's own when the picture is the view
-// (the command line; its pixels are not looked at again once the reduction has read them), else
-// the result of the last run; either is used again when drawing covers it whole, which saves a
-// fresh block.
-void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, bool pictureIsView) {
+// The block the reduced picture is drawn into: the picture's own on Road::Rows (its pixels are
+// not looked at again once the reduction has read them), else the result of the last run;
+// either is used again when drawing covers it whole, which saves a fresh block.
+void reduceIntoResult(RunObjects& objects, IndexedImage& reducer, Road road) {
     Bitmap& loaded = objects.loadedBitmap;
     Bitmap& result = objects.resultBitmap;
-    const bool intoPicture = pictureIsView && result.empty();
+    const bool intoPicture = road == Road::Rows && result.empty();
     const Bitmap& reusable = intoPicture ? loaded : result;
     const bool reuse = reusable.pixelFormat() == PixelFormat::pf24bit &&
                        reusable.width() == loaded.width() && reusable.height() == loaded.height() &&
@@ -114,10 +113,10 @@ std::unique_ptr<RowReduction> keptReduction(const RunObjects& objects, int size)
 
 // The reduction by rows straight from the picture into the same block as reduceIntoResult
 // would draw into, rows in bands.
-void reduceByRows(RunObjects& objects, const RowReduction& reduction, bool pictureIsView) {
+void reduceByRows(RunObjects& objects, const RowReduction& reduction, Road road) {
     Bitmap& loaded = objects.loadedBitmap;
     Bitmap& result = objects.resultBitmap;
-    if (pictureIsView && result.empty()) {
+    if (road == Road::Rows && result.empty()) {
         result = std::move(loaded);
     } else if (result.pixelFormat() != PixelFormat::pf24bit || result.width() != loaded.width() ||
                result.height() != loaded.height()) {
@@ -141,15 +140,15 @@ LogicalPalette octreePalette(const RunObjects& objects, int size) {
 }
 
 // The reduction by a palette road (palette_road.h) into the same block as reduceByRows would
-// write.
-void reduceByPaletteRoad(RunObjects& objects, const RunSettings& s, bool pictureIsView) {
+// write to.
+void reduceByPaletteRoad(RunObjects& objects, const RunSettings& s, Road road) {
     Bitmap& loaded = objects.loadedBitmap;
     Bitmap& result = objects.resultBitmap;
     const LogicalPalette octree = s.palette.fileColours.empty()
                                       ? octreePalette(objects, quantizedPaletteSize(s.colors))
                                       : LogicalPalette();
     const std::vector<RgbValue> palette = paletteOfRoad(loaded, s.palette, s.colors, octree);
-    if (pictureIsView && result.empty()) {
+    if (road == Road::Rows && result.empty()) {
         result = std::move(loaded);
     } else if (result.pixelFormat() != PixelFormat::pf24bit || result.width() != loaded.width() ||
                result.height() != loaded.height()) {
@@ -164,12 +163,12 @@ namespace {
 
 // The spec'd reduction: by the kept palette and first colours row by row where they are known,
 // else through the reducer image.
-void reduceByOctree(RunObjects& objects, const RunSettings& s, bool pictureIsView) {
+void reduceByOctree(RunObjects& objects, const RunSettings& s, Road road) {
     IndexedImage& reducer = *objects.reducerImage;
     setColourChoice(reducer, s.colors);
     const int size = quantizedPaletteSize(s.colors);
     if (const auto reduction = keptReduction(objects, size)) {
-        reduceByRows(objects, *reduction, pictureIsView);
+        reduceByRows(objects, *reduction, road);
         return;
     }
     auto& palettes = objects.quantizedPalettes;
@@ -179,32 +178,28 @@ void reduceByOctree(RunObjects& objects, const RunSettings& s, bool pictureIsVie
     }
     reducer.assign(objects.loadedBitmap);
     // A picture the run draws over is not run again.
-    if (size > 0 && !known && !pictureIsView && !reducer.empty()) {
+    if (size > 0 && !known && road == Road::IntoView && !reducer.empty()) {
         palettes.emplace(size, paletteOfReduction(reducer, size));
     }
-    reduceIntoResult(objects, reducer, pictureIsView);
+    reduceIntoResult(objects, reducer, road);
 }
 
 }  // namespace
 
-void reduce(RunObjects& objects, RunSettings& s, RunObserver& observer, bool pictureIsView) {
-    observer.settingsNow(s);
+void reduce(RunObjects& objects, const RunSettings& s, Road road) {
     // The palette roads take file colours to any count, which the reducer's settings could not
     // hold, and never the reducer image.
     if (takesPaletteRoad(s.palette, s.colors)) {
-        reduceByPaletteRoad(objects, s, pictureIsView);
+        reduceByPaletteRoad(objects, s, road);
     } else {
-        reduceByOctree(objects, s, pictureIsView);
+        reduceByOctree(objects, s, road);
     }
-    observer.settingsNow(s);
     if (s.greyscaleEnabled && s.greyscaleChecked) {
         turnGrey(objects.resultBitmap);
     }
 }
 
-std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunSettings& s,
-                                                RunObserver& observer) {
-    observer.settingsNow(s);
+std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, const RunSettings& s) {
     if (s.mosaic || !objects.resultBitmap.empty() || takesPaletteRoad(s.palette, s.colors)) {
         return nullptr;
     }

@@ -42,7 +42,8 @@ class RowStage {
 class RowPipeline {
   public:
     // The part of a stage's rows made so far, (0, 1], told as its rows are made: after every
-    // 1/kProgressSteps of them or more, and once all are made.
+    // 1/kProgressSteps of them or more, and once all are made. What this means for a run's
+    // progress is written in docs/architecture.md ("Progress").
     using Progress = std::function<void(double part)>;
     static constexpr int kProgressSteps = 64;
 

@@ -14,19 +14,37 @@ namespace {
 
 using namespace pipeline_detail;
 
+// The drawing's steps of the plan, then the softening, then the frame, each alone.
+FinishingSteps drawingOf(const FinishingSteps& steps) {
+    FinishingSteps drawing;
+    drawing.background = steps.background;
+    drawing.outline = steps.outline;
+    return drawing;
+}
+FinishingSteps softeningOf(const FinishingSteps& steps) {
+    FinishingSteps softening;
+    softening.softening = steps.softening;
+    return softening;
+}
+FinishingSteps frameOf(const FinishingSteps& steps) {
+    FinishingSteps frame;
+    frame.frame = steps.frame;
+    return frame;
+}
+
 // Every row of the result pulled through the plan's background and outlines, then drawn into
 // the view, whose every row is pulled through the softening, then through the frame: each stage
-// is done before the next starts.
-void finishView(RunObjects& objects, Bitmap& view, RunSettings& s, RunObserver& observer,
-                FinishingPlan& plan, PictureMark picture) {
+// starts once the one before is done.
+void finishView(RunObjects& objects, Bitmap& view, RunObserver& observer, RunPlan& plan,
+                PictureMark picture) {
     Bitmap& result = objects.resultBitmap;
-    ViewFinisher(result, plan.drawing(result)).finishAll(progressTo(observer));
+    ViewFinisher(result, drawingOf(plan.steps)).finishAll(progressTo(observer));
     drawBitmap(view, result, 0, 0);
-    planSoftening(s, observer, plan);
-    ViewFinisher(view, plan.softening()).finishAll(progressTo(observer));
-    planFrame(s, observer, plan);
-    ViewFinisher(view, plan.framing()).finishAll(progressTo(observer));
-    picture.markView(view, s);
+    planViewStage(RunStage::Antialias, observer, plan);
+    ViewFinisher(view, softeningOf(plan.steps)).finishAll(progressTo(observer));
+    planViewStage(RunStage::Frame, observer, plan);
+    ViewFinisher(view, frameOf(plan.steps)).finishAll(progressTo(observer));
+    picture.markView(view, plan.settings);
 }
 
 }  // namespace
@@ -39,40 +57,42 @@ int quantizedPaletteSize(int colors) {
     return bits >= 3 && bits <= 8 ? 1 << bits : 0;
 }
 
-int posterize(RunObjects& objects, Bitmap& view, RunSettings settings, RunObserver& observer) {
+int posterizeIntoView(RunObjects& objects, Bitmap& view, const RunSettings& settings,
+                      RunObserver& observer) {
     if (!objects.reducerImage) {
         throw Error("No picture to posterize");
     }
     const PictureMark picture{objects.loadedBitmap.transparent(),
                               objects.loadedBitmap.transparentColor()};
-    FinishingPlan plan;
+    RunPlan plan(Road::IntoView, settings);
     try {
-        runBody(objects, settings, observer, false, plan);
+        runBody(objects, observer, plan);
     } catch (...) {
-        finishView(objects, view, settings, observer, plan, picture);
+        finishView(objects, view, observer, plan, picture);
         throw;
     }
-    finishView(objects, view, settings, observer, plan, picture);
+    finishView(objects, view, observer, plan, picture);
     return plan.removedPixels;
 }
 
-PosterRows posterize(Bitmap loaded, std::optional<QuantizedAhead> learned, RunSettings settings,
-                     RunObserver& observer) {
+PosterRows posterizeRows(Bitmap loaded, std::optional<QuantizedAhead> learned,
+                         const RunSettings& settings, RunObserver& observer) {
     RunObjects objects;
     objects.reducerImage = std::make_unique<IndexedImage>();
     objects.learnedAhead = std::move(learned);
     objects.loadedBitmap = std::move(loaded);
     const PictureMark picture{objects.loadedBitmap.transparent(),
                               objects.loadedBitmap.transparentColor()};
-    FinishingPlan plan;
     // The result takes over the picture's memory where it can: nothing needs the picture once
     // the reduction has read it.
-    std::unique_ptr<RowReduction> reduction = runBody(objects, settings, observer, true, plan);
+    RunPlan plan(Road::Rows, settings);
+    runBody(objects, observer, plan);
     objects.loadedBitmap.clear();
-    planViewStages(settings, observer, plan);
+    planViewStage(RunStage::Antialias, observer, plan);
+    planViewStage(RunStage::Frame, observer, plan);
     Bitmap poster = std::move(objects.resultBitmap);
-    picture.markView(poster, settings);
-    return rowsLeftToFinish(std::move(poster), std::move(reduction), settings, plan, observer);
+    picture.markView(poster, plan.settings);
+    return rowsLeftToFinish(std::move(poster), plan, observer);
 }
 
 }  // namespace kamiro

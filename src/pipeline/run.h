@@ -2,7 +2,8 @@
 // One posterize run: the reduction, the pixel passes and the finished view.
 // No paths, files or texts: the run takes a picture and settings and tells an observer what it
 // does; the window and the command line turn that into their texts (run_texts.h) and write the
-// files themselves.
+// files themselves. Its two entry points are the two roads of one plan: posterizeIntoView for
+// the window, posterizeRows for the writers (docs/architecture.md).
 //
 // What stays with the caller: the wait cursor, the processing time, keeping the run from being
 // entered again while it lets pending events run, enabling Save after a run that returned
@@ -45,6 +46,10 @@ struct RunSettings {
 // are made of them (run_texts.h).
 enum class RunStage { Reduce, IsolatedPixels, Background, Mosaic, Outline, Antialias, Frame };
 
+// How many times a run reads its settings (RunObserver::settingsNow): once where each stage
+// starts, on or not, so once a RunStage in a run that goes through.
+inline constexpr int kSettingsReads = 7;
+
 // Thrown by a run whose observer asked it to stop (RunObserver::stopRequested); callers catch it
 // where they catch the run's other errors.
 class RunCancelled : public Error {
@@ -56,23 +61,15 @@ class RunCancelled : public Error {
 class RunObserver {
   public:
     virtual ~RunObserver() = default;
-    // Where each stage starts, the run takes its settings as they stand now: the one point where
-    // a change made during a run takes effect (the window's controls, changed while the run let
-    // events run). Left alone, they stay as they were given.
+    // Where each stage starts, before it is known whether the stage is on, the run takes its
+    // settings as they stand now: the one point where a change made during a run takes effect
+    // (the window's controls, changed while the run let events run). kSettingsReads calls in a
+    // run that goes through. Left alone, the settings stay as they were given.
     virtual void settingsNow(RunSettings& /*settings*/) {}
     // A stage is about to work on the picture (only the stages the settings ask for).
     virtual void stageStarts(RunStage /*stage*/) {}
-    // How far the run is: the stage and the part of it done, rising from 0 where it starts to 1.
-    // A stage the run's body does whole (the reduction, isolated pixels, mosaic) is told 1 where
-    // it has done it, the isolated-pixel pass also after each column of its vertical pass for an
-    // observer that takes event points. A stage done as its rows are made (background and
-    // outlines, softening, frame; on the command line also the reduction and isolated pixels
-    // left to the rows) is told on the thread that pulls the rows, after every 1/64 of them or
-    // more and once all are made. The background drawn with outlines is told with them, as the
-    // outlines' part (its own stays at 0).
-    // The window's run makes every row of each of these before the next starts (the
-    // background's after the mosaic, which it is drawn over); on the command line every stage
-    // has started before a writer pulls the first row, and their parts come interleaved.
+    // How far the run is: the stage and the part of it done, rising from 0 where it starts to 1,
+    // on both roads, as docs/architecture.md ("Progress") describes.
     virtual void progress(RunStage /*stage*/, double /*fraction*/) {}
     // Asked before each stage up to the outlines starts and at each event point: true stops the
     // run there, which then throws RunCancelled (the window's run still finishes its view first,
@@ -109,7 +106,7 @@ struct RunObjects {
     std::vector<std::uint32_t> firstColours;
 };
 
-// The window's run, always from objects.loadedBitmap, into view, a bitmap of its own that should
+// The window's road, always from objects.loadedBitmap, into view, a bitmap of its own that should
 // have the picture's size, as the window's view has after Open. Every row of the result is pulled
 // through the background and outlines, which objects.resultBitmap keeps; the result is drawn
 // into the view (an empty result leaves it as it was), whose every row is then pulled through
@@ -121,7 +118,8 @@ struct RunObjects {
 // step whose stage had started, and the view be drawn, softened and framed, then passes on; an
 // exception in a finishing step skips the steps after it. A missing reducer image is refused at
 // once.
-int posterize(RunObjects& objects, Bitmap& view, RunSettings settings, RunObserver& observer);
+int posterizeIntoView(RunObjects& objects, Bitmap& view, const RunSettings& settings,
+                      RunObserver& observer);
 
 // A poster whose last steps are done as its rows are pulled, from the top: a writer takes each
 // row as soon as it is final while the rows below are still being worked on.
@@ -147,14 +145,15 @@ class PosterRows {
     std::unique_ptr<State> state_;
 };
 
-// The command line's run of a picture it needs no more: the result takes over the picture's
-// memory where it can, which saves a picture's worth, and the background, outlines, softening
-// and frame (and, for a picture whose palette was learned while it was read, the reduction and
-// isolated-pixel removal) are left to the rows as they are pulled. learned is what a quantizer
-// learned of the picture while it was read. The rows come out as the window's run gives its
-// view; the events are the same, the progress of the stages left to the rows told as they are
-// pulled: observer must outlive the PosterRows. An exception passes on.
-PosterRows posterize(Bitmap picture, std::optional<QuantizedAhead> learned, RunSettings settings,
-                     RunObserver& observer);
+// The writers' road, for a picture the caller needs no more (the command line): the result
+// takes over the picture's memory where it can, which saves a picture's worth, and the
+// background, outlines, softening and frame (and, for a picture whose palette was learned while
+// it was read, the reduction and isolated-pixel removal) are left to the rows as they are
+// pulled. learned is what a quantizer learned of the picture while it was read. The rows come
+// out as the window's road gives its view; the events are the same, the progress of the stages
+// left to the rows told as they are pulled: observer must outlive the PosterRows. An exception
+// passes on.
+PosterRows posterizeRows(Bitmap picture, std::optional<QuantizedAhead> learned,
+                         const RunSettings& settings, RunObserver& observer);
 
 }  // namespace kamiro

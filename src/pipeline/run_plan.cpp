@@ -1,7 +1,11 @@
 // The plan of a run: its stages in their order, each reading the settings where it starts.
 // Reduce (and grey), isolated pixels, background, mosaic and outline here, then the event point
 // before the rows; softening and frame on the view; the transparency mark goes with the poster
-// (run.cpp). What a stage leaves to the rows goes into the FinishingPlan.
+// (run.cpp). What a stage leaves to the rows goes into the plan's finishing steps.
+//
+// A stage is added to the plan in three places: its RunStage, in the order of the stages; its
+// option in isOn; and what it does where it starts, in runBody (on the whole picture, or a step
+// left to the rows) or planViewStage.
 
 #include <algorithm>
 #include <functional>
@@ -16,18 +20,42 @@ namespace kamiro::pipeline_detail {
 
 namespace {
 
-void announceStage(RunObserver& observer, RunStage stage) {
-    observer.stageStarts(stage);
-    observer.progress(stage, 0.0);
+// Whether the settings ask for a stage: each is off unless its option is set, but the reduction.
+bool isOn(RunStage stage, const RunSettings& s) {
+    switch (stage) {
+        case RunStage::Reduce:
+            return true;
+        case RunStage::IsolatedPixels:
+            return s.removeIsolatedPixels;
+        case RunStage::Background:
+            return s.solidBackground;
+        case RunStage::Mosaic:
+            return s.mosaic;
+        case RunStage::Outline:
+        case RunStage::Frame:
+            return !s.noOutline;
+        case RunStage::Antialias:
+            return s.antialias;
+    }
+    return false;
 }
 
-// A stage of the body starts, unless the observer asked the run to stop. The stages on the view
-// are only announced: they follow the body also when it stopped or failed.
-void startStage(RunObserver& observer, RunStage stage) {
-    if (observer.stopRequested()) {
+// Where every stage starts, on or not: the settings as they stand now (the only place the run
+// reads them, once a stage: RunObserver::settingsNow), then, for a stage the settings ask for, a
+// stop asked for before a stage of the body, and the stage's start. The stages on the view are
+// not stopped: they follow the body also when it stopped or failed.
+bool starts(RunStage stage, RunObserver& observer, RunPlan& plan) {
+    observer.settingsNow(plan.settings);
+    if (!isOn(stage, plan.settings)) {
+        return false;
+    }
+    const bool onTheView = stage == RunStage::Antialias || stage == RunStage::Frame;
+    if (!onTheView && observer.stopRequested()) {
         throw RunCancelled();
     }
-    announceStage(observer, stage);
+    observer.stageStarts(stage);
+    observer.progress(stage, 0.0);
+    return true;
 }
 
 // An event point, where the observer may also stop the run.
@@ -63,75 +91,71 @@ RgbValue chooseBackground(RunSettings& s, RunObserver& observer) {
     return chosen;
 }
 
-// The stages on the reduced result, as far as they work on the whole picture: the isolated
-// pixels (unless left to the rows: rowsLater, and no mosaic takes its tile colours from the
-// pixels the removal may change) and the mosaic tiles; the background, outlines and the
-// isolated pixels left to the rows go into the plan.
-void runPixelStages(Bitmap& result, RunSettings& s, RunObserver& observer, bool rowsLater,
-                    FinishingPlan& plan) {
-    observer.settingsNow(s);
-    if (s.removeIsolatedPixels) {
-        startStage(observer, RunStage::IsolatedPixels);
-        observer.settingsNow(s);
-        plan.isolatedLater = rowsLater && !s.mosaic;
-        if (!plan.isolatedLater) {
-            plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
-                                                      afterEachColumn(observer, result.width()));
-            observer.progress(RunStage::IsolatedPixels, 1.0);
-        }
+// The reduction: on Road::Rows left to the rows where it can be.
+void reduceStage(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
+    if (plan.road == Road::Rows) {
+        plan.reductionLater = reductionForLater(objects, plan.settings);
     }
-    observer.settingsNow(s);
-    if (s.solidBackground) {
-        startStage(observer, RunStage::Background);
-        plan.background = chooseBackground(s, observer);
+    if (!plan.reductionLater) {
+        reduce(objects, plan.settings, plan.road);
+        observer.progress(RunStage::Reduce, 1.0);
     }
-    observer.settingsNow(s);
-    if (s.mosaic) {
-        startStage(observer, RunStage::Mosaic);
-        mosaicTiles(result, s.tileSize);
-        observer.progress(RunStage::Mosaic, 1.0);
-        plan.tileSize = s.tileSize;
+}
+
+// The isolated pixels, left to the rows on Road::Rows unless a mosaic takes its tile colours
+// from the pixels the removal may change.
+void isolatedStage(Bitmap& result, RunObserver& observer, RunPlan& plan) {
+    plan.isolatedLater = plan.road == Road::Rows && !plan.settings.mosaic;
+    if (!plan.isolatedLater) {
+        plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
+                                                  afterEachColumn(observer, result.width()));
+        observer.progress(RunStage::IsolatedPixels, 1.0);
     }
-    observer.settingsNow(s);
-    if (!s.noOutline) {
-        startStage(observer, RunStage::Outline);
-        plan.outline = s.outlineColor;
+}
+
+// The mosaic tiles, whose size the background is then laid over.
+void mosaicStage(Bitmap& result, RunObserver& observer, RunPlan& plan) {
+    const int tileSize = plan.settings.tileSize;
+    mosaicTiles(result, tileSize);
+    observer.progress(RunStage::Mosaic, 1.0);
+    if (plan.steps.background) {
+        plan.steps.background->tileSize = tileSize;
     }
 }
 
 }  // namespace
 
-void planSoftening(RunSettings& s, RunObserver& observer, FinishingPlan& plan) {
-    observer.settingsNow(s);
-    if (s.antialias) {
-        announceStage(observer, RunStage::Antialias);
-        plan.antialias = true;
-    }
-}
-
-void planFrame(RunSettings& s, RunObserver& observer, FinishingPlan& plan) {
-    observer.settingsNow(s);
-    if (!s.noOutline) {
-        announceStage(observer, RunStage::Frame);
-        plan.frame = s.outlineColor;
-    }
-}
-
-std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunObserver& observer,
-                                      bool rowsLater, FinishingPlan& plan) {
+void runBody(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
     keepLearned(objects);
-    startStage(observer, RunStage::Reduce);
-    std::unique_ptr<RowReduction> reduction;
-    if (rowsLater) {
-        reduction = reductionForLater(objects, s, observer);
+    Bitmap& result = objects.resultBitmap;
+    if (starts(RunStage::Reduce, observer, plan)) {
+        reduceStage(objects, observer, plan);
     }
-    if (!reduction) {
-        reduce(objects, s, observer, rowsLater);
-        observer.progress(RunStage::Reduce, 1.0);
+    if (starts(RunStage::IsolatedPixels, observer, plan)) {
+        isolatedStage(result, observer, plan);
     }
-    runPixelStages(objects.resultBitmap, s, observer, rowsLater, plan);
+    if (starts(RunStage::Background, observer, plan)) {
+        plan.steps.background =
+            FinishingSteps::Background{chooseBackground(plan.settings, observer), 1};
+    }
+    if (starts(RunStage::Mosaic, observer, plan)) {
+        mosaicStage(result, observer, plan);
+    }
+    if (starts(RunStage::Outline, observer, plan)) {
+        plan.steps.outline = plan.settings.outlineColor;
+    }
     eventPoint(observer);
-    return reduction;
+}
+
+void planViewStage(RunStage stage, RunObserver& observer, RunPlan& plan) {
+    if (!starts(stage, observer, plan)) {
+        return;
+    }
+    if (stage == RunStage::Antialias) {
+        plan.steps.softening = kAntialiasStrength;
+    } else if (stage == RunStage::Frame) {
+        plan.steps.frame = plan.settings.outlineColor;
+    }
 }
 
 }  // namespace kamiro::pipeline_detail

@@ -37,52 +37,52 @@ class ReductionStage final : public RowStage {
     bool grey_;
 };
 
-// The reduced (and maybe greyed) picture into objects.resultBitmap. pictureIsView: the picture
-// is not looked at again, and the result may take over its memory.
-void reduce(RunObjects& objects, RunSettings& s, RunObserver& observer, bool pictureIsView);
+// The road a run takes, chosen once by its entry point (run.h).
+enum class Road {
+    // posterizeIntoView: the picture stays loaded for later runs, and every stage is done whole,
+    // in the run's result and then the view, before the next starts.
+    IntoView,
+    // posterizeRows: the picture is not looked at again, so the result may take over its memory,
+    // and as much as can be is left to the rows as a writer pulls them.
+    Rows,
+};
+
+// The reduced (and maybe greyed) picture into objects.resultBitmap.
+void reduce(RunObjects& objects, const RunSettings& s, Road road);
 
 // The reduction left to be done row by row as the rows are pulled, for a picture whose palette
 // and first colours are known (learned while it was read), when no mosaic needs the whole
 // reduced picture first: the picture's block becomes the result as it is. Null otherwise.
-std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, RunSettings& s,
-                                                RunObserver& observer);
+std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, const RunSettings& s);
 
 // What was learned of the picture while it was read, kept for this run and later ones.
 void keepLearned(RunObjects& objects);
 
-// What the stages leave to the rows: each step is set once its stage has started, so that the
-// rows get every step whose stage started, also when a later stage failed.
-struct FinishingPlan {
-    int removedPixels = 0;
-    bool isolatedLater = false;  // the isolated-pixel removal is left to the rows
-    std::optional<RgbValue> background;
-    int tileSize = 1;  // the tiles under the background (1: none)
-    std::optional<RgbValue> outline;
-    bool antialias = false;
-    std::optional<RgbValue> frame;
+// The plan of one run, built by its stages as each starts (run_plan.cpp): the settings as the
+// last stage read them, and what the stages leave to be done on the rows. A step is set once its
+// stage has started, so that the rows get every step whose stage started, also when a later
+// stage failed.
+struct RunPlan {
+    explicit RunPlan(Road chosen, const RunSettings& given) : road(chosen), settings(given) {}
 
-    // The steps that stay in the run's result: the background and outlines.
-    FinishingSteps drawing(const Bitmap& result) const;
-    // The steps after those, on the view, one after the other: softening, then frame.
-    FinishingSteps softening() const;
-    FinishingSteps framing() const;
-    // All of them on one bitmap.
-    FinishingSteps all(const Bitmap& poster) const;
+    Road road;
+    RunSettings settings;
+    FinishingSteps steps;
+    // The pixels the isolated-pixel removal replaced, when the body did it.
+    int removedPixels = 0;
+    // On Road::Rows, the isolated-pixel removal and the reduction left to the rows (the
+    // reduction null when the body did it).
+    bool isolatedLater = false;
+    std::unique_ptr<RowReduction> reductionLater;
 };
 
-// The reduction and the stages up to the event point before the rows are pulled (run_plan.cpp).
-// rowsLater: as much as can be is left to the rows as they are pulled; returns the reduction
-// left to them, if any.
-std::unique_ptr<RowReduction> runBody(RunObjects& objects, RunSettings& s, RunObserver& observer,
-                                      bool rowsLater, FinishingPlan& plan);
+// The stages from the reduction through the outlines, then the event point before the rows are
+// pulled.
+void runBody(RunObjects& objects, RunObserver& observer, RunPlan& plan);
 
-// The stages on the view, softening and frame, which also follow a failed body.
-void planSoftening(RunSettings& s, RunObserver& observer, FinishingPlan& plan);
-void planFrame(RunSettings& s, RunObserver& observer, FinishingPlan& plan);
-inline void planViewStages(RunSettings& s, RunObserver& observer, FinishingPlan& plan) {
-    planSoftening(s, observer, plan);
-    planFrame(s, observer, plan);
-}
+// A stage on the view, RunStage::Antialias or RunStage::Frame, which also follows a failed or
+// stopped body: its step goes into the plan when its option is set.
+void planViewStage(RunStage stage, RunObserver& observer, RunPlan& plan);
 
 // The progress of the stages left to the rows, told to observer.
 inline StageProgress progressTo(RunObserver& observer) {
@@ -105,10 +105,8 @@ struct PictureMark {
 };
 
 // The rows left to be finished as they are pulled: result becomes the poster, and the plan's
-// steps are done row by row; so are the reduction (when given) and the isolated-pixel removal
-// when the stages left it. Their progress goes to observer, which must outlive the rows.
-PosterRows rowsLeftToFinish(Bitmap result, std::unique_ptr<RowReduction> reduction,
-                            const RunSettings& settings, const FinishingPlan& plan,
-                            RunObserver& observer);
+// finishing steps are done row by row; so are the reduction and the isolated-pixel removal when
+// the stages left them. Their progress goes to observer, which must outlive the rows.
+PosterRows rowsLeftToFinish(Bitmap result, RunPlan& plan, RunObserver& observer);
 
 }  // namespace kamiro::pipeline_detail

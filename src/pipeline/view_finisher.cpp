@@ -2,16 +2,35 @@
 
 namespace kamiro {
 
-ViewFinisher::ViewFinisher(Bitmap& view, const FinishingSteps& steps) : view_(view) {
-    if (steps.background || steps.outlineSource != nullptr) {
-        draw_.emplace(view, static_cast<const DrawSteps&>(steps));
-        drawnAs_ = steps.outlineSource != nullptr ? RunStage::Outline : RunStage::Background;
+namespace {
+
+// The drawing stage's part of the steps, its outlines found in the view itself.
+DrawSteps drawingOf(const FinishingSteps& steps, const Bitmap& view) {
+    DrawSteps drawing;
+    if (steps.background) {
+        drawing.background = steps.background->color;
+        drawing.tileSize = steps.background->tileSize;
     }
-    if (steps.antialiasStrength >= 0) {
-        soften_.emplace(view, view.width(), view.height(), steps.antialiasStrength, steps.frame);
+    if (steps.outline) {
+        drawing.outlineSource = &view;
+        drawing.outlineColor = *steps.outline;
+    }
+    return drawing;
+}
+
+}  // namespace
+
+ViewFinisher::ViewFinisher(Bitmap& view, const FinishingSteps& steps) : view_(view) {
+    if (steps.background || steps.outline) {
+        draw_.emplace(view, drawingOf(steps, view));
+        drawnAs_ = steps.outline ? RunStage::Outline : RunStage::Background;
+    }
+    if (steps.softening) {
+        soften_.emplace(view, view.width(), view.height(), *steps.softening,
+                        steps.frame.has_value());
     }
     if (steps.frame) {
-        frame_.emplace(view, steps.frameColor.value_or(steps.outlineColor), soften_.has_value());
+        frame_.emplace(view, *steps.frame, soften_.has_value());
     }
 }
 

@@ -3,8 +3,7 @@
 // as three stages of the rows (draw_stage.h, soften_stage.h, frame_stage.h), so that a writer
 // can take each row as soon as it is final while the rows below are still being worked on. The
 // rows come out as the whole steps give them one after the other. This is the only form of these
-// steps: the window pulls every row at once, and drawOutline is the outline step alone with
-// every row pulled.
+// steps: the window pulls every row at once.
 
 #include <functional>
 #include <optional>
@@ -19,22 +18,35 @@
 
 namespace kamiro {
 
-// The drawing (draw_stage.h), then the steps after it.
-struct FinishingSteps : DrawSteps {
-    int antialiasStrength = -1;          // negative: no softening
-    bool frame = false;                  // a one-pixel frame round the edge
-    std::optional<RgbValue> frameColor;  // the outline colour unless set
+// The finishing steps of a run, in their order, each there only when its stage is on: the one
+// value the run's plan builds (run_plan.cpp) and both of its roads finish with. Every step works
+// in place on the bitmap being finished.
+struct FinishingSteps {
+    struct Background {
+        RgbValue color;
+        // The mosaic tiles the background is laid over, fillBackground's rule per tile (1: every
+        // pixel its own tile, as without a mosaic).
+        int tileSize = 1;
+    };
+
+    // Laid over the bitmap before the outlines.
+    std::optional<Background> background;
+    // The colour of the outlines found in the bitmap as it was before them.
+    std::optional<RgbValue> outline;
+    // The antialias strength of the softening.
+    std::optional<int> softening;
+    // The colour of a one-pixel frame round the edge.
+    std::optional<RgbValue> frame;
 };
 
 // The part of a run stage's rows made so far, told as the rows are made.
 using StageProgress = std::function<void(RunStage stage, double part)>;
 
 // The stages of the steps asked for, chained after whatever the run left to be done on each row
-// first. The drawing tells its progress as the outlines' (as the background's without them).
+// first. What their progress tells is written in docs/architecture.md ("Progress").
 class ViewFinisher {
   public:
-    // Refuses what drawOutline and antialias refuse, and a background over a separate outline
-    // source, before any change.
+    // Refuses what drawOutline and antialias refuse before any change.
     ViewFinisher(Bitmap& view, const FinishingSteps& steps);
     ViewFinisher(const ViewFinisher&) = delete;
     ViewFinisher& operator=(const ViewFinisher&) = delete;

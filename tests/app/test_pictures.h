@@ -60,7 +60,7 @@ inline Bitmap referenceRun(const std::string& path, const RunSettings& settings)
     objects.loadedBitmap = loadPicture(path);
     Bitmap view = objects.loadedBitmap.clone();
     RunObserver quiet;
-    posterize(objects, view, settings, quiet);
+    posterizeIntoView(objects, view, settings, quiet);
     return view;
 }
 

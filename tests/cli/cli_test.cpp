@@ -79,7 +79,7 @@ class Cli : public ::testing::Test {
         objects.loadedBitmap = loadPicture(picture_);
         Bitmap view = objects.loadedBitmap.clone();
         RunObserver quiet;
-        posterize(objects, view, settings, quiet);
+        posterizeIntoView(objects, view, settings, quiet);
         const auto bytes = format == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
         return std::string(bytes.begin(), bytes.end());
     }

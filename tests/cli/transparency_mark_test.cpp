@@ -118,7 +118,8 @@ std::optional<Bytes> trnsOf(const Bytes& png) {
 Bytes posterOf(const Bytes& file, RunSettings settings) {
     RunObserver quiet;
     return encodePng(
-        posterize(loadPictureFromMemory(file, "mark.png"), std::nullopt, settings, quiet).take());
+        posterizeRows(loadPictureFromMemory(file, "mark.png"), std::nullopt, settings, quiet)
+            .take());
 }
 
 // Four colours in quadrants, so that the poster keeps each of them.
@@ -217,7 +218,7 @@ TEST(TransparencyMark, WindowViewFollowsEachRunsOutlines) {
     };
     for (const auto& [settings, expected] : runs) {
         RunObserver quiet;
-        posterize(objects, view, settings, quiet);
+        posterizeIntoView(objects, view, settings, quiet);
         EXPECT_EQ(trnsOf(encodePng(view)), expected);
     }
 }

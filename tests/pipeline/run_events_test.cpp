@@ -61,7 +61,7 @@ int windowRun(const test::Grid& picture, RunObserver& observer) {
     objects.reducerImage = std::make_unique<IndexedImage>();
     objects.loadedBitmap = test::toBitmap(picture);
     Bitmap view = test::toBitmap(picture);
-    return posterize(objects, view, everyOption(), observer);
+    return posterizeIntoView(objects, view, everyOption(), observer);
 }
 
 TEST(RunEvents, ProgressRisesFromNoneToAllWithinEachStageInThePlansOrder) {
@@ -148,7 +148,7 @@ TEST(RunEvents, StagesLeftToTheRowsTellTheirPartAsTheRowsArePulled) {
             learned = ahead.learnedOf(own);
             ASSERT_TRUE(learned.has_value());
         }
-        PosterRows poster = posterize(std::move(own), std::move(learned), c.settings, observer);
+        PosterRows poster = posterizeRows(std::move(own), std::move(learned), c.settings, observer);
         const auto before = partsByStage(observer.seen);
         for (const RunStage stage : c.byRows) {
             EXPECT_EQ(before.at(stage), std::vector<double>{0.0}) << static_cast<int>(stage);
@@ -176,10 +176,78 @@ TEST(RunEvents, StagesLeftToTheRowsTellTheirPartAsTheRowsArePulled) {
         objects.reducerImage = std::make_unique<IndexedImage>();
         objects.loadedBitmap = test::toBitmap(picture);
         Bitmap view = test::toBitmap(picture);
-        posterize(objects, view, c.settings, window);
+        posterizeIntoView(objects, view, c.settings, window);
         const auto windowParts = partsByStage(window.seen);
         for (const RunStage stage : c.byRows) {
             EXPECT_EQ(windowParts.at(stage).back(), 1.0) << static_cast<int>(stage);
+        }
+    }
+}
+
+// Reads the settings where the run asks for them, and at read number changeAt (counting from 0)
+// sets one option there: a control changed while the run works.
+class ReadingObserver : public RunObserver {
+  public:
+    ReadingObserver(RunSettings given, int changeAt, void (*change)(RunSettings&))
+        : current_(given), changeAt_(changeAt), change_(change) {}
+    void settingsNow(RunSettings& settings) override {
+        if (reads++ == changeAt_) {
+            change_(current_);
+        }
+        settings = current_;
+    }
+    void stageStarts(RunStage stage) override { started.push_back(stage); }
+
+    int reads = 0;
+    std::vector<RunStage> started;
+
+  private:
+    RunSettings current_;
+    int changeAt_;
+    void (*change_)(RunSettings&);
+};
+
+// Both roads read the settings once where each stage starts, in the order of the stages, before
+// they know whether the stage is on: an option set at a stage's own read turns it on, one set
+// at the read after it is too late for it.
+TEST(RunEvents, EachStageReadsTheSettingsOnceWhereItStarts) {
+    struct Case {
+        RunStage stage;
+        void (*turnOn)(RunSettings&);
+    };
+    const Case cases[] = {
+        {RunStage::IsolatedPixels, [](RunSettings& s) { s.removeIsolatedPixels = true; }},
+        {RunStage::Background, [](RunSettings& s) { s.solidBackground = true; }},
+        {RunStage::Mosaic, [](RunSettings& s) { s.mosaic = true; }},
+        {RunStage::Outline, [](RunSettings& s) { s.noOutline = false; }},
+        {RunStage::Antialias, [](RunSettings& s) { s.antialias = true; }},
+        {RunStage::Frame, [](RunSettings& s) { s.noOutline = false; }},
+    };
+    RunSettings allOff;
+    allOff.colors = 8;
+    allOff.removeIsolatedPixels = false;
+    allOff.noOutline = true;
+    const test::Grid picture = spotted(7, 9);
+    for (const Case& c : cases) {
+        const int own = static_cast<int>(c.stage);
+        for (const int changeAt : {own, own + 1}) {
+            SCOPED_TRACE(testing::Message() << "stage " << own << ", set at read " << changeAt);
+            const bool expected = changeAt == own;
+            ReadingObserver window(allOff, changeAt, c.turnOn);
+            RunObjects objects;
+            objects.reducerImage = std::make_unique<IndexedImage>();
+            objects.loadedBitmap = test::toBitmap(picture);
+            Bitmap view = test::toBitmap(picture);
+            posterizeIntoView(objects, view, allOff, window);
+            EXPECT_EQ(window.reads, kSettingsReads);
+            EXPECT_EQ(std::count(window.started.begin(), window.started.end(), c.stage),
+                      expected ? 1 : 0);
+
+            ReadingObserver writer(allOff, changeAt, c.turnOn);
+            PosterRows rows = posterizeRows(test::toBitmap(picture), std::nullopt, allOff, writer);
+            rows.take();
+            EXPECT_EQ(writer.reads, kSettingsReads);
+            EXPECT_EQ(writer.started, window.started);
         }
     }
 }
@@ -199,7 +267,7 @@ TEST(RunEvents, AStopEndsTheRunWhereItWasAskedForAndTheViewIsStillFinished) {
         objects.reducerImage = std::make_unique<IndexedImage>();
         objects.loadedBitmap = test::toBitmap(picture);
         Bitmap view = test::toBitmap(picture);
-        EXPECT_THROW(posterize(objects, view, everyOption(), observer), RunCancelled);
+        EXPECT_THROW(posterizeIntoView(objects, view, everyOption(), observer), RunCancelled);
         EXPECT_EQ(observer.asked, stopAt + 1);
         const test::Grid finished = test::toGrid(view);
         EXPECT_EQ(finished.front(), std::vector<RgbValue>(7, kBlack));
@@ -207,8 +275,9 @@ TEST(RunEvents, AStopEndsTheRunWhereItWasAskedForAndTheViewIsStillFinished) {
 
         ProgressObserver lineObserver(false);
         lineObserver.stopAt = std::min(stopAt, 4);  // the command line asks before 5 stages
-        EXPECT_THROW(posterize(test::toBitmap(picture), std::nullopt, everyOption(), lineObserver),
-                     RunCancelled);
+        EXPECT_THROW(
+            posterizeRows(test::toBitmap(picture), std::nullopt, everyOption(), lineObserver),
+            RunCancelled);
     }
 }
 

@@ -89,7 +89,7 @@ class PosterizeRun : public testing::Test {
     RunReport run(const std::string* outputFile = nullptr) {
         const std::uint32_t startTick = tickCount();
         RunReport report;
-        report.removedPixels = posterize(objects, view, host.current, host);
+        report.removedPixels = posterizeIntoView(objects, view, host.current, host);
         if (outputFile != nullptr) {
             host.events.push_back(savingText(*outputFile));
             host.events.push_back("write " + *outputFile);
@@ -543,7 +543,7 @@ TEST_F(PosterizeRun, ThePictureAsItsOwnViewEndsAsASeparateViewWould) {
             own.setPixelFormat(format);
             own.setTransparent(true, Sky);
             const Bitmap poster =
-                posterize(std::move(own), std::nullopt, host.current, host).take();
+                posterizeRows(std::move(own), std::nullopt, host.current, host).take();
             EXPECT_EQ(test::toGrid(poster), separate);
             EXPECT_TRUE(poster.transparent());
             EXPECT_EQ(poster.transparentColor(), Sky);
@@ -631,7 +631,8 @@ TEST_F(PosterizeRun, WritingWhileFinishingGivesTheFileAndViewOfARunThatFinishesF
         Bitmap own = test::toBitmap(picture);
         // Learned while read, as the command line reads a JPEG: the reduction is done by rows.
         QuantizedAhead learned = learnedWhole(own, quantizedPaletteSize(table[settings].colors));
-        PosterRows poster = posterize(std::move(own), std::move(learned), writer.current, writer);
+        PosterRows poster =
+            posterizeRows(std::move(own), std::move(learned), writer.current, writer);
         EXPECT_EQ(pullRows(poster), host.written);
         const int removed = poster.removedPixels();
         EXPECT_EQ(test::toGrid(poster.take()), viewGrid());

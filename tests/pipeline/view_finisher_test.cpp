@@ -74,15 +74,21 @@ Grid finishedWhole(const Grid& picture, const Steps& steps) {
     return test::toGrid(view);
 }
 
-// The steps of one case on a view, as FinishingSteps.
-FinishingSteps finishingOf(const Steps& steps, Bitmap& view) {
+// The steps of one case, as FinishingSteps.
+FinishingSteps finishingOf(const Steps& steps) {
     FinishingSteps finishing;
-    finishing.background = steps.background ? std::optional(kBackground) : std::nullopt;
-    finishing.tileSize = steps.tileSize;
-    finishing.outlineSource = steps.outline ? &view : nullptr;
-    finishing.outlineColor = kOutline;
-    finishing.antialiasStrength = steps.softening ? 30 : -1;
-    finishing.frame = steps.frame;
+    if (steps.background) {
+        finishing.background = FinishingSteps::Background{kBackground, steps.tileSize};
+    }
+    if (steps.outline) {
+        finishing.outline = kOutline;
+    }
+    if (steps.softening) {
+        finishing.softening = 30;
+    }
+    if (steps.frame) {
+        finishing.frame = kOutline;
+    }
     return finishing;
 }
 
@@ -91,7 +97,7 @@ class ViewBeingFinished {
   public:
     ViewBeingFinished(const Grid& picture, const Steps& steps)
         : view_(test::toBitmap(picture)),
-          finisher_(view_, finishingOf(steps, view_)),
+          finisher_(view_, finishingOf(steps)),
           rows_(view_.height()) {
         if (steps.tileSize > 1) {
             mosaicTiles(view_, steps.tileSize);
@@ -137,8 +143,9 @@ TEST(ViewFinisher, EveryRowAskedForIsAlreadyWhatTheWholeStepsMakeOfIt) {
     }
 }
 
-// Marks from a separate source, and a writer that asks for the last row at once (the BMP's bottom
-// row comes first).
+// Marks from a separate source (the drawing stage alone takes one), chained before the
+// softening and frame, and a writer that asks for the last row at once (the BMP's bottom row
+// comes first).
 TEST(ViewFinisher, OutlinesFromAnotherPictureAndAllRowsAtOnce) {
     const Grid picture = patches(9, 7, 3);
     const Grid source = patches(9, 7, 4);
@@ -149,13 +156,13 @@ TEST(ViewFinisher, OutlinesFromAnotherPictureAndAllRowsAtOnce) {
 
     Bitmap view = test::toBitmap(picture);
     const Bitmap sourceBitmap = test::toBitmap(source);
-    FinishingSteps steps;
-    steps.outlineSource = &sourceBitmap;
-    steps.outlineColor = kOutline;
-    steps.antialiasStrength = 30;
-    steps.frame = true;
-    ViewFinisher finisher(view, steps);
+    DrawStage draw(view, DrawSteps{std::nullopt, 1, &sourceBitmap, kOutline});
+    FinishingSteps after;
+    after.softening = 30;
+    after.frame = kOutline;
+    ViewFinisher finisher(view, after);
     RowPipeline rows(7);
+    rows.add(draw);
     finisher.addTo(rows);
     rows.ready(6, 7);
     rows.ready(0, 3);  // nothing left to do
@@ -253,17 +260,17 @@ TEST(ViewFinisher, RefusesWhatTheStepsRefuseBeforeAnyChange) {
     Bitmap view = test::toBitmap(patches(4, 4, 1));
     const Grid before = test::toGrid(view);
     const Bitmap smaller = test::toBitmap(patches(3, 4, 1));
-    FinishingSteps outlines;
-    outlines.outlineSource = &smaller;
-    EXPECT_THROW(ViewFinisher(view, outlines), EInvalidGraphicOperation);
+    EXPECT_THROW(DrawStage(view, DrawSteps{std::nullopt, 1, &smaller, kOutline}),
+                 EInvalidGraphicOperation);
     const Bitmap sameSize = test::toBitmap(patches(4, 4, 2));
-    FinishingSteps backgroundOverAnother;
-    backgroundOverAnother.background = kBackground;
-    backgroundOverAnother.outlineSource = &sameSize;
-    EXPECT_THROW(ViewFinisher(view, backgroundOverAnother), EInvalidGraphicOperation);
+    EXPECT_THROW(DrawStage(view, DrawSteps{kBackground, 1, &sameSize, kOutline}),
+                 EInvalidGraphicOperation);
     Bitmap narrow(4, 4, PixelFormat::pf8bit);
+    FinishingSteps outlines;
+    outlines.outline = kOutline;
+    EXPECT_THROW(ViewFinisher(narrow, outlines), Error);
     FinishingSteps softening;
-    softening.antialiasStrength = 30;
+    softening.softening = 30;
     EXPECT_THROW(ViewFinisher(narrow, softening), Error);
     EXPECT_EQ(test::toGrid(view), before);
 }
