@@ -23,10 +23,13 @@ std::string_view nextField(std::string_view& line) {
 }
 
 std::uint8_t channelOf(std::string_view field, std::size_t lineNumber) {
+    if (field.empty()) {
+        throw PaletteFormatError("line " + std::to_string(lineNumber) +
+                                 ": a colour needs three numbers (red, green, blue)");
+    }
     int value = -1;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (field.empty() || error != std::errc() || end != field.data() + field.size() || value < 0 ||
-        value > 255) {
+    if (error != std::errc() || end != field.data() + field.size() || value < 0 || value > 255) {
         throw PaletteFormatError("line " + std::to_string(lineNumber) + ": bad number \"" +
                                  std::string(field) + "\" (a channel is 0 to 255)");
     }
