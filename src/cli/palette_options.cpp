@@ -23,6 +23,7 @@ void addPaletteOptions(CLI::App& app, CliOptions& o, PaletteTexts& t) {
                    "Put this colour into the computed palette, such as FFFFFF for the paper "
                    "(may be repeated)")
         ->type_name("RRGGBB")
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
