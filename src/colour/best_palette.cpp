@@ -101,6 +101,61 @@ bool moveCentres(const std::vector<WeightedColour>& points, std::vector<Nearest>
     return moved;
 }
 
+// The means, then the medians, from centres; returns the sum of the points' distances to their
+// centres, which is what the palette is to make small.
+double refine(const std::vector<WeightedColour>& points, std::vector<Lab>& centres,
+              int fixedCount) {
+    std::vector<Nearest> nearest(points.size());
+    for (int round = 0; round < kMaxRounds; ++round) {
+        assign(points, centres, nearest);
+        if (!moveCentres(points, nearest, centres, fixedCount, false)) {
+            break;
+        }
+    }
+    for (int round = 0; round < kMedianRounds; ++round) {
+        assign(points, centres, nearest);
+        if (!moveCentres(points, nearest, centres, fixedCount, true)) {
+            break;
+        }
+    }
+    assign(points, centres, nearest);
+    double total = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        total += points[i].weight * std::sqrt(nearest[i].distance);
+    }
+    return total;
+}
+
+// As many centres as given, the fixed ones first: each further one the point that the centres so
+// far serve worst (its weight times its squared distance), starting from the heaviest point.
+std::vector<Lab> spreadCentres(const std::vector<WeightedColour>& points,
+                               const std::vector<Lab>& given, int fixedCount) {
+    std::vector<Lab> centres;
+    std::vector<double> distance(points.size(), std::numeric_limits<double>::infinity());
+    const auto take = [&](const Lab& lab) {
+        centres.push_back(lab);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            distance[i] = std::min(distance[i], labDistanceSquared(points[i].lab, lab));
+        }
+    };
+    for (int k = 0; k < fixedCount; ++k) {
+        take(given[static_cast<std::size_t>(k)]);
+    }
+    while (centres.size() < given.size()) {
+        std::size_t next = 0;
+        double worst = -1;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double error = points[i].weight * (std::isinf(distance[i]) ? 1.0 : distance[i]);
+            if (error > worst) {
+                worst = error;
+                next = i;
+            }
+        }
+        take(points[next].lab);
+    }
+    return centres;
+}
+
 }  // namespace
 
 std::vector<RgbValue> withKeptColours(const LogicalPalette& octree,
@@ -146,18 +201,12 @@ std::vector<RgbValue> bestPalette(const Bitmap& picture, const std::vector<RgbVa
     if (centres.empty() || points.empty()) {
         return seeds;
     }
-    std::vector<Nearest> nearest(points.size());
-    for (int round = 0; round < kMaxRounds; ++round) {
-        assign(points, centres, nearest);
-        if (!moveCentres(points, nearest, centres, fixedCount, false)) {
-            break;
-        }
-    }
-    for (int round = 0; round < kMedianRounds; ++round) {
-        assign(points, centres, nearest);
-        if (!moveCentres(points, nearest, centres, fixedCount, true)) {
-            break;
-        }
+    // The octree's colours are one start; colours spread over the picture's own are another,
+    // and the means can settle differently from each. The better end is kept.
+    std::vector<Lab> spread = spreadCentres(points, centres, fixedCount);
+    const double fromOctree = refine(points, centres, fixedCount);
+    if (refine(points, spread, fixedCount) < fromOctree) {
+        centres = std::move(spread);
     }
     std::vector<RgbValue> palette(seeds.begin(), seeds.begin() + fixedCount);
     for (std::size_t k = static_cast<std::size_t>(fixedCount); k < centres.size(); ++k) {
