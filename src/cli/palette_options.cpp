@@ -10,14 +10,16 @@ namespace kamiro::cli {
 
 void addPaletteOptions(CLI::App& app, CliOptions& o, PaletteTexts& t) {
     app.add_flag("--best-colors", o.bestColors,
-                 "Choose the 8 to 256 colours for the eye (k-means in CIELAB) instead of by the "
-                 "octree: closer to the picture, a little slower (2 and 4 colours and "
-                 "--greyscale keep their fixed palettes)");
+                 "Choose the 8 to 256 colours for the eye (k-means in CIELAB) instead of the "
+                 "default's quick choice: closer to the picture, a little slower (2 and 4 colours "
+                 "keep their "
+                 "fixed palettes; --greyscale turns the chosen colours grey)");
     app.add_option("--colors-from", o.colorsFrom,
                    "Use your own colours: a GIMP palette (.gpl), a text file of #RRGGBB or RRGGBB "
                    "lines (each with an optional name), an Adobe swatch file (.ase) or a picture "
                    "of at most 256 colours. Every pixel takes the nearest of them (CIEDE2000); "
-                   "with --colors N, the N of them that fit the picture best")
+                   "with --colors N (any number from 1 to 256 here), the N of them that fit the "
+                   "picture best")
         ->type_name("FILE");
     app.add_option("--keep-color", t.keepColors,
                    "Put this colour into the computed palette, such as FFFFFF for the paper "

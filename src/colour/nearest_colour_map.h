@@ -21,7 +21,7 @@ enum class ColourMeasure {
 
 class NearestColourMap {
   public:
-    // At most 65,535 entries; none is refused (as every colour has a nearest entry then).
+    // 1 to 65,535 entries; equal entries are allowed (the first of them is the one found).
     NearestColourMap(std::vector<RgbValue> palette, ColourMeasure measure);
 
     int size() const { return static_cast<int>(palette_.size()); }

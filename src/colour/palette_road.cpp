@@ -57,6 +57,10 @@ std::vector<RgbValue> paletteOfRoad(const Bitmap& picture, const PaletteRoad& ro
 
 void reduceByRoad(const Bitmap& picture, Bitmap& target, const PaletteRoad& road,
                   const std::vector<RgbValue>& palette) {
+    // Only an empty picture has no colours to choose from.
+    if (palette.empty()) {
+        return;
+    }
     const NearestColourMap map(
         palette, road.fileColours.empty() ? ColourMeasure::Lab : ColourMeasure::Ciede2000);
     forEachRowBand(picture.height(),

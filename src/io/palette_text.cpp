@@ -14,18 +14,27 @@ std::size_t sequenceAt(std::string_view text, std::size_t i) {
     if (lead < 0x80) {
         return 1;
     }
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    std::uint32_t code = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, min = 0x80, code = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, min = 0x800, code = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, min = 0x10000, code = lead & 0x07u;
-    } else {
+    // The sequence's length, the smallest code point it may carry, and the lead's bits of it.
+    struct Form {
+        std::uint8_t mask;
+        std::uint8_t lead;
+        std::size_t length;
+        std::uint32_t min;
+    };
+    static constexpr Form kForms[] = {
+        {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+    const Form* form = nullptr;
+    for (const Form& f : kForms) {
+        if ((lead & f.mask) == f.lead) {
+            form = &f;
+        }
+    }
+    if (form == nullptr) {
         return 0;
     }
+    const std::size_t length = form->length;
+    const std::uint32_t min = form->min;
+    std::uint32_t code = lead & static_cast<std::uint8_t>(~form->mask);
     if (i + length > text.size()) {
         return 0;
     }

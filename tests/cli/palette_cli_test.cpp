@@ -113,6 +113,13 @@ class PaletteCli : public ::testing::Test {
     std::string inks_;
 };
 
+TEST_F(PaletteCli, HelpNamesThePaletteOptions) {
+    const auto help = cli({"--help"});
+    for (const char* option : {"--best-colors", "--colors-from FILE", "--keep-color RRGGBB"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
 TEST_F(PaletteCli, AnUnreadablePaletteIsOneLineAndExitTwoWithNothingWritten) {
     writeText(dir_ / "bad.gpl", "GIMP Palette\n1 2 3\n256 0 0 Too bright\n");
     writeText(dir_ / "empty.txt", "");
