@@ -10,7 +10,8 @@ namespace kamiro::cli {
 
 void addPaletteOptions(CLI::App& app, CliOptions& o, PaletteTexts& t) {
     app.add_flag("--best-colors", o.bestColors,
-                 "Choose the 8 to 256 colours for the eye (k-means in CIELAB) instead of the "
+                 "Choose the 8 to 256 colours for the eye (k-means in DIN99, a CIELAB made even) "
+                 "instead of the "
                  "default's quick choice: closer to the picture, a little slower (2 and 4 colours "
                  "keep their "
                  "fixed palettes; --greyscale turns the chosen colours grey)");

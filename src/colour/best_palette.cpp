@@ -17,6 +17,10 @@ namespace {
 constexpr int kHistogramBits = 6;
 constexpr std::int64_t kSamplePixels = 2'000'000;
 constexpr int kMaxRounds = 40;
+// Then the centres settle on a sample of the picture's own colours, finer than the cells, which
+// matters most for pictures of a narrow range of colours (a meadow of greens): a few rounds there.
+constexpr std::int64_t kFineSamplePixels = 250'000;
+constexpr int kFineRounds = 8;
 // The mean difference between poster and picture is what the eye sees: after the means settle,
 // the centres go on as medians for this many rounds, which lowers it further.
 constexpr int kMedianRounds = 20;
@@ -101,18 +105,26 @@ bool moveCentres(const std::vector<WeightedColour>& points, std::vector<Nearest>
     return moved;
 }
 
+// The colours with their CIELAB turned into DIN99, where the means are taken.
+std::vector<WeightedColour> inDin99(std::vector<WeightedColour> colours) {
+    for (WeightedColour& c : colours) {
+        c.lab = din99Of(c.lab);
+    }
+    return colours;
+}
+
 // The means, then the medians, from centres; returns the sum of the points' distances to their
 // centres, which is what the palette is to make small.
-double refine(const std::vector<WeightedColour>& points, std::vector<Lab>& centres,
-              int fixedCount) {
+double refine(const std::vector<WeightedColour>& points, std::vector<Lab>& centres, int fixedCount,
+              int meanRounds = kMaxRounds, int medianRounds = kMedianRounds) {
     std::vector<Nearest> nearest(points.size());
-    for (int round = 0; round < kMaxRounds; ++round) {
+    for (int round = 0; round < meanRounds; ++round) {
         assign(points, centres, nearest);
         if (!moveCentres(points, nearest, centres, fixedCount, false)) {
             break;
         }
     }
-    for (int round = 0; round < kMedianRounds; ++round) {
+    for (int round = 0; round < medianRounds; ++round) {
         assign(points, centres, nearest);
         if (!moveCentres(points, nearest, centres, fixedCount, true)) {
             break;
@@ -193,10 +205,10 @@ std::vector<RgbValue> withKeptColours(const LogicalPalette& octree,
 std::vector<RgbValue> bestPalette(const Bitmap& picture, const std::vector<RgbValue>& seeds,
                                   int fixedCount) {
     const std::vector<WeightedColour> points =
-        colourHistogram(picture, kHistogramBits, kSamplePixels);
+        inDin99(colourHistogram(picture, kHistogramBits, kSamplePixels));
     std::vector<Lab> centres;
     for (const RgbValue c : seeds) {
-        centres.push_back(labOf(c));
+        centres.push_back(din99Of(labOf(c)));
     }
     if (centres.empty() || points.empty()) {
         return seeds;
@@ -208,9 +220,10 @@ std::vector<RgbValue> bestPalette(const Bitmap& picture, const std::vector<RgbVa
     if (refine(points, spread, fixedCount) < fromOctree) {
         centres = std::move(spread);
     }
+    refine(inDin99(colourSample(picture, kFineSamplePixels)), centres, fixedCount, 0, kFineRounds);
     std::vector<RgbValue> palette(seeds.begin(), seeds.begin() + fixedCount);
     for (std::size_t k = static_cast<std::size_t>(fixedCount); k < centres.size(); ++k) {
-        palette.push_back(rgbOfLab(centres[k]));
+        palette.push_back(rgbOfLab(labOfDin99(centres[k])));
     }
     return palette;
 }

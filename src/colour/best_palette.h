@@ -1,6 +1,7 @@
 #pragma once
-// The best palette for the eye: k-means in CIELAB over the picture's colour histogram, seeded
-// with the octree's palette, so that the mean difference between poster and picture is small.
+// The best palette for the eye: k-means over the picture's colour histogram in DIN99 (CIELAB
+// compressed so that its distances follow CIEDE2000), seeded with the octree's palette, so that
+// the mean difference between poster and picture is small.
 
 #include <vector>
 

@@ -104,6 +104,32 @@ RgbValue rgbOfLab(const Lab& lab) {
     return rgb(channel(r), channel(g), channel(b));
 }
 
+namespace {
+
+constexpr double kDin99Angle = 16 * std::numbers::pi / 180;
+
+}  // namespace
+
+Lab din99Of(const Lab& lab) {
+    const double e = lab.a * std::cos(kDin99Angle) + lab.b * std::sin(kDin99Angle);
+    const double f = 0.7 * (lab.b * std::cos(kDin99Angle) - lab.a * std::sin(kDin99Angle));
+    const double g = std::hypot(e, f);
+    const double c = std::log1p(0.045 * g) / 0.045;
+    const double scale = g > 0 ? c / g : 0;
+    return {105.51 * std::log1p(0.0158 * lab.l), e * scale, f * scale};
+}
+
+Lab labOfDin99(const Lab& din99) {
+    const double c = std::hypot(din99.a, din99.b);
+    const double g = std::expm1(0.045 * c) / 0.045;
+    const double scale = c > 0 ? g / c : 0;
+    const double e = din99.a * scale;
+    const double f = din99.b * scale / 0.7;
+    return {std::expm1(din99.l / 105.51) / 0.0158,
+            e * std::cos(kDin99Angle) - f * std::sin(kDin99Angle),
+            e * std::sin(kDin99Angle) + f * std::cos(kDin99Angle)};
+}
+
 double ciede2000(const Lab& x, const Lab& y) {
     const double c1 = std::hypot(x.a, x.b);
     const double c2 = std::hypot(y.a, y.b);

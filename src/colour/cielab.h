@@ -29,6 +29,12 @@ inline double labDistanceSquared(const Lab& x, const Lab& y) {
     return dl * dl + da * da + db * db;
 }
 
+// DIN99 (DIN 6176): CIELAB with its lightness and chroma compressed so that plain distances in it
+// follow the eye about as CIEDE2000 does. Held in a Lab as (L99, a99, b99); the second turns it
+// back.
+Lab din99Of(const Lab& lab);
+Lab labOfDin99(const Lab& din99);
+
 // CIEDE2000 with the reference weights kL = kC = kH = 1.
 double ciede2000(const Lab& x, const Lab& y);
 

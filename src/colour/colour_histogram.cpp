@@ -52,4 +52,28 @@ std::vector<WeightedColour> colourHistogram(const Bitmap& picture, int bits,
     return colours;
 }
 
+std::vector<WeightedColour> colourSample(const Bitmap& picture, std::int64_t maxPixels) {
+    const std::int64_t pixels = std::int64_t{picture.width()} * picture.height();
+    const std::int64_t step = maxPixels > 0 ? std::max<std::int64_t>(1, pixels / maxPixels) : 1;
+    std::vector<std::uint32_t> taken;
+    taken.reserve(static_cast<std::size_t>(std::min(pixels, maxPixels + 1)));
+    // Pixel i of the picture in reading order, every step-th from the middle of the first step.
+    for (std::int64_t i = step / 2; i < pixels; i += step) {
+        const std::uint8_t* p = picture.row(static_cast<int>(i / picture.width())) +
+                                3 * static_cast<std::size_t>(i % picture.width());
+        taken.push_back(pixelValue(p));
+    }
+    std::sort(taken.begin(), taken.end());
+    std::vector<WeightedColour> colours;
+    for (std::size_t i = 0; i < taken.size();) {
+        std::size_t end = i;
+        while (end < taken.size() && taken[end] == taken[i]) {
+            ++end;
+        }
+        colours.push_back({labOf(taken[i]), static_cast<double>(end - i)});
+        i = end;
+    }
+    return colours;
+}
+
 }  // namespace kamiro

@@ -22,4 +22,9 @@ struct WeightedColour {
 std::vector<WeightedColour> colourHistogram(const Bitmap& picture, int bits,
                                             std::int64_t maxPixels);
 
+// The distinct colours of about maxPixels pixels, taken evenly from the picture's rows and
+// columns, each weighted by how often it was taken, in the order of their RGB values: finer than
+// the cells, for a last look at the picture's colours as they are.
+std::vector<WeightedColour> colourSample(const Bitmap& picture, std::int64_t maxPixels);
+
 }  // namespace kamiro

@@ -22,17 +22,17 @@ std::size_t keyOf(const std::uint8_t* bgr) {
 
 NearestColourMap::NearestColourMap(std::vector<RgbValue> palette, ColourMeasure measure)
     : palette_(std::move(palette)), measure_(measure) {
-    labs_.reserve(palette_.size());
+    points_.reserve(palette_.size());
     for (const RgbValue c : palette_) {
-        labs_.push_back(labOf(c));
+        points_.push_back(pointOf(c));
     }
     byLightness_.resize(palette_.size());
     std::iota(byLightness_.begin(), byLightness_.end(), 0);
     std::stable_sort(byLightness_.begin(), byLightness_.end(), [this](int x, int y) {
-        return labs_[static_cast<std::size_t>(x)].l < labs_[static_cast<std::size_t>(y)].l;
+        return points_[static_cast<std::size_t>(x)].l < points_[static_cast<std::size_t>(y)].l;
     });
     for (const int i : byLightness_) {
-        lightness_.push_back(labs_[static_cast<std::size_t>(i)].l);
+        lightness_.push_back(points_[static_cast<std::size_t>(i)].l);
     }
     cache_.reset(static_cast<std::uint16_t*>(std::calloc(kColourCount, sizeof(std::uint16_t))));
     if (!cache_) {
@@ -40,24 +40,28 @@ NearestColourMap::NearestColourMap(std::vector<RgbValue> palette, ColourMeasure 
     }
 }
 
+Lab NearestColourMap::pointOf(RgbValue color) const {
+    return measure_ == ColourMeasure::Din99 ? din99Of(labOf(color)) : labOf(color);
+}
+
 double NearestColourMap::difference(const Lab& x, const Lab& y) const {
-    return measure_ == ColourMeasure::Lab ? labDistanceSquared(x, y) : ciede2000(x, y);
+    return measure_ == ColourMeasure::Din99 ? labDistanceSquared(x, y) : ciede2000(x, y);
 }
 
 int NearestColourMap::nearest(RgbValue color) const {
-    return nearest(labOf(color));
+    return nearestPoint(pointOf(color));
 }
 
 // The entries are visited outwards from the colour's lightness: no entry further away in
 // lightness than the best difference found so far can be nearer, for either measure, so the
 // search stops there.
-int NearestColourMap::nearest(const Lab& lab) const {
+int NearestColourMap::nearestPoint(const Lab& lab) const {
     const auto n = static_cast<std::ptrdiff_t>(byLightness_.size());
     const auto bound = [this, &lab](double entryLightness) {
         const double dl = std::abs(entryLightness - lab.l);
         // The CIEDE2000 bound is made a little smaller against rounding, so that a search never
         // stops before an entry that ties.
-        return measure_ == ColourMeasure::Lab ? dl * dl : dl / kLightnessWeightBound * (1 - 1e-9);
+        return measure_ == ColourMeasure::Din99 ? dl * dl : dl / kLightnessWeightBound * (1 - 1e-9);
     };
     std::ptrdiff_t up =
         std::lower_bound(lightness_.begin(), lightness_.end(), lab.l) - lightness_.begin();
@@ -74,7 +78,7 @@ int NearestColourMap::nearest(const Lab& lab) const {
             break;
         }
         const int index = byLightness_[static_cast<std::size_t>(takeDown ? down-- : up++)];
-        const double d = difference(lab, labs_[static_cast<std::size_t>(index)]);
+        const double d = difference(lab, points_[static_cast<std::size_t>(index)]);
         if (d < best || (d == best && index < bestIndex)) {
             best = d;
             bestIndex = index;

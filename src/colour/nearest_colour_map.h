@@ -15,7 +15,7 @@
 namespace kamiro {
 
 enum class ColourMeasure {
-    Lab,        // distance in CIELAB: the measure the best palette is chosen by
+    Din99,      // distance in DIN99: the measure the best palette is chosen by
     Ciede2000,  // CIEDE2000: the measure the user's own colours are matched by
 };
 
@@ -29,9 +29,6 @@ class NearestColourMap {
 
     // The index of the entry nearest to color; among equally near entries the lowest index.
     int nearest(RgbValue color) const;
-    int nearest(const Lab& lab) const;
-    // The measure between two colours given in CIELAB.
-    double difference(const Lab& x, const Lab& y) const;
 
     // Rows [first, end) of source, a 24-bit bitmap, into the same rows of target (a 24-bit bitmap
     // of its size, source itself allowed), each pixel as its nearest entry. Threads may map
@@ -39,12 +36,17 @@ class NearestColourMap {
     void mapRows(const Bitmap& source, Bitmap& target, int first, int end) const;
 
   private:
+    // The colour where the measure is taken: CIELAB, or DIN99 for Din99.
+    Lab pointOf(RgbValue color) const;
+    double difference(const Lab& x, const Lab& y) const;
+    int nearestPoint(const Lab& point) const;
+
     struct Free {
         void operator()(std::uint16_t* p) const { std::free(p); }
     };
 
     std::vector<RgbValue> palette_;
-    std::vector<Lab> labs_;
+    std::vector<Lab> points_;        // the entries where the measure is taken
     std::vector<int> byLightness_;   // entry indices in order of lightness
     std::vector<double> lightness_;  // their lightness, in that order
     ColourMeasure measure_;

@@ -62,7 +62,7 @@ void reduceByRoad(const Bitmap& picture, Bitmap& target, const PaletteRoad& road
         return;
     }
     const NearestColourMap map(
-        palette, road.fileColours.empty() ? ColourMeasure::Lab : ColourMeasure::Ciede2000);
+        palette, road.fileColours.empty() ? ColourMeasure::Din99 : ColourMeasure::Ciede2000);
     forEachRowBand(picture.height(),
                    [&](int first, int end) { map.mapRows(picture, target, first, end); });
 }

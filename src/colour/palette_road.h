@@ -23,7 +23,7 @@ struct NamedColour {
 };
 
 struct PaletteRoad {
-    // The palette is chosen for the eye (k-means in CIELAB) instead of by the octree, for 8 to
+    // The palette is chosen for the eye (k-means in DIN99) instead of by the octree, for 8 to
     // 256 colours; 2 and 4 colours keep their fixed palettes.
     bool best = false;
     // The user's own colours: when given, every pixel takes the nearest of them by CIEDE2000, for

@@ -72,6 +72,21 @@ RgbValue randomColour(std::mt19937& rng) {
     return rng() & 0xFFFFFF;
 }
 
+// The best palette's centres are taken in DIN99 and turned back into colours: both ways must
+// meet, and CIELAB must find its way back to the colour it came from.
+TEST(Din99, TurnsBackIntoTheColourItCameFrom) {
+    std::mt19937 rng(1);
+    for (int i = 0; i < 2000; ++i) {
+        const RgbValue c = i == 0 ? kBlack : i == 1 ? kWhite : randomColour(rng);
+        const Lab lab = labOf(c);
+        const Lab back = labOfDin99(din99Of(lab));
+        ASSERT_NEAR(back.l, lab.l, 1e-9);
+        ASSERT_NEAR(back.a, lab.a, 1e-9);
+        ASSERT_NEAR(back.b, lab.b, 1e-9);
+        ASSERT_EQ(rgbOfLab(back), c) << std::hex << c;
+    }
+}
+
 // The nearest entry by brute force; ties to the lowest index.
 int bruteNearest(const std::vector<RgbValue>& palette, RgbValue c) {
     int best = 0;
@@ -123,7 +138,7 @@ TEST(NearestColourMap, MapsRowsInBandsAsEachPixelAlone) {
         palette.push_back(randomColour(rng));
     }
     const Bitmap picture = noisyPicture(97, 300, 11);
-    for (const ColourMeasure measure : {ColourMeasure::Lab, ColourMeasure::Ciede2000}) {
+    for (const ColourMeasure measure : {ColourMeasure::Din99, ColourMeasure::Ciede2000}) {
         const NearestColourMap map(palette, measure);
         Bitmap mapped(picture.width(), picture.height());
         forEachRowBand(
@@ -154,11 +169,18 @@ Bitmap fourFields() {
 
 TEST(FileColourChoice, ChoosesTheSubsetThatMatchesThePicture) {
     const std::vector<RgbValue> file = {
-        rgb(0, 0, 0),       rgb(255, 255, 255), rgb(30, 160, 40),
-        rgb(128, 128, 128), rgb(125, 90, 115),  // between the red and the blue: the best single
-                                                // colour, not in the best four
-        rgb(220, 20, 30),   rgb(255, 0, 255),   rgb(20, 40, 200),
-        rgb(0, 255, 255),   rgb(240, 220, 30),  rgb(120, 60, 20),
+        rgb(0, 0, 0),
+        rgb(255, 255, 255),
+        rgb(30, 160, 40),
+        rgb(128, 128, 128),
+        rgb(125, 90, 115),  // between the red and the blue: the best single
+                            // colour, not in the best four
+        rgb(220, 20, 30),
+        rgb(255, 0, 255),
+        rgb(20, 40, 200),
+        rgb(0, 255, 255),
+        rgb(240, 220, 30),
+        rgb(120, 60, 20),
     };
     const Bitmap picture = fourFields();
     EXPECT_EQ(chooseFileColours(picture, file, 4), (std::vector<int>{2, 5, 7, 9}));
