@@ -12,9 +12,10 @@ namespace kamiro {
 
 namespace {
 
-// The histogram's cells of six bits a channel stand for their pixels' mean closely enough for
-// the palette, and a sample of two million pixels holds every colour that matters.
-constexpr int kHistogramBits = 6;
+// The histogram's cells of five bits a channel stand for their pixels' mean closely enough for
+// the palette to settle (the fine rounds below see the colours themselves), and a sample of two
+// million pixels holds every colour that matters.
+constexpr int kHistogramBits = 5;
 constexpr std::int64_t kSamplePixels = 2'000'000;
 constexpr int kMaxRounds = 40;
 // Then the centres settle on a sample of the picture's own colours, finer than the cells, which
@@ -43,10 +44,12 @@ Nearest nearestCentre(const Lab& lab, const std::vector<Lab>& centres) {
     return best;
 }
 
-// Every point to its nearest centre, in bands of points: each answer is the point's own, so the
-// bands change nothing but the time.
+// Every point to its nearest centre, in bands of points when there is enough work for them
+// (starting threads costs more than a small round): each answer is the point's own, so the bands
+// change nothing but the time.
 void assign(const std::vector<WeightedColour>& points, const std::vector<Lab>& centres,
             std::vector<Nearest>& nearest) {
+    constexpr std::size_t kBandWork = std::size_t{1} << 22;  // differences a band takes on
     forEachRowBand(
         static_cast<int>(points.size()),
         [&](int first, int end) {
@@ -54,7 +57,8 @@ void assign(const std::vector<WeightedColour>& points, const std::vector<Lab>& c
                 nearest[i] = nearestCentre(points[i].lab, centres);
             }
         },
-        4096);
+        static_cast<int>(
+            std::max<std::size_t>(kBandWork / std::max<std::size_t>(centres.size(), 1), 1)));
 }
 
 // The centres as the weighted means of their points, in the points' order. A centre left without

@@ -14,8 +14,28 @@ namespace {
 
 constexpr std::size_t kColourCount = std::size_t{1} << 24;
 
+// The channel's bits spread to every third place, from the given one: a colour's key interleaves
+// its channels' bits from the top, so that near colours (as neighbouring pixels mostly are) have
+// their answers near each other in the cache, in the same memory lines.
+struct SpreadBits {
+    std::array<std::uint32_t, 256> red{}, green{}, blue{};
+    SpreadBits() {
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            std::uint32_t spread = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                spread |= ((v >> bit) & 1u) << (3 * bit);
+            }
+            red[v] = spread << 2;
+            green[v] = spread << 1;
+            blue[v] = spread;
+        }
+    }
+};
+
+const SpreadBits kSpread;
+
 std::size_t keyOf(const std::uint8_t* bgr) {
-    return (std::size_t{bgr[2]} << 16) | (std::size_t{bgr[1]} << 8) | bgr[0];
+    return kSpread.red[bgr[2]] | kSpread.green[bgr[1]] | kSpread.blue[bgr[0]];
 }
 
 }  // namespace
