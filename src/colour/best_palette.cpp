@@ -18,15 +18,15 @@ namespace {
 constexpr int kHistogramBits = 5;
 constexpr std::int64_t kSamplePixels = 2'000'000;
 constexpr int kMaxRounds = 40;
-// Then the centres settle on a sample of the picture's own colours, finer than the cells, which
-// matters most for pictures of a narrow range of colours (a meadow of greens): a few rounds there.
-constexpr std::int64_t kFineSamplePixels = 250'000;
-constexpr int kFineRounds = 8;
 // The mean difference between poster and picture is what the eye sees: after the means settle,
 // the centres go on as medians for this many rounds, which lowers it further.
 constexpr int kMedianRounds = 20;
 // A point this near its centre pulls no harder than at this distance.
 constexpr double kNearDistance = 0.5;
+// Last, the centres settle on a sample of the picture's own colours, finer than the cells, which
+// matters most for pictures of a narrow range of colours (a meadow of greens): a few rounds there.
+constexpr std::int64_t kFineSamplePixels = 250'000;
+constexpr int kFineRounds = 8;
 
 struct Nearest {
     int index = 0;
