@@ -139,17 +139,10 @@ void isolatedPixels(benchmark::State& state, Remove remove) {
     countMegapixels(state);
 }
 
-// As the command line runs it: both passes swept down the rows.
+// As the window and the command line run it: both passes swept down the rows.
 void BM_IsolatedPixels(benchmark::State& state) {
     isolatedPixels(state, [](Bitmap& bitmap) {
-        return kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, {});
-    });
-}
-
-// As the window runs it: a call after each column, so the vertical pass goes by column segments.
-void BM_IsolatedPixelsColumns(benchmark::State& state) {
-    isolatedPixels(state, [](Bitmap& bitmap) {
-        return kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight, [] {});
+        return kamiro::removeIsolatedPixels(bitmap, kWidth, kHeight);
     });
 }
 
@@ -237,7 +230,6 @@ BENCHMARK(BM_DrawIndices)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GreyscaleByReduction)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Greyscale)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IsolatedPixelsColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsolatedPixelsInOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Outline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SolidBackground)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,10 +14,14 @@ ColorPanel::ColorPanel(RgbValue color, QWidget* parent) : QFrame(parent), color_
 }
 
 void ColorPanel::setColor(RgbValue color) {
+    const bool changed = color != color_;
     color_ = color;
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(redOf(color), greenOf(color), blueOf(color)));
     setPalette(p);
+    if (changed) {
+        emit colorChanged();
+    }
 }
 
 void ColorPanel::mouseReleaseEvent(QMouseEvent* event) {

@@ -18,6 +18,8 @@ class ColorPanel : public QFrame {
 
   signals:
     void clicked();
+    // setColor gave the panel another colour.
+    void colorChanged();
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -10,9 +10,11 @@
 #include <QStatusBar>
 
 #include "artwork.h"
+#include "batch_work.h"
 #include "color_panel.h"
 #include "picture_view.h"
 #include "platform/plain_message.h"
+#include "run_thread.h"
 #include "up_down.h"
 
 namespace kamiro {
@@ -29,7 +31,10 @@ QFont windowFont() {
 }  // namespace
 
 MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(std::move(dialogs)), placeholder_(placeholderPicture()) {
+    : QWidget(parent),
+      dialogs_(std::move(dialogs)),
+      placeholder_(placeholderPicture()),
+      thread_(std::make_unique<RunThread>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(" Kamiro 1.05"));
     setWindowIcon(applicationIcon());
@@ -45,6 +50,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     connectClipboard();
     connectOptionKeys();
     connectPosterCurrency();
+    connectPreviewChanges();
     setAcceptDrops(true);
     // What the window's creation handler does.
     showStatus(" Ready.");
@@ -130,8 +136,8 @@ std::optional<RgbValue> MainWindow::askColor() {
 void MainWindow::chooseOutlineColor() {
     guarded([this] {
         if (const auto chosen = askColor()) {
-            c_.outlineColorPanel->setColor(*chosen);
             outlineColor_ = *chosen;
+            c_.outlineColorPanel->setColor(*chosen);
         }
     });
 }
@@ -139,8 +145,8 @@ void MainWindow::chooseOutlineColor() {
 void MainWindow::chooseBackgroundColor() {
     guarded([this] {
         if (const auto chosen = askColor()) {
-            c_.backgroundColorPanel->setColor(*chosen);
             backgroundColor_ = *chosen;
+            c_.backgroundColorPanel->setColor(*chosen);
         }
     });
 }

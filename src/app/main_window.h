@@ -3,6 +3,8 @@
 // files are the business of the pipeline and io layers; this class holds state and wiring.
 
 #include <QWidget>
+#include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@ class QMimeData;
 namespace kamiro {
 
 struct OpenedPicture;
+class RunThread;
 class ViewZoom;
 
 class MainWindow : public QWidget {
@@ -51,6 +54,10 @@ class MainWindow : public QWidget {
     // picture file) from the clipboard, opened as Open does.
     void copyPicture();
     void pastePicture();
+    // While Preview is ticked, a new run of the open picture, after stopping a run at work.
+    // Every control that changes the poster calls it; a control added later connects to it
+    // with connectPreview.
+    void previewChange();
 
     // The name a pasted picture goes by.
     static constexpr const char* kPastedPictureName = "Pasted picture";
@@ -68,9 +75,23 @@ class MainWindow : public QWidget {
     const Bitmap& thumbnail() const { return thumbnail_; }
     QString statusText() const;
     const WindowControls& controls() const { return c_; }
+    // Whether a run works on its thread now (Posterize, Preview or a batch's picture).
+    bool runAtWork() const;
 
     // The end marker a batch leaves in CurrentFile.
     static constexpr const char* kBatchDoneMarker = "dup!";
+
+    // A control whose signal changes the poster: Preview follows it.
+    template <typename Sender, typename Signal>
+    void connectPreview(Sender* control, Signal signal) {
+        connect(control, signal, this, &MainWindow::previewChange);
+    }
+
+  signals:
+    // A run of the window ended and the window has taken its poster (or its failure).
+    void runFinished();
+    // The status bar shows another text (each one, however soon the next follows).
+    void statusShown(const QString& text);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,13 +101,34 @@ class MainWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // The window's side of a run: the settings as the controls stand, texts in the status bar,
-    // pending events let through (window_run.cpp).
+    // The window's side of a run: the settings as the controls stand and texts in the status
+    // bar, asked for and told from the run's thread (window_run.cpp).
     class RunEvents;
+    struct WindowRun;
+    struct BatchWork;
     RunSettings settings();
     void showStatus(const std::string& text);
-    // Runs the current picture into the view; returns the pixels removed.
-    int runIntoView();
+    // Starts a run of the current picture on the run's thread; with outputFile, a batch's run
+    // that writes its result there.
+    void startRun(const std::string& outputFile);
+    void workOnRun(WindowRun& run);
+    void runEnded(WindowRun& run, std::exception_ptr error);
+    void interactiveRunEnded(const WindowRun& run, std::exception_ptr error);
+    void batchFileEnded(const WindowRun& run, std::exception_ptr error);
+    // Open, Posterize, Save and Automate disabled for a run, and back as they were.
+    void holdButtons();
+    void releaseButtons();
+    // What Posterize notes of a run that ended well or failed.
+    void posterRunDone();
+    void posterRunFailed();
+    // A change Preview followed while a run still worked: the new run, now that it ended.
+    void startWaitingPreview();
+    void followChange();
+    // Quit came during a run or a batch, which has ended now.
+    void closeIfAsked();
+    void connectPreviewChanges();
+    // Save's file dialog and writing, for the poster on screen.
+    void saveShownPoster();
 
     void connectHandlers();
     // Zoom and compare in the view, and the Ctrl shortcuts.
@@ -102,8 +144,13 @@ class MainWindow : public QWidget {
     // Makes a read picture the current one; only here the previous picture's objects go.
     void showOpenedPicture(OpenedPicture&& opened);
     void runInteractively();
-    void runBatchFile();
-    void runBatch();
+    // The batch up to its first picture's run; false when it ends before one.
+    bool startBatch();
+    // The batch's next picture, or its end.
+    void nextBatchFile();
+    void readBatchPicture();
+    void batchPictureRead(OpenedPicture& opened, std::exception_ptr error);
+    void showBatchSummary();
     void endBatch();
     // Whether the output folder exists or could be made; says why not when it could not.
     bool makeOutputFolder();
@@ -152,6 +199,19 @@ class MainWindow : public QWidget {
     bool posterUnsaved_ = false;  // a poster made here and not saved since
     bool centred_ = false;
     ViewZoom* zoom_ = nullptr;  // a child of the window
+    // The view a run works into; the view takes it when the run ends, and the last one's pixels
+    // stay here for the next run to reuse.
+    Bitmap runView_;
+    std::array<bool, 4> heldButtons_{};     // Open, Posterize, Save, Automate before the run
+    bool notingOptions_ = false;            // the run at work was started as Posterize
+    bool couldSave_ = false;                // Save before that run
+    std::function<void()> afterPosterRun_;  // what Save does once its run ended well
+    bool previewQueued_ = false;            // a change to follow once the event at hand is done
+    bool previewWaiting_ = false;           // a change to follow once the run at work ended
+    bool closeRequested_ = false;           // Quit during a run: close once it stopped
+    std::unique_ptr<BatchWork> batch_;
+    // Last: the run's thread is stopped and waited for before anything it works on goes.
+    std::unique_ptr<RunThread> thread_;
 };
 
 }  // namespace kamiro

@@ -3,38 +3,27 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <algorithm>
 #include <filesystem>
 
 #include "batch_progress.h"
+#include "batch_work.h"
 #include "io/batch_plan.h"
 #include "io/file_names.h"
+#include "io/picture_reader.h"
 #include "main_window.h"
 #include "opened_picture.h"
 #include "picture_view.h"
 #include "platform/plain_message.h"
 #include "platform/tick.h"
 #include "remembered.h"
+#include "run_thread.h"
+#include "window_run.h"
 
 namespace kamiro {
 
 namespace {
-
-// What became of the batch's files, for the closing texts.
-struct BatchTally {
-    int written = 0;
-    std::vector<std::string> skipped;  // names that are not those of pictures Kamiro reads
-    QStringList failed;                // "name: reason"
-
-    QString counts() const {
-        return QStringLiteral("%1 written, %2 skipped, %3 failed.")
-            .arg(written)
-            .arg(skipped.size())
-            .arg(failed.size());
-    }
-    // Success: something written, nothing failed.
-    bool done() const { return written > 0 && failed.isEmpty(); }
-};
 
 QString failureText(const BatchEntry& entry, const std::exception& error) {
     const QString message = QString::fromStdString(plainMessage(error));
@@ -65,22 +54,24 @@ QString replacedText(const std::vector<BatchEntry>& plan) {
 }  // namespace
 
 void MainWindow::automate() {
+    if (thread_->working()) {
+        return;
+    }
     automating_ = true;
     closedDuringBatch_ = false;
     batchEnd_ = BatchEnd{};
     batchEnd_.pictureBefore = currentFile_;
     batchEnd_.couldPosterize = c_.posterizeButton->isEnabled();
     batchEnd_.couldSave = c_.saveButton->isEnabled();
+    bool started = false;
     try {
-        runBatch();
+        started = startBatch();
     } catch (const std::exception& error) {
-        // The batch ends here; what it made of the file's objects goes too.
-        if (batchEnd_.viewTaken) {
-            releaseRunObjects();
-        }
         showError(currentFile_, error);
     }
-    endBatch();
+    if (!started) {
+        endBatch();
+    }
 }
 
 bool MainWindow::makeOutputFolder() {
@@ -98,25 +89,25 @@ bool MainWindow::makeOutputFolder() {
     return false;
 }
 
-void MainWindow::runBatch() {
+bool MainWindow::startBatch() {
     if (sourceDir_.empty()) {
         sourceDir_ = rememberedFolder(FolderUse::Automate);
     }
     const auto source =
         dialogs_->chooseFolder(this, QStringLiteral("Select source folder"), sourceDir_);
     if (!source) {
-        return;
+        return false;
     }
     sourceDir_ = *source;
     rememberFolder(FolderUse::Automate, sourceDir_);
     outputDir_ = dialogs_->chooseNewOrExistingFolder(this, QStringLiteral("Select output folder"),
                                                      sourceDir_);
     if (outputDir_.empty() || !makeOutputFolder()) {
-        return;
+        return false;
     }
-    const std::vector<BatchEntry> plan = planBatch(sourceDir_, outputDir_);
+    std::vector<BatchEntry> plan = planBatch(sourceDir_, outputDir_);
     if (plan.empty()) {
-        return;
+        return false;
     }
     const std::vector<std::string> replaced = existingOutputFiles(plan);
     if (!replaced.empty()) {
@@ -128,7 +119,7 @@ void MainWindow::runBatch() {
                                           QString::fromStdString(fileNamePart(replaced.front())));
         if (!dialogs_->confirm(this, question)) {
             showStatus(" No files saved: the batch was cancelled.");
-            return;
+            return false;
         }
     }
     c_.saveButton->setEnabled(false);
@@ -137,33 +128,113 @@ void MainWindow::runBatch() {
     c_.automateButton->setEnabled(false);
     const auto accepted = std::count_if(plan.begin(), plan.end(),
                                         [](const BatchEntry& entry) { return entry.accepted; });
-    BatchProgress progress(c_.batchProgress, static_cast<int>(accepted));
-    BatchTally tally;
-    for (const BatchEntry& entry : plan) {
-        if (closedDuringBatch_) {
-            return;
+    batch_ = std::make_unique<BatchWork>();
+    batch_->plan = std::move(plan);
+    batch_->progress =
+        std::make_unique<BatchProgress>(c_.batchProgress, static_cast<int>(accepted));
+    nextBatchFile();
+    return true;
+}
+
+// The entries up to the next picture whose run starts; after the last, the closing texts.
+void MainWindow::nextBatchFile() {
+    try {
+        BatchWork& batch = *batch_;
+        while (batch.next < batch.plan.size()) {
+            if (closedDuringBatch_) {
+                endBatch();
+                return;
+            }
+            const BatchEntry& entry = batch.plan[batch.next++];
+            currentFile_ = entry.currentFile;
+            outputFile_ = entry.outputFile;
+            if (!entry.accepted) {
+                batch.tally.skipped.push_back(entry.name);
+                continue;
+            }
+            readBatchPicture();
+            return;  // batchPictureRead goes on once it is read
         }
-        currentFile_ = entry.currentFile;
-        outputFile_ = entry.outputFile;
-        if (!entry.accepted) {
-            tally.skipped.push_back(entry.name);
-            continue;
+        showBatchSummary();
+    } catch (const std::exception& error) {
+        // The batch ends here; what it made of the file's objects goes too.
+        if (batchEnd_.viewTaken) {
+            releaseRunObjects();
         }
-        // A picture that cannot be read, posterized or written is reported at the end; the
-        // others are still done.
-        try {
-            OpenedPicture opened = readPicture(currentFile_);
-            batchEnd_.viewTaken = true;
-            batchEnd_.lastPoster.clear();
-            showOpenedPicture(std::move(opened));
-            runBatchFile();
-            batchEnd_.lastPoster = entry.currentFile;
-            ++tally.written;
-        } catch (const std::exception& error) {
-            tally.failed << failureText(entry, error);
-        }
-        progress.fileDone();
+        showError(currentFile_, error);
     }
+    endBatch();
+}
+
+// The picture is read on the run's thread too, the window untouched until it is.
+void MainWindow::readBatchPicture() {
+    auto opened = std::make_shared<OpenedPicture>();
+    const std::string path = currentFile_;
+    const int paletteSize = quantizedPaletteSize(settings().colors);
+    const QSize thumbnailSize = c_.thumbnailView->size();
+    const double pixelRatio = c_.thumbnailView->devicePixelRatioF();
+    thread_->start(
+        [opened, path, paletteSize, thumbnailSize, pixelRatio] {
+            *opened = readOpenedPicture(
+                [&path](RowWatcher* watcher) { return loadPicture(path, watcher); }, paletteSize,
+                thumbnailSize, pixelRatio);
+        },
+        [this, opened](std::exception_ptr error) { batchPictureRead(*opened, error); });
+    c_.pictureArea->setCursor(Qt::WaitCursor);
+}
+
+// A picture that cannot be read, posterized or written is reported at the end; the others are
+// still done.
+void MainWindow::batchPictureRead(OpenedPicture& opened, std::exception_ptr error) {
+    c_.pictureArea->unsetCursor();
+    BatchWork& batch = *batch_;
+    const BatchEntry& entry = batch.plan[batch.next - 1];
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        batchEnd_.viewTaken = true;
+        batchEnd_.lastPoster.clear();
+        showOpenedPicture(std::move(opened));
+        startRun(outputFile_);
+        return;  // the run's end comes back to batchFileEnded
+    } catch (const std::exception& failure) {
+        if (batchEnd_.viewTaken) {
+            releaseRunObjects();
+        }
+        batch.tally.failed << failureText(entry, failure);
+    }
+    batch.progress->fileDone();
+    nextBatchFile();
+}
+
+void MainWindow::batchFileEnded(const WindowRun& run, std::exception_ptr error) {
+    BatchWork& batch = *batch_;
+    const BatchEntry& entry = batch.plan[batch.next - 1];
+    if (error) {
+        try {
+            try {
+                std::rethrow_exception(error);
+            } catch (...) {
+                rethrowForPicture(run.currentFile, run.width, run.height);
+            }
+        } catch (const std::exception& failure) {
+            batch.tally.failed << failureText(entry, failure);
+        }
+    } else {
+        batchEnd_.lastPoster = entry.currentFile;
+        ++batch.tally.written;
+    }
+    // A batch run ends the life of its file's objects; the next Open makes new ones.
+    releaseRunObjects();
+    c_.pictureView->update();
+    batch.progress->fileDone();
+    nextBatchFile();
+}
+
+void MainWindow::showBatchSummary() {
+    const std::vector<BatchEntry>& plan = batch_->plan;
+    const BatchTally& tally = batch_->tally;
     QString summary = tally.counts();
     if (tally.done()) {
         // Without the status text's leading blank, which the status line gets back below.
@@ -194,16 +265,26 @@ void MainWindow::runBatch() {
     }
 }
 
-// Closing ends the program. A batch at work learns of it while its run lets events through; it
-// finishes the picture it is on, so that every file written stays whole, and starts no other.
+// Closing ends the program. A batch at work finishes the picture it is on, so that every file
+// written stays whole, and starts no other; a run of Posterize or Preview stops at its next
+// stage. The window closes once they have ended.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!mayClose()) {
+    if (!closeRequested_ && !mayClose()) {
         event->ignore();
         return;
     }
     if (automating_) {
         closedDuringBatch_ = true;
     }
+    if (automating_ || thread_->working()) {
+        closeRequested_ = true;
+        if (!automating_) {
+            thread_->requestStop();
+        }
+        event->ignore();
+        return;
+    }
+    closeRequested_ = false;
     QWidget::closeEvent(event);
 }
 
@@ -211,18 +292,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // showed none of its own, and the last poster the batch made stays workable when it can.
 void MainWindow::endBatch() {
     automating_ = false;
+    batch_.reset();
     c_.openButton->setEnabled(true);
     c_.automateButton->setEnabled(true);
     if (!batchEnd_.viewTaken) {
         currentFile_ = batchEnd_.pictureBefore;
         c_.posterizeButton->setEnabled(batchEnd_.couldPosterize);
         c_.saveButton->setEnabled(batchEnd_.couldSave);
+        closeIfAsked();
         return;
     }
     currentFile_ = kBatchDoneMarker;
     if (!batchEnd_.lastPoster.empty() && !closedDuringBatch_) {
         keepLastBatchPoster(batchEnd_.lastPoster);
     }
+    closeIfAsked();
 }
 
 // The poster stays as the batch wrote it; the picture is read again for the objects Posterize

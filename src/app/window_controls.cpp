@@ -241,6 +241,10 @@ void buildStatusBar(QWidget* window, WindowControls& c) {
     c.posterNote = named(new QLabel(c.statusBar), "PosterNote");
     c.statusBar->addPermanentWidget(c.posterNote);
     c.posterNote->hide();
+    // After every other control, where the group boxes leave no room.
+    c.previewBox = named(new QCheckBox(QStringLiteral("Preview"), c.statusBar), "PreviewBox");
+    c.previewBox->setToolTip(QStringLiteral(" Posterizes again after every change "));
+    c.statusBar->addPermanentWidget(c.previewBox);
 }
 
 }  // namespace

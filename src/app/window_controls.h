@@ -71,6 +71,7 @@ struct WindowControls {
     QProgressBar* batchProgress = nullptr;  // beside the status text while a batch works
     QLabel* saveNote = nullptr;    // after the status text when Save wrote another kind of PNG file
     QLabel* posterNote = nullptr;  // while the options differ from those of the poster shown
+    QCheckBox* previewBox = nullptr;  // Preview, at the status bar's right end
 };
 
 // Creates every control as a child of window (whose font should be set first).

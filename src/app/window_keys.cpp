@@ -50,6 +50,7 @@ void MainWindow::connectOptionKeys() {
         {Qt::Key_Z, focus(c_.tileSizeSpinner)},
         {Qt::Key_L, focus(c_.outlineColorPanel)},
         {Qt::Key_K, focus(c_.backgroundColorPanel)},
+        {Qt::Key_V, tick(c_.previewBox)},
     };
     for (const auto& [key, action] : keys) {
         connect(new QShortcut(QKeySequence(Qt::ALT | key), this), &QShortcut::activated, this,

@@ -38,16 +38,21 @@ OpenedPicture MainWindow::readPicture(const std::string& path) {
 }
 
 OpenedPicture MainWindow::readPicture(const std::function<Bitmap(RowWatcher*)>& load) {
+    return readOpenedPicture(load, quantizedPaletteSize(settings().colors),
+                             c_.thumbnailView->size(), c_.thumbnailView->devicePixelRatioF());
+}
+
+OpenedPicture readOpenedPicture(const std::function<Bitmap(RowWatcher*)>& load, int paletteSize,
+                                QSize thumbnailSize, double pixelRatio) {
     OpenedPicture opened;
-    PictureAndPalette read = readQuantizing(load, quantizedPaletteSize(settings().colors));
+    PictureAndPalette read = readQuantizing(load, paletteSize);
     opened.view = std::move(read.picture);
     opened.view.setPixelFormat(PixelFormat::pf24bit);
     opened.objects = std::make_unique<RunObjects>();
     opened.objects->reducerImage = std::make_unique<IndexedImage>();
     opened.objects->learnedAhead = std::move(read.learned);
     opened.objects->loadedBitmap.assign(opened.view);
-    opened.thumbnail = scaledThumbnail(opened.view, c_.thumbnailView->size(),
-                                       c_.thumbnailView->devicePixelRatioF());
+    opened.thumbnail = scaledThumbnail(opened.view, thumbnailSize, pixelRatio);
     return opened;
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 #include "color_panel.h"
 #include "main_window.h"
@@ -33,18 +34,39 @@ bool sameLook(const RunSettings& a, const RunSettings& b) {
 }  // namespace
 
 void MainWindow::posterizeNotingOptions() {
-    // A run that returns normally enables Save; one that fails leaves it as it was. Save is
-    // disabled for the run, so that its state afterwards tells which one it was.
-    const bool couldSave = c_.saveButton->isEnabled();
-    c_.saveButton->setEnabled(false);
-    posterize();
-    if (!c_.saveButton->isEnabled()) {
-        c_.saveButton->setEnabled(couldSave);
+    if (runAtWork()) {
         return;
     }
-    posterSettings_ = settings();
+    // A run that ends well enables Save; one that fails leaves it as it was. Save is disabled
+    // for the run, so that its state afterwards tells which one it was.
+    couldSave_ = c_.saveButton->isEnabled();
+    c_.saveButton->setEnabled(false);
+    notingOptions_ = true;
+    posterize();
+    if (!runAtWork()) {
+        posterRunFailed();
+    }
+}
+
+void MainWindow::posterRunDone() {
+    if (!notingOptions_) {
+        return;
+    }
+    notingOptions_ = false;
+    posterSettings_ = viewRunSettings_;
     posterUnsaved_ = true;
     showPosterCurrency();
+    if (const std::function<void()> then = std::exchange(afterPosterRun_, {})) {
+        then();
+    }
+}
+
+void MainWindow::posterRunFailed() {
+    if (notingOptions_) {
+        c_.saveButton->setEnabled(couldSave_);
+    }
+    notingOptions_ = false;
+    afterPosterRun_ = {};
 }
 
 bool MainWindow::optionsDifferFromPoster() {

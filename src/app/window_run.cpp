@@ -1,11 +1,11 @@
-// The posterize run as the window drives it, and the window's side of the run's events.
+// The posterize run as the window drives it, on a thread of its own, and the window's side of
+// the run's events.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <array>
+#include <QScrollArea>
 
 #include "io/picture_writer.h"
 #include "main_window.h"
@@ -13,45 +13,11 @@
 #include "pipeline/run_texts.h"
 #include "platform/plain_message.h"
 #include "platform/tick.h"
+#include "run_thread.h"
 #include "up_down.h"
+#include "window_run.h"
 
 namespace kamiro {
-
-namespace {
-
-// The hourglass for as long as a run works, taken down also when the run fails.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// Keeps Open, Posterize, Save and Automate disabled while a run works, so that the pending
-// events it lets through cannot start it again or replace its objects; restores them after.
-class ButtonsHeld {
-  public:
-    explicit ButtonsHeld(std::array<QPushButton*, 4> buttons) : buttons_(buttons) {
-        for (std::size_t i = 0; i < buttons_.size(); ++i) {
-            wasEnabled_[i] = buttons_[i]->isEnabled();
-            buttons_[i]->setEnabled(false);
-        }
-    }
-    ~ButtonsHeld() {
-        for (std::size_t i = 0; i < buttons_.size(); ++i) {
-            buttons_[i]->setEnabled(wasEnabled_[i]);
-        }
-    }
-    ButtonsHeld(const ButtonsHeld&) = delete;
-    ButtonsHeld& operator=(const ButtonsHeld&) = delete;
-
-  private:
-    std::array<QPushButton*, 4> buttons_;
-    std::array<bool, 4> wasEnabled_{};
-};
-
-}  // namespace
 
 RunSettings MainWindow::settings() {
     RunSettings s;
@@ -73,83 +39,184 @@ RunSettings MainWindow::settings() {
     return s;
 }
 
-// The run's events as the window shows them. The settings are read again where each stage
-// starts, so controls changed while the run let events through take effect there.
+// The run's events as the window shows them, told on the run's thread. The settings are read
+// from the controls, on the GUI thread, again where each stage starts, so that a control changed
+// while the run works takes effect there; texts and the chosen background go to the GUI thread
+// in the order told.
 class MainWindow::RunEvents final : public StageTexts {
   public:
-    explicit RunEvents(MainWindow& window)
+    RunEvents(MainWindow& window, RunThread& thread, const RunSettings& settings)
         : StageTexts(window.currentFile_,
-                     [&window](const std::string& text) { window.showStatus(text); }),
-          window_(window) {}
-    void settingsNow(RunSettings& settings) override { settings = window_.settings(); }
+                     [&window, &thread](const std::string& text) {
+                         thread.post([&window, text] { window.showStatus(text); });
+                     }),
+          window_(window),
+          thread_(thread),
+          last_(settings) {}
+    void settingsNow(RunSettings& settings) override {
+        thread_.onGui([&] { settings = window_.settings(); });
+        last_ = settings;
+    }
     // The panel keeps showing the colour the user chose; only later runs see the new one.
-    void backgroundChosen(RgbValue color) override { window_.backgroundColor_ = color; }
-    bool takesEventPoints() const override { return true; }
-    void eventPoint() override { QCoreApplication::processEvents(); }
+    void backgroundChosen(RgbValue color) override {
+        thread_.post([window = &window_, color] { window->backgroundColor_ = color; });
+    }
+    bool stopRequested() override { return thread_.stopRequested(); }
+    // The settings the run last took, those its frame was drawn with.
+    const RunSettings& lastSettings() const { return last_; }
 
   private:
     MainWindow& window_;
+    RunThread& thread_;
+    RunSettings last_;
 };
 
 void MainWindow::showStatus(const std::string& text) {
     c_.statusText->setText(QString::fromStdString(text));
     c_.saveNote->hide();
+    emit statusShown(c_.statusText->text());
 }
 
-int MainWindow::runIntoView() {
-    RunEvents events(*this);
-    return kamiro::posterizeIntoView(*runObjects_, view_, settings(), events);
+bool MainWindow::runAtWork() const {
+    return thread_->working();
 }
 
 void MainWindow::posterize() {
     guarded([this] { runInteractively(); });
 }
 
-void MainWindow::runInteractively() {
-    if (!runObjects_) {
-        return;
+void MainWindow::holdButtons() {
+    const std::array<QPushButton*, 4> buttons{c_.openButton, c_.posterizeButton, c_.saveButton,
+                                              c_.automateButton};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        heldButtons_[i] = buttons[i]->isEnabled();
+        buttons[i]->setEnabled(false);
     }
-    {
-        ButtonsHeld held({c_.openButton, c_.posterizeButton, c_.saveButton, c_.automateButton});
-        WaitCursor cursor;
-        const int width = runObjects_->loadedBitmap.width();
-        const int height = runObjects_->loadedBitmap.height();
-        PictureChange change(c_.pictureView);
-        try {
-            const std::uint32_t startTick = tickCount();
-            const int removed = runIntoView();
-            viewRunSettings_ = settings();
-            showStatus(finalText(currentFile_, millisecondsSince(startTick), removed));
-        } catch (...) {
-            viewRunSettings_ = settings();  // the finishing steps ran with them all the same
-            rethrowForPicture(currentFile_, width, height);
-        }
-    }
-    c_.pictureView->update();
-    c_.saveButton->setEnabled(true);
 }
 
-void MainWindow::runBatchFile() {
-    WaitCursor cursor;
-    const int width = runObjects_->loadedBitmap.width();
-    const int height = runObjects_->loadedBitmap.height();
-    PictureChange change(c_.pictureView);
-    try {
-        const std::uint32_t startTick = tickCount();
-        const int removed = runIntoView();
-        // The view is written as shown: repainted at once, then saved.
-        c_.pictureView->pictureChanged();
-        c_.pictureView->repaint();
-        showStatus(savingText(outputFile_));
-        writePngFile(view_, outputFile_);
-        showStatus(finalText(currentFile_, millisecondsSince(startTick), removed));
-    } catch (...) {
-        releaseRunObjects();
-        rethrowForPicture(currentFile_, width, height);
+void MainWindow::releaseButtons() {
+    const std::array<QPushButton*, 4> buttons{c_.openButton, c_.posterizeButton, c_.saveButton,
+                                              c_.automateButton};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setEnabled(heldButtons_[i]);
     }
-    // A batch run ends the life of its file's objects; the next Open makes new ones.
-    releaseRunObjects();
-    c_.pictureView->update();
+}
+
+void MainWindow::runInteractively() {
+    if (!runObjects_ || thread_->working()) {
+        return;
+    }
+    // Open, Posterize, Save and Automate wait for the run, as they do for a batch.
+    holdButtons();
+    try {
+        startRun(std::string());
+    } catch (...) {
+        releaseButtons();
+        throw;
+    }
+}
+
+void MainWindow::startRun(const std::string& outputFile) {
+    auto run = std::make_shared<WindowRun>();
+    run->currentFile = currentFile_;
+    run->outputFile = outputFile;
+    run->width = runObjects_->loadedBitmap.width();
+    run->height = runObjects_->loadedBitmap.height();
+    try {
+        runView_.assign(view_);
+    } catch (...) {
+        rethrowForPicture(run->currentFile, run->width, run->height);
+    }
+    run->events = std::make_unique<RunEvents>(*this, *thread_, settings());
+    run->startTick = tickCount();
+    thread_->start([this, run] { workOnRun(*run); },
+                   [this, run](std::exception_ptr error) { runEnded(*run, error); });
+    // The hourglass over the picture only: the rest of the window answers as ever.
+    c_.pictureArea->setCursor(Qt::WaitCursor);
+}
+
+// On the run's thread: the run into the run's view, and a batch's file.
+void MainWindow::workOnRun(WindowRun& run) {
+    run.removed =
+        kamiro::posterizeIntoView(*runObjects_, runView_, run.events->lastSettings(), *run.events);
+    if (!run.outputFile.empty()) {
+        // The view is written as shown: on screen at once, then saved.
+        thread_->post([this] {
+            c_.pictureView->setBitmap(&runView_);
+            c_.pictureView->pictureChanged();
+            c_.pictureView->repaint();
+        });
+        thread_->post([this, text = savingText(run.outputFile)] { showStatus(text); });
+        writePngFile(runView_, run.outputFile);
+    }
+    run.milliseconds = millisecondsSince(run.startTick);
+}
+
+namespace {
+
+bool stopped(std::exception_ptr error) {
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const Error& e) {
+        return e.kind() == ErrorKind::Cancelled;
+    } catch (...) {
+    }
+    return false;
+}
+
+}  // namespace
+
+// Back on the GUI thread: the view takes the poster, finished also after a failed run. A run
+// stopped (for the next, or for Quit) leaves the view as it was.
+void MainWindow::runEnded(WindowRun& run, std::exception_ptr error) {
+    if (!stopped(error)) {
+        std::swap(view_, runView_);
+        viewRunSettings_ = run.events->lastSettings();
+        c_.pictureView->setBitmap(&view_);
+        c_.pictureView->pictureChanged();
+        c_.pictureView->update();
+    }
+    c_.pictureArea->unsetCursor();
+    if (!error) {
+        showStatus(finalText(run.currentFile, run.milliseconds, run.removed));
+    }
+    if (automating_) {
+        batchFileEnded(run, error);
+    } else {
+        interactiveRunEnded(run, error);
+    }
+    emit runFinished();
+    if (!automating_) {
+        closeIfAsked();
+    }
+}
+
+void MainWindow::closeIfAsked() {
+    if (closeRequested_ && isVisible()) {
+        close();
+    }
+}
+
+void MainWindow::interactiveRunEnded(const WindowRun& run, std::exception_ptr error) {
+    releaseButtons();
+    if (error) {
+        if (!stopped(error)) {
+            guarded([&] {
+                try {
+                    std::rethrow_exception(error);
+                } catch (...) {
+                    rethrowForPicture(run.currentFile, run.width, run.height);
+                }
+            });
+        }
+        posterRunFailed();
+    } else {
+        c_.saveButton->setEnabled(true);
+        posterRunDone();
+    }
+    startWaitingPreview();
 }
 
 }  // namespace kamiro

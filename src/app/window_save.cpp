@@ -99,11 +99,21 @@ void MainWindow::saveResult() {
                                QStringLiteral("The options have changed since this poster "
                                               "was made.\nSave the poster as shown?\n\n"
                                               "No posterizes it with the new options first."))) {
+            // The file is chosen once the run has ended well.
+            afterPosterRun_ = [this] {
+                if (!optionsDifferFromPoster()) {
+                    saveShownPoster();
+                }
+            };
             posterizeNotingOptions();
-            if (optionsDifferFromPoster()) {
-                return;  // the run did not finish
-            }
+            return;
         }
+        saveShownPoster();
+    });
+}
+
+void MainWindow::saveShownPoster() {
+    guarded([this] {
         const auto choice =
             dialogs_->saveFile(this, kSaveFilter, saveProposal(currentFile_), kPngFilterIndex);
         if (!choice || choice->name.empty()) {

@@ -16,6 +16,7 @@
 #include "io/picture_size.h"
 #include "io/picture_writer.h"
 #include "platform/row_bands.h"
+#include "platform/usable_cpus.h"
 
 namespace kamiro::cli {
 
@@ -137,7 +138,7 @@ class Scheduler {
 class BandWorkersForJobs {
   public:
     explicit BandWorkersForJobs(int jobs) {
-        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int cores = usableCpuCount();
         setRowBandWorkers(std::max(1, cores / jobs));
     }
     ~BandWorkersForJobs() { setRowBandWorkers(0); }

@@ -11,7 +11,6 @@
 #include <iostream>
 #include <limits>
 #include <string_view>
-#include <thread>
 #include <tuple>
 
 #include "cli/folders.h"
@@ -19,6 +18,7 @@
 #include "cli/result_format.h"
 #include "io/file_names.h"
 #include "platform/licence.h"
+#include "platform/usable_cpus.h"
 
 namespace kamiro::cli {
 
@@ -312,7 +312,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, CliOptions& options) 
     app.allow_extras();
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     OptionTexts texts;
-    options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    options.jobs = usableCpuCount();
     addOptions(app, options, texts);
     std::string problem;
     try {

@@ -31,7 +31,7 @@ inline constexpr std::uintmax_t kMaxPaletteFileBytes = std::uintmax_t{16} << 20;
 class PaletteFileError : public Error {
   public:
     PaletteFileError(const std::string& path, const std::string& reason)
-        : Error("Cannot read palette \"" + path + "\": " + reason) {}
+        : Error(ErrorKind::CannotRead, "Cannot read palette \"" + path + "\": " + reason) {}
 };
 
 // Why the bytes of a palette file cannot be read (what() is the reason alone).

@@ -5,9 +5,9 @@
 // files themselves. Its two entry points are the two roads of one plan: posterizeIntoView for
 // the window, posterizeRows for the writers (docs/architecture.md).
 //
-// What stays with the caller: the wait cursor, the processing time, keeping the run from being
-// entered again while it lets pending events run, enabling Save after a run that returned
-// normally, and, in a batch, writing the file and releasing the run objects.
+// What stays with the caller: the wait cursor, the processing time, the thread the run works
+// on, enabling Save after a run that returned normally, and, in a batch, writing the file and
+// releasing the run objects.
 
 #include <cstdint>
 #include <map>
@@ -54,7 +54,7 @@ inline constexpr int kSettingsReads = 7;
 // where they catch the run's other errors.
 class RunCancelled : public Error {
   public:
-    RunCancelled() : Error("The run was stopped") {}
+    RunCancelled() : Error(ErrorKind::Cancelled, "The run was stopped") {}
 };
 
 // What a run tells whoever watches it. Every event has a default that ignores it.
@@ -63,7 +63,7 @@ class RunObserver {
     virtual ~RunObserver() = default;
     // Where each stage starts, before it is known whether the stage is on, the run takes its
     // settings as they stand now: the one point where a change made during a run takes effect
-    // (the window's controls, changed while the run let events run). kSettingsReads calls in a
+    // (the window's controls, changed while the run works on its thread). kSettingsReads calls in a
     // run that goes through. Left alone, the settings stay as they were given.
     virtual void settingsNow(RunSettings& /*settings*/) {}
     // A stage is about to work on the picture (only the stages the settings ask for).
@@ -71,18 +71,13 @@ class RunObserver {
     // How far the run is: the stage and the part of it done, rising from 0 where it starts to 1,
     // on both roads, as docs/architecture.md ("Progress") describes.
     virtual void progress(RunStage /*stage*/, double /*fraction*/) {}
-    // Asked before each stage up to the outlines starts and at each event point: true stops the
-    // run there, which then throws RunCancelled (the window's run still finishes its view first,
-    // as after any error).
+    // Asked before each stage up to the outlines starts and once before the finishing steps: true
+    // stops the run there, which then throws RunCancelled (the window's run still finishes its
+    // view first, as after any error).
     virtual bool stopRequested() { return false; }
     // The solid background took another colour than the one asked for (that one equalled the
     // outline colour); later runs are to use it.
     virtual void backgroundChosen(RgbValue /*color*/) {}
-    // A point where pending events may run (the window lets them): after each column of the
-    // vertical isolated-pixel pass, for an observer that takes those points, and once before the
-    // finishing steps. Without them, the pass takes the form that has no points to stop at.
-    virtual bool takesEventPoints() const { return false; }
-    virtual void eventPoint() {}
 };
 
 // The size of the palette the run's quantizer makes for a colour count; 0 when the run does not

@@ -1,14 +1,12 @@
 // The plan of a run: its stages in their order, each reading the settings where it starts.
-// Reduce (and grey), isolated pixels, background, mosaic and outline here, then the event point
-// before the rows; softening and frame on the view; the transparency mark goes with the poster
-// (run.cpp). What a stage leaves to the rows goes into the plan's finishing steps.
+// Reduce (and grey), isolated pixels, background, mosaic and outline here, then the last stop
+// point before the rows; softening and frame on the view; the transparency mark goes with the
+// poster (run.cpp). What a stage leaves to the rows goes into the plan's finishing steps.
 //
 // A stage is added to the plan in three places: its RunStage, in the order of the stages; its
 // option in isOn; and what it does where it starts, in runBody (on the whole picture, or a step
 // left to the rows) or planViewStage.
 
-#include <algorithm>
-#include <functional>
 #include <memory>
 
 #include "isolated/isolated_pixels.h"
@@ -58,27 +56,11 @@ bool starts(RunStage stage, RunObserver& observer, RunPlan& plan) {
     return true;
 }
 
-// An event point, where the observer may also stop the run.
-void eventPoint(RunObserver& observer) {
-    observer.eventPoint();
+// The last point before the finishing steps where the observer may stop the run.
+void stopPoint(RunObserver& observer) {
     if (observer.stopRequested()) {
         throw RunCancelled();
     }
-}
-
-// The call after each column of the vertical isolated-pixel pass (width - 1 columns), for an
-// observer that takes event points; none otherwise, which lets the pass sweep the rows instead.
-std::function<void()> afterEachColumn(RunObserver& observer, int width) {
-    if (!observer.takesEventPoints()) {
-        return {};
-    }
-    // The last column is told as the whole pass, once it has ended.
-    return [&observer, columns = std::max(width - 1, 1), done = 0]() mutable {
-        if (++done < columns) {
-            observer.progress(RunStage::IsolatedPixels, static_cast<double>(done) / columns);
-        }
-        eventPoint(observer);
-    };
 }
 
 // The background colour the fill paints, told to the observer when the rule changed it.
@@ -107,8 +89,7 @@ void reduceStage(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
 void isolatedStage(Bitmap& result, RunObserver& observer, RunPlan& plan) {
     plan.isolatedLater = plan.road == Road::Rows && !plan.settings.mosaic;
     if (!plan.isolatedLater) {
-        plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height(),
-                                                  afterEachColumn(observer, result.width()));
+        plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height());
         observer.progress(RunStage::IsolatedPixels, 1.0);
     }
 }
@@ -144,7 +125,7 @@ void runBody(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
     if (starts(RunStage::Outline, observer, plan)) {
         plan.steps.outline = plan.settings.outlineColor;
     }
-    eventPoint(observer);
+    stopPoint(observer);
 }
 
 void planViewStage(RunStage stage, RunObserver& observer, RunPlan& plan) {

@@ -76,8 +76,8 @@ struct RunPlan {
     std::unique_ptr<RowReduction> reductionLater;
 };
 
-// The stages from the reduction through the outlines, then the event point before the rows are
-// pulled.
+// The stages from the reduction through the outlines, then the last stop point before the rows
+// are pulled.
 void runBody(RunObjects& objects, RunObserver& observer, RunPlan& plan);
 
 // A stage on the view, RunStage::Antialias or RunStage::Frame, which also follows a failed or

@@ -7,15 +7,19 @@
 #include <thread>
 #include <vector>
 
+#include "usable_cpus.h"
+
 namespace kamiro {
 
 namespace {
 
 std::atomic<int> configuredWorkers{0};
 
+// Counted once: the bands are asked for many times in a run, and the CPUs a process may use
+// are set when it starts.
 int machineCores() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
+    static const int cores = usableCpuCount();
+    return cores;
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 
 namespace kamiro {
 
-// The number of bands a call splits into at most: the machine's cores unless set otherwise.
+// The number of bands a call splits into at most: the CPUs the process may use
+// (usable_cpus.h) unless set otherwise.
 int rowBandWorkers();
 // 1 keeps every pass on the calling thread (for callers that run pictures side by side); 0 or
-// less returns to the machine's cores.
+// less returns to the CPUs the process may use.
 void setRowBandWorkers(int workers);
 
 // work(first, end) for each band [first, end) of at least minRows rows; returns after every band

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "drop_events.h"
 #include "io/batch_plan.h"
@@ -70,7 +71,7 @@ class BatchTest : public WindowTest {
     std::string output;
 };
 
-// The progress bar as seen each time the batch's runs let pending events through.
+// The progress bar as seen whenever the event loop runs while the batch works.
 class BatchProgressTest : public BatchTest {
   protected:
     struct Seen {
@@ -84,7 +85,9 @@ class BatchProgressTest : public BatchTest {
         bar = find<QProgressBar>("BatchProgress");
         probe.setInterval(0);
         QObject::connect(&probe, &QTimer::timeout, [this] {
-            seen.push_back({bar->isVisible(), bar->minimum(), bar->maximum(), bar->value()});
+            if (window->automating()) {
+                seen.push_back({bar->isVisible(), bar->minimum(), bar->maximum(), bar->value()});
+            }
         });
         probe.start();
     }
@@ -345,7 +348,7 @@ TEST_F(BatchTest, SourceFolderIsRememberedAcrossStarts) {
 }
 
 // The batch runs from the event loop, as after a click; the close comes while the first
-// picture's run lets events through. The program's loop must end, with only that picture written.
+// picture's run works. The program's loop must end, with only that picture written.
 TEST_F(BatchTest, ClosingTheWindowStopsAfterThePictureAtWorkAndEndsTheProgram) {
     writePicture("a.bmp", 1);
     writePicture("b.bmp", 2);
@@ -445,11 +448,17 @@ TEST_F(BatchProgressTest, DropsAreRefusedWhileTheBatchWorks) {
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
     bool entered = true;
     bool dropped = true;
-    QTimer::singleShot(0, window.get(), [&] {
-        entered = sendDragEnter(window.get(), data);
-        dropped = sendDrop(window.get(), data);
+    // Tried at the first status text of the batch's run, while it works on its thread.
+    bool tried = false;
+    const auto connection = QObject::connect(window.get(), &MainWindow::statusShown, [&] {
+        if (window->runAtWork() && !std::exchange(tried, true)) {
+            entered = sendDragEnter(window.get(), data);
+            dropped = sendDrop(window.get(), data);
+        }
     });
     runBatch(source, output);
+    QObject::disconnect(connection);
+    EXPECT_TRUE(tried);
     QApplication::processEvents();
     EXPECT_FALSE(entered);
     EXPECT_FALSE(dropped);

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include "drop_events.h"
 #include "picture_view.h"
@@ -195,12 +196,17 @@ TEST_F(DropTest, DropsAreRefusedWhileARunWorks) {
     const auto other = fileUrl(writePicture("other.png", 10, 10));
     bool enteredDuringRun = true;
     bool droppedDuringRun = true;
-    // Fires at the first point where the run lets pending events through.
-    QTimer::singleShot(0, window.get(), [&] {
-        enteredDuringRun = dragEnters(*other);
-        droppedDuringRun = drop(*other);
+    // Tried at the run's first status text, while it works on its thread.
+    bool tried = false;
+    const auto connection = QObject::connect(window.get(), &MainWindow::statusShown, [&] {
+        if (!std::exchange(tried, true)) {
+            enteredDuringRun = dragEnters(*other);
+            droppedDuringRun = drop(*other);
+        }
     });
     click("Button2");
+    QObject::disconnect(connection);
+    EXPECT_TRUE(tried);
     EXPECT_FALSE(enteredDuringRun);
     EXPECT_FALSE(droppedDuringRun);
     EXPECT_EQ(window->currentFile(), first);

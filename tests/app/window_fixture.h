@@ -32,7 +32,18 @@ class WindowTest : public ::testing::Test {
         return widget;
     }
     QAbstractButton* button(const char* name) const { return find<QAbstractButton>(name); }
-    void click(const char* name) const { button(name)->click(); }
+    // Clicks, and waits for the run or the batch the click started to end.
+    void click(const char* name) const {
+        button(name)->click();
+        settle();
+    }
+    // Lets the changes the window follows later start, then waits for every run to end.
+    void settle() const {
+        QApplication::processEvents();
+        while (window->runAtWork() || window->automating()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
     bool enabled(const char* name) const { return find(name)->isEnabled(); }
     bool checked(const char* name) const { return button(name)->isChecked(); }
     bool shown(const char* name) const { return find(name)->isVisibleTo(window.get()); }

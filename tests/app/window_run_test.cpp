@@ -1,8 +1,7 @@
 // The run from the window: the same result as the command line's run, the settings read from
-// the controls, Save enabled, and the buttons held while the run lets events through.
+// the controls, Save enabled, and the buttons held while the run works on its thread.
 
 #include <QImage>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -206,20 +205,29 @@ TEST_F(RunTest, RunsOnAJpegBackToAColourCountMetBeforeGiveAFreshRunsView) {
 TEST_F(RunTest, SaveIsEnabledAfterTheRunAndTheRunCannotBeEnteredAgain) {
     ASSERT_FALSE(enabled("Button3"));
     std::vector<bool> heldStates;
-    Qt::CursorShape cursorDuringRun = Qt::ArrowCursor;
-    // Fires at the first point where the run lets pending events through.
-    QTimer::singleShot(0, window.get(), [&] {
+    Qt::CursorShape pictureCursor = Qt::ArrowCursor;
+    Qt::CursorShape windowCursor = Qt::WaitCursor;
+    bool overridden = true;
+    // Seen at the run's first status text, while it works on its thread.
+    const auto connection = QObject::connect(window.get(), &MainWindow::statusShown, [&] {
+        if (!heldStates.empty()) {
+            return;
+        }
         for (const char* name : {"Button1", "Button2", "Button3", "Button6"}) {
             heldStates.push_back(enabled(name));
         }
-        if (const QCursor* c = QApplication::overrideCursor()) {
-            cursorDuringRun = c->shape();
-        }
+        pictureCursor = find("ScrollBox1")->cursor().shape();
+        windowCursor = window->cursor().shape();
+        overridden = QApplication::overrideCursor() != nullptr;
     });
     click("Button2");
+    QObject::disconnect(connection);
     EXPECT_EQ(heldStates, std::vector<bool>(4, false));
-    EXPECT_EQ(cursorDuringRun, Qt::WaitCursor);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The hourglass over the picture only.
+    EXPECT_EQ(pictureCursor, Qt::WaitCursor);
+    EXPECT_EQ(windowCursor, Qt::ArrowCursor);
+    EXPECT_FALSE(overridden);
+    EXPECT_EQ(find("ScrollBox1")->cursor().shape(), Qt::ArrowCursor);
     for (const char* name : {"Button1", "Button2", "Button3", "Button6"}) {
         EXPECT_TRUE(enabled(name)) << name;
     }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "io/picture_writer.h"
@@ -53,7 +54,13 @@ TEST(BmpUnderMemoryLimits, EveryRunEndsWithThePictureOrAMemoryMessage) {
                      ", " + r.err);
         ASSERT_NE(r.exitCode, 128 + SIGALRM) << "hangs";
         ASSERT_LT(r.exitCode, 128) << "ended by a signal";
-        EXPECT_EQ(r.err.find("hread"), std::string::npos);
+        // The loader names the program, whose path may hold any word.
+        std::string said = r.err;
+        for (std::size_t at = said.find(KAMIRO_CLI_PATH); at != std::string::npos;
+             at = said.find(KAMIRO_CLI_PATH)) {
+            said.erase(at, std::string_view(KAMIRO_CLI_PATH).size());
+        }
+        EXPECT_EQ(said.find("hread"), std::string::npos);
         EXPECT_EQ(r.err.find("Resource temporarily unavailable"), std::string::npos);
         if (r.exitCode == 127) {
             EXPECT_NE(r.err.find("error while loading shared libraries"), std::string::npos);

@@ -1,12 +1,10 @@
-// The isolated-pixel removal in its parallel forms must give, pixel for pixel and in its count,
-// what the columns in order give: with its vertical pass in blocks of columns swept down the rows
-// in strips on several threads, reporting every column on the calling thread, and with both
-// passes swept down the rows in column strips when no column is to be reported.
+// The isolated-pixel removal in its parallel form must give, pixel for pixel and in its count,
+// what the columns in order give: both passes swept down the rows in column strips on several
+// threads.
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "isolated_pictures.h"
 #include "pipeline/isolated/isolated_pixels.h"
@@ -28,39 +26,12 @@ class ParallelIsolatedPixels : public testing::TestWithParam<int> {
     void expectSameAsInOrder(const Bitmap& picture, const std::string& what) {
         setRowBandWorkers(GetParam());
         Bitmap expected = picture.clone();
-        int expectedColumns = 0;
-        const int expectedRemoved = removeIsolatedPixelsInOrder(
-            expected, expected.width(), expected.height(), [&] { ++expectedColumns; });
-        Bitmap actual = picture.clone();
-        int columns = 0;
-        bool allOnCaller = true;
-        const std::thread::id caller = std::this_thread::get_id();
-        const int removed = removeIsolatedPixels(actual, actual.width(), actual.height(), [&] {
-            ++columns;
-            allOnCaller = allOnCaller && std::this_thread::get_id() == caller;
-        });
-        EXPECT_EQ(removed, expectedRemoved) << what;
-        EXPECT_EQ(columns, expectedColumns) << what;
-        EXPECT_TRUE(allOnCaller) << what;
-        EXPECT_EQ(toGrid(actual), toGrid(expected)) << what;
-
+        const int expectedRemoved =
+            removeIsolatedPixelsInOrder(expected, expected.width(), expected.height());
         Bitmap swept = picture.clone();
         EXPECT_EQ(removeIsolatedPixels(swept, swept.width(), swept.height()), expectedRemoved)
             << what << ", by rows";
         EXPECT_EQ(toGrid(swept), toGrid(expected)) << what << ", by rows";
-
-        // Pictures of every size in blocks of a few columns, the first of each following the
-        // block before.
-        for (const int blockColumns : {1, 3, 64}) {
-            Bitmap blocks = picture.clone();
-            int calls = 0;
-            EXPECT_EQ(pipeline_detail::removeIsolatedPixelsInBlocks(
-                          blocks, blocks.width(), blocks.height(), [&] { ++calls; }, blockColumns),
-                      expectedRemoved)
-                << what << ", blocks of " << blockColumns;
-            EXPECT_EQ(calls, expectedColumns) << what << ", blocks of " << blockColumns;
-            EXPECT_EQ(toGrid(blocks), toGrid(expected)) << what << ", blocks of " << blockColumns;
-        }
     }
 };
 

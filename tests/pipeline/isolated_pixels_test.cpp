@@ -29,11 +29,15 @@ struct Outcome {
     int columnsReported;
 };
 
+// The columns in order, which report each column, held to the rows swept as the runs remove them.
 Outcome removeFrom(const Grid& grid) {
     Bitmap bitmap = toBitmap(grid);
     int columns = 0;
     const int removed =
-        removeIsolatedPixels(bitmap, bitmap.width(), bitmap.height(), [&] { ++columns; });
+        removeIsolatedPixelsInOrder(bitmap, bitmap.width(), bitmap.height(), [&] { ++columns; });
+    Bitmap swept = toBitmap(grid);
+    EXPECT_EQ(removeIsolatedPixels(swept, swept.width(), swept.height()), removed);
+    EXPECT_EQ(toGrid(swept), toGrid(bitmap));
     return {toGrid(bitmap), removed, columns};
 }
 
@@ -130,24 +134,27 @@ TEST(RemoveIsolatedPixels, ColumnZeroNeverChanges) {
     }
 }
 
-// Without a call after each column the removal sweeps the rows; with one it goes by columns.
-const std::function<void()> kNoCall;
-const std::function<void()> kCallDoingNothing = [] {};
+// The rows swept and the columns in order alike.
+using Removal = int (*)(Bitmap&, int, int);
+const Removal kRemovals[] = {
+    [](Bitmap& b, int w, int h) { return removeIsolatedPixels(b, w, h); },
+    [](Bitmap& b, int w, int h) { return removeIsolatedPixelsInOrder(b, w, h); },
+};
 
 TEST(RemoveIsolatedPixels, WorksOnlyInsideTheGivenSize) {
     // Same picture, but the pass is told it is 3 wide: column 3 is neither read nor written.
-    for (const auto* afterColumn : {&kNoCall, &kCallDoingNothing}) {
+    for (const Removal remove : kRemovals) {
         Bitmap bitmap = toBitmap({{A, A, A, A}, {A, B, A, B}, {A, A, A, A}});
-        EXPECT_EQ(removeIsolatedPixels(bitmap, 3, 3, *afterColumn), 1);
+        EXPECT_EQ(remove(bitmap, 3, 3), 1);
         EXPECT_EQ(toGrid(bitmap), (Grid{{A, A, A, A}, {A, A, A, B}, {A, A, A, A}}));
     }
 }
 
 TEST(RemoveIsolatedPixels, RefusesASizeLargerThanTheBitmap) {
-    for (const auto* afterColumn : {&kNoCall, &kCallDoingNothing}) {
+    for (const Removal remove : kRemovals) {
         Bitmap bitmap = toBitmap(test::filledGrid(3, 3, A));
-        EXPECT_THROW(removeIsolatedPixels(bitmap, 3, 4, *afterColumn), EInvalidGraphicOperation);
-        EXPECT_THROW(removeIsolatedPixels(bitmap, 4, 3, *afterColumn), EInvalidGraphicOperation);
+        EXPECT_THROW(remove(bitmap, 3, 4), EInvalidGraphicOperation);
+        EXPECT_THROW(remove(bitmap, 4, 3), EInvalidGraphicOperation);
     }
 }
 

@@ -22,18 +22,13 @@ constexpr RgbValue Red = rgb(220, 30, 30);
 
 class ProgressObserver : public RunObserver {
   public:
-    explicit ProgressObserver(bool eventPoints) : eventPoints_(eventPoints) {}
     void progress(RunStage stage, double fraction) override { seen.emplace_back(stage, fraction); }
-    bool takesEventPoints() const override { return eventPoints_; }
     // Stops at the stopAt-th question (counting from 0); never when negative.
     bool stopRequested() override { return asked++ == stopAt; }
 
     std::vector<std::pair<RunStage, double>> seen;
     int stopAt = -1;
     int asked = 0;
-
-  private:
-    bool eventPoints_;
 };
 
 // Sky with a red pixel in every other row: isolated pixels to remove, and outlines.
@@ -66,30 +61,24 @@ int windowRun(const test::Grid& picture, RunObserver& observer) {
 
 TEST(RunEvents, ProgressRisesFromNoneToAllWithinEachStageInThePlansOrder) {
     const test::Grid picture = spotted(7, 9);
-    for (const bool eventPoints : {false, true}) {
-        ProgressObserver observer(eventPoints);
-        windowRun(picture, observer);
-        std::vector<RunStage> started;
-        int columns = 0;
-        for (std::size_t i = 0; i < observer.seen.size(); ++i) {
-            const auto [stage, fraction] = observer.seen[i];
-            if (fraction == 0.0) {
-                started.push_back(stage);
-                continue;
-            }
-            ASSERT_GT(i, 0u);
-            EXPECT_EQ(stage, observer.seen[i - 1].first);
-            EXPECT_GT(fraction, observer.seen[i - 1].second);
-            EXPECT_LE(fraction, 1.0);
-            columns += stage == RunStage::IsolatedPixels && fraction < 1.0;
+    ProgressObserver observer;
+    windowRun(picture, observer);
+    std::vector<RunStage> started;
+    for (std::size_t i = 0; i < observer.seen.size(); ++i) {
+        const auto [stage, fraction] = observer.seen[i];
+        if (fraction == 0.0) {
+            started.push_back(stage);
+            continue;
         }
-        EXPECT_EQ(started,
-                  (std::vector<RunStage>{RunStage::Reduce, RunStage::IsolatedPixels,
-                                         RunStage::Background, RunStage::Mosaic, RunStage::Outline,
-                                         RunStage::Antialias, RunStage::Frame}));
-        // A fraction after each of the 6 columns the vertical pass visits, the last told as all.
-        EXPECT_EQ(columns, eventPoints ? 5 : 0);
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(stage, observer.seen[i - 1].first);
+        EXPECT_GT(fraction, observer.seen[i - 1].second);
+        EXPECT_LE(fraction, 1.0);
     }
+    EXPECT_EQ(started,
+              (std::vector<RunStage>{RunStage::Reduce, RunStage::IsolatedPixels,
+                                     RunStage::Background, RunStage::Mosaic, RunStage::Outline,
+                                     RunStage::Antialias, RunStage::Frame}));
 }
 
 // The parts told of each stage in turn, by stage.
@@ -138,7 +127,7 @@ TEST(RunEvents, StagesLeftToTheRowsTellTheirPartAsTheRowsArePulled) {
     const test::Grid picture = spotted(9, height);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProgressObserver observer(false);
+        ProgressObserver observer;
         Bitmap own = test::toBitmap(picture);
         std::optional<QuantizedAhead> learned;
         if (c.learned) {
@@ -171,7 +160,7 @@ TEST(RunEvents, StagesLeftToTheRowsTellTheirPartAsTheRowsArePulled) {
         EXPECT_EQ(told, c.byRows);
 
         // The window's run ends the same stages at 1.
-        ProgressObserver window(true);
+        ProgressObserver window;
         RunObjects objects;
         objects.reducerImage = std::make_unique<IndexedImage>();
         objects.loadedBitmap = test::toBitmap(picture);
@@ -252,16 +241,16 @@ TEST(RunEvents, EachStageReadsTheSettingsOnceWhereItStarts) {
     }
 }
 
-// Stopped at each question in turn, before each stage up to the outlines and at each event
-// point: no stage of the body starts after it, and the window's view is still framed.
+// Stopped at each question in turn, before each stage up to the outlines and before the
+// finishing steps: no stage of the body starts after it, and the window's view is still framed.
 TEST(RunEvents, AStopEndsTheRunWhereItWasAskedForAndTheViewIsStillFinished) {
     const test::Grid picture = spotted(7, 9);
-    ProgressObserver unstopped(true);
+    ProgressObserver unstopped;
     windowRun(picture, unstopped);
     ASSERT_GT(unstopped.asked, 5);
     for (int stopAt = 0; stopAt < unstopped.asked; ++stopAt) {
         SCOPED_TRACE(stopAt);
-        ProgressObserver observer(true);
+        ProgressObserver observer;
         observer.stopAt = stopAt;
         RunObjects objects;
         objects.reducerImage = std::make_unique<IndexedImage>();
@@ -273,7 +262,7 @@ TEST(RunEvents, AStopEndsTheRunWhereItWasAskedForAndTheViewIsStillFinished) {
         EXPECT_EQ(finished.front(), std::vector<RgbValue>(7, kBlack));
         EXPECT_EQ(finished.back(), std::vector<RgbValue>(7, kBlack));
 
-        ProgressObserver lineObserver(false);
+        ProgressObserver lineObserver;
         lineObserver.stopAt = std::min(stopAt, 4);  // the command line asks before 5 stages
         EXPECT_THROW(
             posterizeRows(test::toBitmap(picture), std::nullopt, everyOption(), lineObserver),

@@ -52,21 +52,20 @@ class RecordingHost : public RunObserver {
             onStatus(text, current);
         }
     }
-    bool takesEventPoints() const override { return pendingWork; }
-    void eventPoint() override {
-        ++pendingPoints;
-        if (onPending) {
-            onPending();
+    bool stopRequested() override {
+        ++stopQuestions;
+        if (onStopQuestion) {
+            onStopQuestion();
         }
+        return false;
     }
 
     RunSettings current;
     std::vector<std::string> events;
-    bool pendingWork = true;  // false: as the command line, which lets nothing run
-    int pendingPoints = 0;
+    int stopQuestions = 0;
     Grid written;
     std::function<void(const std::string&, RunSettings&)> onStatus;
-    std::function<void()> onPending;
+    std::function<void()> onStopQuestion;
 };
 
 struct RunReport {
@@ -383,30 +382,6 @@ TEST_F(PosterizeRun, StatusTextsOfABatchRunInOrder) {
               " cat.png: Processing time: " + std::to_string(report.milliseconds) + " ms,  " +
                   std::to_string(report.removedPixels) + " Pixels removed.");
     EXPECT_EQ(host.written, viewGrid()) << "the batch writes the finished view";
-    // After each of the vertical pass's 4 columns and once before the finishing steps.
-    EXPECT_EQ(host.pendingPoints, 5);
-}
-
-// A host that lets no pending work run gets the removal that sweeps the rows: the same picture
-// and count, and only the point before the finishing steps.
-TEST_F(PosterizeRun, AHostThatLetsNothingRunGetsTheSameRemoval) {
-    const Grid picture{{R, R, Gn, R, R, Bl},
-                       {R, Bl, R, R, Gn, Bl},
-                       {Gn, R, Bl, Bl, R, Bl},
-                       {R, R, Gn, R, Bl, R},
-                       {Bl, R, R, Gn, R, R}};
-    open(picture);
-    const RunReport columnByColumn = run();
-    const Grid expected = viewGrid();
-    EXPECT_EQ(host.pendingPoints, 6);
-    host.pendingWork = false;
-    host.pendingPoints = 0;
-    open(picture);
-    const RunReport swept = run();
-    EXPECT_EQ(viewGrid(), expected);
-    EXPECT_EQ(swept.removedPixels, columnByColumn.removedPixels);
-    EXPECT_GT(swept.removedPixels, 0);
-    EXPECT_EQ(host.pendingPoints, 1);
 }
 
 TEST_F(PosterizeRun, WithoutRemovalOrOutlinesOnlyTheFinalTextIsShown) {
@@ -415,7 +390,6 @@ TEST_F(PosterizeRun, WithoutRemovalOrOutlinesOnlyTheFinalTextIsShown) {
     run();
     EXPECT_THAT(host.events, ElementsAre(MatchesRegex(kFinalText)));
     EXPECT_THAT(host.events.back(), testing::EndsWith(" ms,  0 Pixels removed."));
-    EXPECT_EQ(host.pendingPoints, 1);
 }
 
 TEST_F(PosterizeRun, RemovedPixelsAreReported) {
@@ -472,14 +446,16 @@ TEST_F(PosterizeRun, FailureInTheBodyFinishesTheViewButWritesNoFile) {
     // The empty result leaves the view's picture and the frame is drawn; no file is written.
     EXPECT_EQ(viewGrid(), (Grid{{K, K, K, K}, {K, Sky, Sky, K}, {K, K, K, K}}));
     EXPECT_TRUE(host.events.empty()) << host.events.front();
-    EXPECT_EQ(host.pendingPoints, 0);
+    EXPECT_EQ(host.stopQuestions, 1);  // before the reduction only
 }
 
 // Memory running out late in a batch run: the unfinished picture must not become the file.
 TEST_F(PosterizeRun, AllocationFailureAfterThePassesWritesNoFile) {
     open(columns({R, R, Bl, Bl, Bl}, 4));
-    host.onPending = [this] {
-        if (host.pendingPoints == 5) {  // the point before the finishing steps
+    host.onStopQuestion = [this] {
+        // After those before the reduction, the isolated pixels and the outlines: the question
+        // before the finishing steps.
+        if (host.stopQuestions == 4) {
             throw std::bad_alloc();
         }
     };
@@ -626,7 +602,6 @@ TEST_F(PosterizeRun, WritingWhileFinishingGivesTheFileAndViewOfARunThatFinishesF
         run(&output);
 
         RecordingHost writer;
-        writer.pendingWork = false;
         writer.current = table[settings];
         Bitmap own = test::toBitmap(picture);
         // Learned while read, as the command line reads a JPEG: the reduction is done by rows.
