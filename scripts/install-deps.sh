@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake make pkg-config git
+  # clang with the sanitizers' runtimes (address, undefined behaviour, thread) for make test's
+  # second and third builds, and clang-format for its layout check.
   clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcli11-dev
