@@ -10,23 +10,18 @@ namespace kamiro {
 
 int startingSmoothReach(int width, int height) {
     const double megapixels = static_cast<double>(width) * height / 1e6;
-    const auto reach = static_cast<int>(std::lround(megapixels / 4));
+    const auto reach = static_cast<int>(std::lround(std::cbrt(megapixels)));
     return std::clamp(reach, kSmoothReachMin, kSmoothReachMax);
 }
 
 int startingMinArea(int width, int height) {
-    const double wanted = static_cast<double>(width) * height / 40000;
-    // The steps of 1, 2, 5 times a power of ten; the nearest is the one of the smallest ratio.
+    const double pixels = static_cast<double>(width) * height;
+    const double wanted = 16 * std::cbrt(pixels / 300000);
+    // The nearest power of two is the one of the smallest ratio to the wanted area.
     int best = kMinAreaMin;
-    for (int decade = 1; decade <= kMinAreaMax; decade *= 10) {
-        for (const int step : {1, 2, 5}) {
-            const int value = step * decade;
-            if (value < kMinAreaMin || value > kMinAreaMax) {
-                continue;
-            }
-            if (std::abs(std::log(value / wanted)) < std::abs(std::log(best / wanted))) {
-                best = value;
-            }
+    for (int value = kMinAreaMin; value <= kMinAreaMax; value *= 2) {
+        if (std::abs(std::log(value / wanted)) < std::abs(std::log(best / wanted))) {
+            best = value;
         }
     }
     return best;

@@ -9,12 +9,15 @@
 
 namespace kamiro {
 
+// Both grow with the cube root of the picture's size, which keeps them near the values that suit
+// photographs: a large photograph needs more than a small one, though not in proportion to its
+// pixels, since its detail grows with it.
 // The smoothing's reach a picture of width x height starts at when Smoothing is first switched
-// on: one pixel for every 4 megapixels, rounded, from 1 to 20.
+// on: the cube root of its megapixels, rounded, from 1 to 20 (2 from 3.4 MP, 3 from 15.6 MP).
 int startingSmoothReach(int width, int height);
 
-// The smallest area such a picture starts at: a 40,000th of its pixels, rounded to the nearest
-// of 2, 5, 10, 20, 50, 100 ..., from 2 to 100000.
+// The smallest area such a picture starts at: 16 pixels at 0.3 megapixels, times the cube root
+// of how many times larger it is, rounded to the nearest power of two from 2 (64 at 12 to 48 MP).
 int startingMinArea(int width, int height);
 
 // What follows the run's final text: the areas merged when the smallest area was on, then the

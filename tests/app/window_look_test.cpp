@@ -26,14 +26,14 @@ TEST(PosterLookStart, ValuesFollowThePictureSizeWithinTheRanges) {
         int width, height;
         int reach, minArea;
     } cases[] = {
-        {100, 100, 1, 2},             // a 40,000th is under the smallest area there is
-        {640, 480, 1, 10},            // 7.7 is nearer 10 than 5
-        {1920, 1080, 1, 50},          // 51.8
-        {3000, 2000, 2, 200},         // 6 MP: 1.5 rounds up; 150 is nearer 200 than 100
-        {6000, 4000, 6, 500},         // 24 MP: 600
-        {5640, 3172, 4, 500},         // 17.9 MP: 447
-        {40000, 40000, 20, 50000},    // reach held at its top; 40,000 is nearer 50,000
-        {100000, 100000, 20, 100000}  // past the top of both
+        {100, 100, 1, 4},           // 5.2 pixels, nearer 4 than 8
+        {640, 480, 1, 16},          // 0.3 MP
+        {1920, 1080, 1, 32},        // 30.5
+        {3000, 2000, 2, 32},        // 6 MP: 1.8 rounds up; 43.4 is nearer 32 than 64
+        {5640, 3172, 3, 64},        // 17.9 MP: the painting's --smooth 3 --min-area 64
+        {6000, 4000, 3, 64},        // 24 MP: 68.4
+        {40000, 40000, 12, 256},    // 1600 MP
+        {100000, 100000, 20, 512},  // the reach held at its top
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -163,7 +163,7 @@ TEST_F(LookTest, FirstSwitchOnStartsAtTheValueForThePictureSize) {
     click("SmoothingBox");
     EXPECT_EQ(spinner("SmoothingReach")->value(), 2);
     click("SmallestAreaBox");
-    EXPECT_EQ(spinner("SmallestAreaPixels")->value(), 200);
+    EXPECT_EQ(spinner("SmallestAreaPixels")->value(), 32);
 
     click("SmoothingBox");
     spinner("SmoothingReach")->setValue(5);
@@ -175,7 +175,7 @@ TEST_F(LookTest, FirstSwitchOnStartsAtTheValueForThePictureSize) {
     click("Button1");
     click("SmallestAreaBox");  // off
     click("SmallestAreaBox");  // on for 160 x 120
-    EXPECT_EQ(spinner("SmallestAreaPixels")->value(), 2);
+    EXPECT_EQ(spinner("SmallestAreaPixels")->value(), 8);
 }
 
 TEST(PosterLookStartWithoutPicture, KeepsTheValuesOfASmallPicture) {
@@ -303,7 +303,7 @@ TEST_F(LookTest, PreviewFollowsEveryNewControl) {
              settle();
          },
          [](RunSettings& r) { r.smoothReach = 2; }},
-        {"smallest area", [&] { click("SmallestAreaBox"); }, [](RunSettings& r) { r.minArea = 2; }},
+        {"smallest area", [&] { click("SmallestAreaBox"); }, [](RunSettings& r) { r.minArea = 8; }},
         {"its pixels",
          [&] {
              spinner("SmallestAreaPixels")->setValue(15);
