@@ -19,6 +19,9 @@ RunSettings runSettingsFrom(const CliOptions& options) {
     s.antialias = options.antialias && !tracesVectors(options);
     s.outlineColor = options.outlineColor;
     s.backgroundColor = options.backgroundColor;
+    s.smoothReach = options.smooth;
+    s.minArea = options.minArea;
+    s.outlineWidth = options.outlineWidth;
     return s;
 }
 

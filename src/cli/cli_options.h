@@ -36,6 +36,9 @@ struct CliOptions {
     vector::TraceMode trace = vector::TraceMode::Smooth;
     int dpi = 0;              // vector size: 0 is a pixel a px (SVG) or a point (PDF)
     bool noUnderlay = false;  // no rectangle of the commonest colour under the vector's layers
+    int smooth = 0;           // the smoothing's reach, 0 for none
+    int minArea = 0;          // the smallest area, 0 for none
+    int outlineWidth = 1;
 };
 
 // The window's rules applied to the options: Greyscale has no effect with 2 or 4 colours, and

@@ -16,6 +16,9 @@
 #include "cli/folders.h"
 #include "cli/result_format.h"
 #include "io/file_names.h"
+#include "pipeline/smallest_area.h"
+#include "pipeline/smoothing.h"
+#include "pipeline/wide_outline.h"
 #include "platform/licence.h"
 #include "platform/usable_cpus.h"
 
@@ -48,6 +51,9 @@ struct OptionTexts {
     std::string memory;
     std::string trace = "smooth";
     std::string dpi;
+    std::string smooth;
+    std::string minArea;
+    std::string outlineWidth;
 };
 
 void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
@@ -122,6 +128,18 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
                    "Size of vector files: N pixels an inch (SVG in mm, PDF in points); default: a "
                    "pixel is a px (SVG) or a point (PDF)")
         ->type_name("N");
+    app.add_option("--smooth", t.smooth,
+                   "Smooth the picture before choosing its colours, keeping its edges: flat "
+                   "areas instead of texture and noise; N is the reach in pixels (1-20)")
+        ->type_name("N");
+    app.add_option("--min-area", t.minArea,
+                   "Give every area of one colour smaller than N pixels (2-100000) the colour of "
+                   "the neighbouring area nearest to it in colour, so that a large picture has "
+                   "no specks")
+        ->type_name("N");
+    app.add_option("--outline-width", t.outlineWidth,
+                   "Draw the outlines and the frame N pixels wide (1-50, default 1)")
+        ->type_name("N");
     app.add_flag("--no-underlay", o.noUnderlay,
                  "Leave out the rectangle of the commonest colour that vector files carry under "
                  "their colour layers against light seams in viewers (for cutting)");
@@ -178,6 +196,21 @@ std::string takeValues(const OptionTexts& t, CliOptions& o) {
             return "--dpi must be a whole number from 1 to 100000, not \"" + t.dpi + "\"";
         }
         o.dpi = *dpi;
+    }
+    for (const auto& [name, text, value, low, high] :
+         {std::tuple{"--smooth", &t.smooth, &o.smooth, kSmoothReachMin, kSmoothReachMax},
+          std::tuple{"--min-area", &t.minArea, &o.minArea, kMinAreaMin, kMinAreaMax},
+          std::tuple{"--outline-width", &t.outlineWidth, &o.outlineWidth, kOutlineWidthMin,
+                     kOutlineWidthMax}}) {
+        if (text->empty()) {
+            continue;
+        }
+        const auto number = wholeNumber(*text, low, high);
+        if (!number) {
+            return std::string(name) + " must be a whole number from " + std::to_string(low) +
+                   " to " + std::to_string(high) + ", not \"" + *text + "\"";
+        }
+        *value = *number;
     }
     if (!t.memory.empty()) {
         o.memoryLimit = parseMemorySize(t.memory);

@@ -149,7 +149,8 @@ void reduce(RunObjects& objects, const RunSettings& s, Road road) {
 }
 
 std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, const RunSettings& s) {
-    if (s.mosaic || !objects.resultBitmap.empty()) {
+    // The mosaic and the smallest area need the whole reduced picture at once.
+    if (s.mosaic || s.minArea > 0 || !objects.resultBitmap.empty()) {
         return nullptr;
     }
     auto reduction = keptReduction(objects, quantizedPaletteSize(s.colors));
