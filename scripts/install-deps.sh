@@ -24,8 +24,8 @@ packages=(
   liblcms2-dev liblcms2-utils colord-data
   # The decoding worker's system-call filter.
   libseccomp-dev
-  # Vector posters: cairo makes the PDF files; the tests render SVG and PDF back to pixels.
-  libcairo2-dev librsvg2-bin poppler-utils
+  # Vector posters: the tests render SVG and PDF back to pixels.
+  librsvg2-bin poppler-utils
   fonts-dejavu-core fontconfig
   imagemagick python3-pil
   desktop-file-utils appstream
