@@ -22,6 +22,7 @@ RunSettings runSettingsFrom(const CliOptions& options) {
     s.smoothReach = options.smooth;
     s.minArea = options.minArea;
     s.outlineWidth = options.outlineWidth;
+    s.palette = {options.bestColors, options.fileColours, options.colorsGiven, options.keepColors};
     return s;
 }
 

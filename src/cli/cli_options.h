@@ -39,6 +39,12 @@ struct CliOptions {
     int smooth = 0;           // the smoothing's reach, 0 for none
     int minArea = 0;          // the smallest area, 0 for none
     int outlineWidth = 1;
+    // The palette roads (palette_options.h).
+    bool colorsGiven = false;  // --colors was on the command line
+    bool bestColors = false;
+    std::optional<std::string> colorsFrom;
+    std::vector<NamedColour> fileColours;  // read from colorsFrom
+    std::vector<RgbValue> keepColors;
 };
 
 // The window's rules applied to the options: Greyscale has no effect with 2 or 4 colours, and

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "cli/folders.h"
+#include "cli/palette_options.h"
 #include "cli/result_format.h"
 #include "io/file_names.h"
 #include "pipeline/smallest_area.h"
@@ -54,6 +55,7 @@ struct OptionTexts {
     std::string smooth;
     std::string minArea;
     std::string outlineWidth;
+    PaletteTexts palette;
 };
 
 void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
@@ -143,6 +145,7 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
     app.add_flag("--no-underlay", o.noUnderlay,
                  "Leave out the rectangle of the commonest colour that vector files carry under "
                  "their colour layers against light seams in viewers (for cutting)");
+    addPaletteOptions(app, o, t.palette);
 }
 
 // "N" as a whole number when it is one, in [low, high].
@@ -158,11 +161,10 @@ std::optional<int> wholeNumber(const std::string& text, int low, int high) {
 
 // Converts and checks the values typed as text; the first problem in plain words, or empty.
 std::string takeValues(const OptionTexts& t, CliOptions& o) {
-    const auto colors = wholeNumber(t.colors, 2, 256);
-    if (!colors || !std::has_single_bit(static_cast<unsigned>(*colors))) {
-        return "--colors must be 2, 4, 8, 16, 32, 64, 128 or 256, not \"" + t.colors + "\"";
+    if (std::string problem = colorCountProblem(t.colors, o); !problem.empty()) {
+        return problem;
     }
-    o.colors = *colors;
+    o.colors = *wholeNumber(t.colors, 1, 256);
     if (!t.mosaic.empty()) {
         o.mosaic = wholeNumber(t.mosaic, 2, 99);
         if (!o.mosaic) {
@@ -220,7 +222,7 @@ std::string takeValues(const OptionTexts& t, CliOptions& o) {
                    t.memory + "\"";
         }
     }
-    return {};
+    return takePaletteValues(t.palette, o);
 }
 
 // What went wrong while parsing, in plain words: the parser's own texts are not for users.
@@ -301,7 +303,7 @@ std::string combinationProblem(const CliOptions& options) {
                " writes picture files, so it cannot go with a vector output (--svg, --pdf, "
                "or an -o name ending in .svg or .pdf)";
     }
-    return {};
+    return paletteCombinationProblem(options);
 }
 
 }  // namespace
@@ -361,6 +363,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, CliOptions& options) 
         problem = plainParseError(e, app);
     }
     if (problem.empty()) {
+        options.colorsGiven = app.count("--colors") > 0;
         problem = takeValues(texts, options);
     }
 
@@ -369,6 +372,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, CliOptions& options) 
     }
     if (!problem.empty()) {
         std::cerr << "kamiro-cli: " << problem << "\nRun with --help for more information.\n";
+        return kExitUsage;
+    }
+    // A palette file that cannot be read is one line of its own; no picture is written.
+    if (const auto unread = readColorsFrom(options)) {
+        std::cerr << "kamiro-cli: " << *unread << '\n';
         return kExitUsage;
     }
     return std::nullopt;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "colour/indexed_image.h"
+#include "colour/palette_road.h"
 #include "colour/quantized_ahead.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
@@ -44,6 +45,8 @@ struct RunSettings {
     int smoothReach = 0;
     int minArea = 0;
     int outlineWidth = 1;
+    // The palette beside the octree's, if any (palette_road.h); the default is the octree's.
+    PaletteRoad palette;
 };
 
 // The stages of a run, in the order of the plan; the texts of the window and the command line
