@@ -24,10 +24,10 @@ enum Filter : std::uint8_t { kNone, kSub, kUp, kAverage, kPaeth };
 constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // Deflate effort by what it buys on antialiased posters and what it costs (bench/RESULTS.md). Up to
-// a few megabytes of rows libdeflate's near-optimal levels take a few tenths of a second on two
-// cores. Above, level 8 is the quickest to come within reach of zlib's deepest search; level 10,
-// 2-3% smaller again at three times the time, goes to the busiest pieces (the most bytes left
-// non-zero by the filters, where it saves the most for its time) until they hold a share of all.
+// 8 MiB of rows libdeflate's near-optimal levels take at most half a CPU second. Above, level 8 is
+// the quickest to come within reach of zlib's deepest search; level 10, 2-3% smaller again at
+// three times the time, goes to the busiest pieces (the most bytes left non-zero by the filters,
+// where it saves the most for its time) until they hold a share of all those bytes.
 constexpr std::size_t kSmallestRows = std::size_t{256} << 10;
 constexpr std::size_t kSmallRows = std::size_t{1} << 20;
 constexpr std::size_t kMediumRows = std::size_t{8} << 20;
@@ -136,7 +136,7 @@ RowChoice chooseFilter(const std::vector<std::uint8_t>& row, const std::vector<s
     return best;
 }
 
-// Row y's bytes in out and, above, those of the row above it (zeros above the top row).
+// Row y's bytes in row and those of the row above it in above (zeros above the top row).
 void loadRows(const Bitmap& picture, int y, std::vector<std::uint8_t>& row,
               std::vector<std::uint8_t>& above) {
     if (y > 0) {
