@@ -2,8 +2,10 @@
 """Runs Kamiro, the floor (JPEG decode alone, zlib-7 encode of Kamiro's output alone) and the
 peers side by side, alternating, several times; prints medians of wall time and peak memory."""
 import argparse
+import atexit
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -38,6 +40,7 @@ def main():
     png2_in = os.path.join(a.work, "photo2.png")
     painting = os.path.join(a.work, "painting.jpg")
     tmp = tempfile.mkdtemp(prefix="kamiro-bench-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
     out = lambda name: os.path.join(tmp, name)
     pillow = ("from PIL import Image; import sys; Image.open(sys.argv[1]).convert('RGB')"
               ".quantize(32, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)"
