@@ -200,7 +200,8 @@ void reduce(RunObjects& objects, const RunSettings& s, Road road) {
 }
 
 std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, const RunSettings& s) {
-    // The mosaic and the smallest area need the whole reduced picture at once.
+    // The mosaic and the smallest area need the whole reduced picture at once; the palette
+    // roads reduce it whole.
     if (s.mosaic || s.minArea > 0 || !objects.resultBitmap.empty() ||
         takesPaletteRoad(s.palette, s.colors)) {
         return nullptr;
