@@ -236,6 +236,7 @@ TEST_F(LookTest, TheFinalTextAddsTheMergedAreasAndThePaletteInUse) {
     click("Button2");
     EXPECT_TRUE(matches(today + QStringLiteral(" Palette: inks\\.txt\\.$")))
         << window->statusText().toStdString();
+    window->grab().save(QStringLiteral("window-look.png"));
 
     click("ClearPaletteFile");
     click("RadioButton7");  // 4 colours: the best colours change nothing, and go unnamed
