@@ -65,9 +65,13 @@ class MainWindow::RunEvents final : public StageTexts {
                      }),
           window_(window),
           thread_(thread),
-          last_(settings) {}
+          last_(settings),
+          paletteName_(fileNamePart(window.paletteFile_)) {}
     void settingsNow(RunSettings& settings) override {
-        thread_.onGui([&] { settings = window_.settings(); });
+        thread_.onGui([&] {
+            settings = window_.settings();
+            paletteName_ = fileNamePart(window_.paletteFile_);
+        });
         last_ = settings;
     }
     // The panel keeps showing the colour the user chose; only later runs see the new one.
@@ -80,11 +84,14 @@ class MainWindow::RunEvents final : public StageTexts {
     std::int64_t mergedAreas() const { return merged_; }
     // The settings the run last took, those its frame was drawn with.
     const RunSettings& lastSettings() const { return last_; }
+    // The name of the palette file whose colours those settings hold, if any.
+    const std::string& paletteName() const { return paletteName_; }
 
   private:
     MainWindow& window_;
     RunThread& thread_;
     RunSettings last_;
+    std::string paletteName_;
     std::int64_t merged_ = 0;
 };
 
@@ -199,7 +206,7 @@ void MainWindow::runEnded(WindowRun& run, std::exception_ptr error) {
     if (!error) {
         showStatus(finalText(run.currentFile, run.milliseconds, run.removed) +
                    posterLookText(run.events->lastSettings(), run.events->mergedAreas(),
-                                  fileNamePart(paletteFile_)));
+                                  run.events->paletteName()));
     }
     if (automating_) {
         batchFileEnded(run, error);
