@@ -34,8 +34,10 @@ struct CliOptions {
     bool svg = false;                          // vector results: SVG
     bool pdf = false;                          // vector results: PDF
     vector::TraceMode trace = vector::TraceMode::Smooth;
-    int dpi = 0;              // vector size: 0 is a pixel a px (SVG) or a point (PDF)
-    bool noUnderlay = false;  // no rectangle of the commonest colour under the vector's layers
+    int dpi = 0;                 // vector size: 0 is a pixel a px (SVG) or a point (PDF)
+    bool noUnderlay = false;     // no rectangle of the commonest colour under the vector's layers
+    bool separations = false;    // a proof and a plate per colour instead of the vector poster
+    std::optional<double> trap;  // points each plate grows under darker colours (--trap)
 };
 
 // The window's rules applied to the options: Greyscale has no effect with 2 or 4 colours, and

@@ -48,6 +48,7 @@ struct OptionTexts {
     std::string memory;
     std::string trace = "smooth";
     std::string dpi;
+    std::string trap;
 };
 
 void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
@@ -125,6 +126,14 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
     app.add_flag("--no-underlay", o.noUnderlay,
                  "Leave out the rectangle of the commonest colour that vector files carry under "
                  "their colour layers against light seams in viewers (for cutting)");
+    app.add_flag("--separations", o.separations,
+                 "With a vector output: a proof page, then one page per colour, lightest first, "
+                 "its areas in solid black, every page with the same registration marks (SVG: "
+                 "the proof, and each colour's file beside it as NAME-1-COLOUR.svg)");
+    app.add_option("--trap", t.trap,
+                   "With --separations: each colour's plate grows by W points (0 to 10; "
+                   "default 0) under the darker colours it borders")
+        ->type_name("W");
 }
 
 // "N" as a whole number when it is one, in [low, high].
@@ -133,6 +142,18 @@ std::optional<int> wholeNumber(const std::string& text, int low, int high) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
         value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "W" as a number in [low, high], such as 0.5 or 2.
+std::optional<double> pointsFrom(const std::string& text, double low, double high) {
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !(value >= low && value <= high)) {
         return std::nullopt;
     }
     return value;
@@ -178,6 +199,12 @@ std::string takeValues(const OptionTexts& t, CliOptions& o) {
             return "--dpi must be a whole number from 1 to 100000, not \"" + t.dpi + "\"";
         }
         o.dpi = *dpi;
+    }
+    if (!t.trap.empty()) {
+        o.trap = pointsFrom(t.trap, 0.0, vector::kMostTrap);
+        if (!o.trap) {
+            return "--trap must be a number of points from 0 to 10, not \"" + t.trap + "\"";
+        }
     }
     if (!t.memory.empty()) {
         o.memoryLimit = parseMemorySize(t.memory);
@@ -227,6 +254,28 @@ bool writesToStandardOutput(const CliOptions& options) {
            options.pictures.end();
 }
 
+// Where --separations and --trap do not fit the rest; empty when they do.
+std::string separationsProblem(const CliOptions& options) {
+    if (options.trap && !options.separations) {
+        return "--trap grows the plates of --separations, so it needs --separations";
+    }
+    if (!options.separations) {
+        return {};
+    }
+    if (!tracesVectors(options)) {
+        return "--separations makes plates from the vector trace, so it needs a vector output "
+               "(--svg, --pdf, or an -o name ending in .svg or .pdf)";
+    }
+    if (!options.batchFolders.empty()) {
+        return "--separations works with PICTURE arguments, not --batch";
+    }
+    if (writesToStandardOutput(options)) {
+        return "--separations writes files named after the poster, not standard output; give -o "
+               "a file name";
+    }
+    return {};
+}
+
 // Options that do not go together; empty when they do.
 std::string combinationProblem(const CliOptions& options) {
     const bool batch = !options.batchFolders.empty();
@@ -268,7 +317,7 @@ std::string combinationProblem(const CliOptions& options) {
                " writes picture files, so it cannot go with a vector output (--svg, --pdf, "
                "or an -o name ending in .svg or .pdf)";
     }
-    return {};
+    return separationsProblem(options);
 }
 
 }  // namespace

@@ -141,9 +141,11 @@ void posterizeOne(const CliOptions& options, const std::string& picture, std::os
         createFolders(*options.output);
     }
     const auto vectorFormat = vectorFormatFor(options, target);
-    const ResultFormat format = vectorFormat
-                                    ? ResultFormat(vectorSettingsFrom(options, *vectorFormat))
-                                    : ResultFormat(formatFor(options, target));
+    ResultFormat format = vectorFormat ? ResultFormat(vectorSettingsFrom(options, *vectorFormat))
+                                       : ResultFormat(formatFor(options, target));
+    if (format.vector && format.vector->separations) {
+        format.vector->separations->posterName = fileNamePart(target);
+    }
     bool asAsked = true;
     ResultTarget result;
     result.outputFile = target;
