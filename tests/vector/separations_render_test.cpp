@@ -67,6 +67,22 @@ Bitmap sampledPage(const std::string& pdf, int page) {
     return b;
 }
 
+// An SVG file rendered as testing::renderSvg does it, over white, zoomed `over` times; the
+// pictures go beside it, in the test's scratch folder.
+Bitmap renderSvgFile(const std::string& path, int over) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    text.insert(text.find("<svg ") + 5, "shape-rendering=\"crispEdges\" ");
+    testing::saveBytes(path + "-crisp", {text.begin(), text.end()});
+    const auto r = kamiro::testing::runChild(
+        "/usr/bin/rsvg-convert",
+        {"-z", std::to_string(over), "-b", "#ffffff", "-o", path + ".png", path + "-crisp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    Bitmap b = loadPicture(path + ".png");
+    b.setPixelFormat(PixelFormat::pf24bit);
+    return b;
+}
+
 std::string pageText(const std::string& pdf, int page) {
     const auto r = kamiro::testing::runChild(
         "/usr/bin/pdftotext", {"-f", std::to_string(page), "-l", std::to_string(page), pdf, "-"});
@@ -173,19 +189,7 @@ TEST_P(SeparationPages, SvgPlatesAreTheirColoursInBlackWithTheSameMarks) {
     testing::ScratchFolder dir;
     const std::string proofPath = dir.file("poster.svg");
     writeVectorFile(poster, proofPath, separationSettings(VectorFormat::Svg, 0));
-    // As testing::renderSvg, with the files beside the SVG in the test's scratch folder.
-    auto render = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        text.insert(text.find("<svg ") + 5, "shape-rendering=\"crispEdges\" ");
-        testing::saveBytes(path + "-crisp", {text.begin(), text.end()});
-        const auto r = kamiro::testing::runChild(
-            "/usr/bin/rsvg-convert", {"-b", "#ffffff", "-o", path + ".png", path + "-crisp"});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        Bitmap b = loadPicture(path + ".png");
-        b.setPixelFormat(PixelFormat::pf24bit);
-        return b;
-    };
+    auto render = [](const std::string& path) { return renderSvgFile(path, 1); };
     const Bitmap proof = render(proofPath);
     const std::vector<PixelColour> order = printingOrderOf(poster);
     for (std::size_t place = 0; place < order.size(); ++place) {
@@ -240,18 +244,40 @@ double distanceTo(const Bitmap& poster, PixelColour colour, double x, double y) 
     return best;
 }
 
-TEST(SeparationTrap, APlateGrowsOnlyUnderTheDarkerColoursItBorders) {
+// The sheets of a set of separations, proof first, rendered at `over` pixels a point.
+std::vector<Bitmap> renderedSheets(const Bitmap& poster, VectorFormat format, double trap,
+                                   const std::string& path, int over) {
+    writeVectorFile(poster, path, separationSettings(format, trap));
+    const std::vector<PixelColour> order = printingOrderOf(poster);
+    std::vector<Bitmap> sheets;
+    for (std::size_t page = 0; page <= order.size(); ++page) {
+        if (format == VectorFormat::Pdf) {
+            sheets.push_back(renderPage(path, static_cast<int>(page) + 1, over));
+            continue;
+        }
+        const std::string file = page == 0 ? path
+                                           : plateFileName(path, static_cast<int>(page),
+                                                           colourName(order[page - 1], {}));
+        sheets.push_back(renderSvgFile(file, over));
+    }
+    return sheets;
+}
+
+class SeparationTrap : public ::testing::TestWithParam<VectorFormat> {};
+
+TEST_P(SeparationTrap, APlateGrowsOnlyUnderTheDarkerColoursItBorders) {
     const Bitmap poster = posterOf(trapRows());
     const std::vector<PixelColour> order = printingOrderOf(poster);
     ASSERT_EQ(order, (std::vector<PixelColour>{0xFFFFFF, 0xF0D010, 0xE02020, 0x1F3A93, 0}));
     constexpr double kTrap = 2.0;
     constexpr int kOver = 4;
     testing::ScratchFolder dir;
-    const std::string plain = dir.file("plain.pdf");
-    const std::string trapped = dir.file("trapped.pdf");
-    writeVectorFile(poster, plain, separationSettings(VectorFormat::Pdf, 0));
-    writeVectorFile(poster, trapped, separationSettings(VectorFormat::Pdf, kTrap));
-    const Bitmap proof = renderPage(trapped, 1, kOver);
+    const char* extension = vectorExtension(GetParam());
+    const std::vector<Bitmap> plain =
+        renderedSheets(poster, GetParam(), 0, dir.file(std::string("plain") + extension), kOver);
+    const std::vector<Bitmap> trapped = renderedSheets(
+        poster, GetParam(), kTrap, dir.file(std::string("trapped") + extension), kOver);
+    const Bitmap& proof = trapped[0];
     for (std::size_t place = 0; place < order.size(); ++place) {
         SCOPED_TRACE("plate " + std::to_string(place + 1));
         const PixelColour colour = order[place];
@@ -259,8 +285,8 @@ TEST(SeparationTrap, APlateGrowsOnlyUnderTheDarkerColoursItBorders) {
             const auto it = std::find(order.begin(), order.end(), c);
             return it != order.end() && it - order.begin() > static_cast<long>(place);
         };
-        const Bitmap before = renderPage(plain, static_cast<int>(place) + 2, kOver);
-        const Bitmap after = renderPage(trapped, static_cast<int>(place) + 2, kOver);
+        const Bitmap& before = plain[place + 1];
+        const Bitmap& after = trapped[place + 1];
         ASSERT_EQ(before.width(), after.width());
         int grown = 0;
         int misplaced = 0;
@@ -299,17 +325,26 @@ TEST(SeparationTrap, APlateGrowsOnlyUnderTheDarkerColoursItBorders) {
     }
     // The yellow plate reaches the trap's width into the red stripe and round the black island,
     // and not into the white stripe.
-    const Bitmap yellow = sampledPage(trapped, 3);
+    const Bitmap& yellow = trapped[2];
+    auto atPixel = [&](int x, int y) {
+        return at(yellow, kOver * (kMargin + x) + kOver / 2, kOver * (kMargin + y) + kOver / 2);
+    };
     for (const int y : {0, 6, 11}) {
-        EXPECT_EQ(at(yellow, kMargin + 20, kMargin + y), kBlack);
-        EXPECT_EQ(at(yellow, kMargin + 21, kMargin + y), kBlack);
-        EXPECT_EQ(at(yellow, kMargin + 22, kMargin + y), kWhite);
-        EXPECT_EQ(at(yellow, kMargin + 9, kMargin + y), kWhite);
+        EXPECT_EQ(atPixel(20, y), kBlack);
+        EXPECT_EQ(atPixel(21, y), kBlack);
+        EXPECT_EQ(atPixel(22, y), kWhite);
+        EXPECT_EQ(atPixel(9, y), kWhite);
     }
-    EXPECT_EQ(at(yellow, kMargin + 14, kMargin + 5), kWhite);  // the island's middle
-    EXPECT_EQ(at(yellow, kMargin + 12, kMargin + 5), kBlack);  // its rim
-    EXPECT_EQ(at(yellow, kMargin + 15, kMargin + 3), kBlack);
+    EXPECT_EQ(atPixel(14, 5), kWhite);  // the island's middle
+    EXPECT_EQ(atPixel(12, 5), kBlack);  // its rim
+    EXPECT_EQ(atPixel(15, 3), kBlack);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, SeparationTrap,
+                         ::testing::Values(VectorFormat::Pdf, VectorFormat::Svg),
+                         [](const auto& info) {
+                             return std::string(info.param == VectorFormat::Pdf ? "pdf" : "svg");
+                         });
 
 }  // namespace
 }  // namespace kamiro::vector
