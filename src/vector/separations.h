@@ -6,6 +6,7 @@
 // it, never under a lighter one and never past the picture's edge: its outline is stroked twice
 // the trap wide, clipped to the darker colours' shapes.
 
+#include <optional>
 #include <string>
 
 #include "io/byte_sink.h"
@@ -25,5 +26,8 @@ void writeSeparationFiles(const Bitmap& poster, const std::string& path,
 // "poster-1-Warm_Red.svg" for the first plate, named "Warm Red", of the proof "poster.svg": the
 // proof's name without ".svg" (any case), the plate's place and fileNamePiece of its name.
 std::string plateFileName(const std::string& proofPath, int place, const std::string& colourName);
+// A file already beside the SVG proof at proofPath that a plate's name could take, such as
+// "poster-3-anything.svg", if there is one; the colours are known only once the poster is made.
+std::optional<std::string> existingPlateFile(const std::string& proofPath);
 
 }  // namespace kamiro::vector

@@ -3,6 +3,7 @@
 // artwork for the margin.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "io/atomic_file.h"
@@ -183,12 +184,42 @@ void writeSeparationFiles(const Bitmap& poster, const std::string& path,
     }
 }
 
-std::string plateFileName(const std::string& proofPath, int place, const std::string& colourName) {
+namespace {
+
+std::string proofStem(const std::string& proofPath) {
     std::string stem = proofPath;
     if (vectorFormatOfName(stem) == VectorFormat::Svg) {
         stem.resize(stem.size() - 4);
     }
-    return stem + '-' + std::to_string(place) + '-' + fileNamePiece(colourName) + ".svg";
+    return stem;
+}
+
+}  // namespace
+
+std::string plateFileName(const std::string& proofPath, int place, const std::string& colourName) {
+    return proofStem(proofPath) + '-' + std::to_string(place) + '-' + fileNamePiece(colourName) +
+           ".svg";
+}
+
+std::optional<std::string> existingPlateFile(const std::string& proofPath) {
+    namespace fs = std::filesystem;
+    const fs::path stem(proofStem(proofPath));
+    const std::string prefix = stem.filename().string() + '-';
+    const fs::path folder = stem.has_parent_path() ? stem.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            vectorFormatOfName(name) != VectorFormat::Svg) {
+            continue;
+        }
+        // The place: digits, then '-'.
+        const std::size_t digits = name.find_first_not_of("0123456789", prefix.size());
+        if (digits > prefix.size() && digits != std::string::npos && name[digits] == '-') {
+            return (stem.has_parent_path() ? (stem.parent_path() / name) : fs::path(name)).string();
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace kamiro::vector

@@ -239,6 +239,18 @@ TEST_F(CliVector, SeparationsWriteAProofAndAPlatePerColour) {
     }
     EXPECT_NE(readText(svg).find("Proof, " + std::to_string(pages - 1) + " colours"),
               std::string::npos);
+    // A plate of an earlier set stops a run as the result itself does, unless --force.
+    fs::remove(svg);
+    const auto again = cli({"-q", "--colors", "8", "--separations", picture_, "-o", svg});
+    EXPECT_NE(again.exitCode, 0);
+    const std::string named = (dir_ / "poster-").string();
+    EXPECT_EQ(again.err.rfind("kamiro-cli: " + named, 0), 0u) << again.err;
+    EXPECT_NE(again.err.find(".svg exists; use --force to replace it"), std::string::npos)
+        << again.err;
+    EXPECT_FALSE(fs::exists(svg));
+    EXPECT_EQ(
+        cli({"-q", "--force", "--colors", "8", "--separations", picture_, "-o", svg}).exitCode, 0);
+    EXPECT_TRUE(fs::exists(svg));
 }
 
 TEST_F(CliVector, SeparationsAndTrapOutOfPlaceAreUsageErrors) {
