@@ -34,8 +34,17 @@ struct CliOptions {
     bool svg = false;                          // vector results: SVG
     bool pdf = false;                          // vector results: PDF
     vector::TraceMode trace = vector::TraceMode::Smooth;
-    int dpi = 0;                 // vector size: 0 is a pixel a px (SVG) or a point (PDF)
-    bool noUnderlay = false;     // no rectangle of the commonest colour under the vector's layers
+    int dpi = 0;              // vector size: 0 is a pixel a px (SVG) or a point (PDF)
+    bool noUnderlay = false;  // no rectangle of the commonest colour under the vector's layers
+    int smooth = 0;           // the smoothing's reach, 0 for none
+    int minArea = 0;          // the smallest area, 0 for none
+    int outlineWidth = 1;
+    // The palette roads (palette_options.h).
+    bool colorsGiven = false;  // --colors was on the command line
+    bool bestColors = false;
+    std::optional<std::string> colorsFrom;
+    std::vector<NamedColour> fileColours;  // read from colorsFrom
+    std::vector<RgbValue> keepColors;
     bool separations = false;    // a proof and a plate per colour instead of the vector poster
     std::optional<double> trap;  // points each plate grows under darker colours (--trap)
 };

@@ -253,6 +253,30 @@ TEST_F(CliVector, SeparationsWriteAProofAndAPlatePerColour) {
     EXPECT_TRUE(fs::exists(svg));
 }
 
+TEST_F(CliVector, SeparationPlatesCarryThePaletteFilesNames) {
+    std::ofstream(dir_ / "inks.txt") << "#E02020 Warm Red / 2\nFFFFFF\n1F3A93 Blå\n";
+    const std::string svg = (dir_ / "inks.svg").string();
+    ASSERT_EQ(cli({"-q", "--no-outline", "--colors-from", (dir_ / "inks.txt").string(),
+                   "--separations", picture_, "-o", svg})
+                  .exitCode,
+              0);
+    // Lightest first: white (unnamed), red, blue.
+    EXPECT_TRUE(fs::exists(dir_ / "inks-1-FFFFFF.svg"));
+    EXPECT_TRUE(fs::exists(dir_ / "inks-2-Warm_Red_2.svg"));
+    EXPECT_TRUE(fs::exists(dir_ / "inks-3-Blå.svg"));
+    EXPECT_NE(readText(dir_ / "inks-2-Warm_Red_2.svg").find(">Warm Red / 2, plate 2 of 3 - "),
+              std::string::npos);
+    EXPECT_NE(readText(dir_ / "inks-1-FFFFFF.svg").find(">#FFFFFF, plate 1 of 3 - "),
+              std::string::npos);
+    const std::string pdf = (dir_ / "inks.pdf").string();
+    ASSERT_EQ(cli({"-q", "--no-outline", "--colors-from", (dir_ / "inks.txt").string(),
+                   "--separations", picture_, "-o", pdf})
+                  .exitCode,
+              0);
+    const auto text = runChild("/usr/bin/pdftotext", {"-f", "4", "-l", "4", pdf, "-"});
+    EXPECT_NE(text.out.find("Blå, plate 3 of 3 - inks.pdf"), std::string::npos) << text.out;
+}
+
 TEST_F(CliVector, SeparationsAndTrapOutOfPlaceAreUsageErrors) {
     const std::string src = (dir_ / "src").string();
     const std::string pdf = (dir_ / "x.pdf").string();
