@@ -4,7 +4,7 @@
 // artwork in the same place, the same registration marks in the margin round it and a line
 // naming the sheet. With a trap, each plate reaches that far under every darker colour next to
 // it, never under a lighter one and never past the picture's edge: its outline is stroked twice
-// the trap wide, clipped to the darker colours' shapes.
+// the trap wide, clipped to the shapes of the darker colours it touches.
 
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 // The PDF of separations: a page for the proof and one for each plate, all of one size.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "vector/pdf_document.h"
@@ -92,7 +93,7 @@ void proofPage(const PdfSheet& s, const std::vector<ColourShapes>& shapes,
     s.doc.endPage();
 }
 
-// darker: the shapes of the colours printed after this one.
+// darker: the shapes of the darker colours that touch the plate's, under which it is trapped.
 void platePage(const PdfSheet& s, const ColourShapes& plate,
                const std::vector<const ColourShapes*>& darker, const std::string& line) {
     s.doc.beginPage();
@@ -123,6 +124,9 @@ void writeSeparationsPdf(const Bitmap& poster, const VectorSettings& settings, B
     PosterTrace trace(poster, settings.trace);
     const std::vector<ColourShapes> shapes = traceShapes(trace);
     const std::vector<std::size_t> order = printingOrder(shapes);
+    const bool trapped = separations.trap > 0;
+    const std::optional<ColourBorders> borders =
+        trapped ? std::optional<ColourBorders>(poster) : std::nullopt;
     const int count = static_cast<int>(order.size());
     const double scale = settings.dpi > 0 ? 72.0 / settings.dpi : 1.0;
     PdfDocument doc(sink, trace.width() * scale + 2 * kSheetMargin,
@@ -134,7 +138,9 @@ void writeSeparationsPdf(const Bitmap& poster, const VectorSettings& settings, B
     };
     proofPage(sheet, shapes, line("", 0));
     for (int place = 0; place < count; ++place) {
-        const auto darker = printedAfter(shapes, order, static_cast<std::size_t>(place));
+        const auto darker =
+            trapped ? darkerNeighbours(shapes, order, static_cast<std::size_t>(place), *borders)
+                    : std::vector<const ColourShapes*>{};
         const ColourShapes& plate = shapes[order[place]];
         platePage(sheet, plate, darker,
                   line(colourName(plate.colour, separations.colourNames), place + 1));

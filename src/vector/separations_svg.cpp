@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "io/atomic_file.h"
@@ -166,6 +167,9 @@ void writeSeparationFiles(const Bitmap& poster, const std::string& path,
     PosterTrace trace(poster, settings.trace);
     const std::vector<ColourShapes> shapes = traceShapes(trace);
     const std::vector<std::size_t> order = printingOrder(shapes);
+    const bool trapped = separations.trap > 0;
+    const std::optional<ColourBorders> borders =
+        trapped ? std::optional<ColourBorders>(poster) : std::nullopt;
     const int count = static_cast<int>(order.size());
     const SvgSheet sheet{trace, settings};
     auto line = [&](const std::string& name, int place) {
@@ -175,7 +179,9 @@ void writeSeparationFiles(const Bitmap& poster, const std::string& path,
     writeFileAtomically(path,
                         [&](ByteSink& sink) { writeProof(sheet, shapes, line("", 0), sink); });
     for (int place = 0; place < count; ++place) {
-        const auto darker = printedAfter(shapes, order, static_cast<std::size_t>(place));
+        const auto darker =
+            trapped ? darkerNeighbours(shapes, order, static_cast<std::size_t>(place), *borders)
+                    : std::vector<const ColourShapes*>{};
         const ColourShapes& plate = shapes[order[place]];
         const std::string name = colourName(plate.colour, separations.colourNames);
         writeFileAtomically(plateFileName(path, place + 1, name), [&](ByteSink& sink) {

@@ -4,6 +4,7 @@
 // colour once, in the order of colours) does not give.
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "vector/outline.h"
@@ -22,9 +23,20 @@ std::vector<ColourShapes> traceShapes(PosterTrace& trace);
 
 // The positions in shapes of the colours in printing order, lightest first (lightestFirst).
 std::vector<std::size_t> printingOrder(const std::vector<ColourShapes>& shapes);
-// The shapes printed after the one at order[place]: the darker colours.
-std::vector<const ColourShapes*> printedAfter(const std::vector<ColourShapes>& shapes,
-                                              const std::vector<std::size_t>& order,
-                                              std::size_t place);
+// Which colours of a poster touch, at a side or a corner of their pixels: those a trap may grow
+// under (the smooth trace moves a boundary by less than a pixel).
+class ColourBorders {
+  public:
+    explicit ColourBorders(const Bitmap& poster);
+    bool touch(PixelColour a, PixelColour b) const;
+
+  private:
+    std::unordered_set<std::uint64_t> pairs_;
+};
+
+// The shapes printed after the one at order[place] (the darker colours) that touch it.
+std::vector<const ColourShapes*> darkerNeighbours(const std::vector<ColourShapes>& shapes,
+                                                  const std::vector<std::size_t>& order,
+                                                  std::size_t place, const ColourBorders& borders);
 
 }  // namespace kamiro::vector

@@ -340,6 +340,29 @@ TEST_P(SeparationTrap, APlateGrowsOnlyUnderTheDarkerColoursItBorders) {
     EXPECT_EQ(atPixel(15, 3), kBlack);
 }
 
+TEST_P(SeparationTrap, APlateDoesNotReachADarkerColourItDoesNotTouch) {
+    // Red and black a pixel apart, with white between: the red plate stays as it is.
+    const Bitmap poster = posterOf({"rrrr.kkkk", "rrrr.kkkk", "rrrr.kkkk", "rrrr.kkkk"});
+    ASSERT_EQ(printingOrderOf(poster), (std::vector<PixelColour>{0xFFFFFF, 0xE02020, 0}));
+    testing::ScratchFolder dir;
+    const char* extension = vectorExtension(GetParam());
+    const auto plain =
+        renderedSheets(poster, GetParam(), 0, dir.file(std::string("plain") + extension), 4);
+    const auto trapped =
+        renderedSheets(poster, GetParam(), 3, dir.file(std::string("trapped") + extension), 4);
+    EXPECT_EQ(marginDifferences(plain[2], trapped[2], poster, 4), 0);
+    int differ = 0;
+    for (int y = 0; y < plain[2].height(); ++y) {
+        for (int x = 0; x < plain[2].width(); ++x) {
+            differ += at(plain[2], x, y) != at(trapped[2], x, y);
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    // The white plate, which touches both, grows under both.
+    EXPECT_EQ(at(trapped[1], 4 * (kMargin + 3) + 2, 4 * (kMargin + 1) + 2), kBlack);
+    EXPECT_EQ(at(trapped[1], 4 * (kMargin + 5) + 2, 4 * (kMargin + 1) + 2), kBlack);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SeparationTrap,
                          ::testing::Values(VectorFormat::Pdf, VectorFormat::Svg),
                          [](const auto& info) {
