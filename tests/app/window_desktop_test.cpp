@@ -47,7 +47,11 @@ class StartTest : public ::testing::Test {
   protected:
     std::unique_ptr<MainWindow> start(const QStringList& arguments) {
         auto window = startMainWindow(arguments, std::make_unique<FakeDialogs>(script));
+        // The picture named is read on the run's thread: until it is shown or refused.
         QApplication::processEvents();
+        while (window->runAtWork()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         return window;
     }
 
@@ -120,7 +124,7 @@ class DropTest : public WindowTest {
     // The drop, and the events after it, where the dropped file is opened.
     bool drop(const QMimeData& data) const {
         const bool accepted = sendDrop(window.get(), data);
-        QApplication::processEvents();
+        settle();
         return accepted;
     }
 
