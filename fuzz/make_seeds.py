@@ -100,7 +100,24 @@ def seeds():
                    for i, (name, data) in enumerate(
                        (n, d) for group in ("png", "jpeg", "gif", "bmp", "wmf")
                        for n, d in out[group].items() if d)}
+    out["profile"] = profile_seeds()
     return out
+
+
+def profile_seeds():
+    """Profiles as the profile target takes them: a byte for the samples' layout, then the
+    profile (colord's where installed, Little CMS's own sRGB and Lab through Pillow)."""
+    from PIL import ImageCms
+    profiles = {"srgb-lcms": ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes(),
+                "lab-lcms": ImageCms.ImageCmsProfile(ImageCms.createProfile("LAB")).tobytes()}
+    colord = "/usr/share/color/icc/colord"
+    for name in ("AdobeRGB1998", "ProPhotoRGB", "Gamma5000K", "x11-colors"):
+        path = os.path.join(colord, name + ".icc")
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                profiles[name] = f.read()
+    return {f"{name}-{layout}.icc": bytes([layout]) + data
+            for name, data in profiles.items() for layout in range(4)}
 
 
 def _exif_orientation(value):

@@ -16,6 +16,9 @@ packages=(
   libheif-dev libde265-0 libdav1d6 libaom3 libwebp-dev libtiff-dev
   libheif-examples libavif-bin webp libtiff-tools python3-tifffile python3-numpy
   libdeflate-dev
+  # Colour-managed input: Little CMS converts embedded profiles to sRGB; the tests and benchmarks
+  # make tagged pictures with its tools and colord's Adobe RGB and ProPhoto RGB profiles.
+  liblcms2-dev liblcms2-utils colord-data
   # The decoding worker's system-call filter.
   libseccomp-dev
   # Vector posters: cairo makes the PDF files; the tests render SVG and PDF back to pixels.

@@ -159,8 +159,8 @@ bool stopped(std::exception_ptr error) {
         if (error) {
             std::rethrow_exception(error);
         }
-    } catch (const RunCancelled&) {
-        return true;
+    } catch (const Error& e) {
+        return e.kind() == ErrorKind::Cancelled;
     } catch (...) {
     }
     return false;

@@ -42,15 +42,28 @@ std::string posterizeFile(const std::string& path, const RunSettings& settings,
                             path, settings, target);
 }
 
+// Reading, file-creation and memory errors for a picture name their file themselves.
+bool namesItsFile(const std::exception& e) {
+    const auto* error = dynamic_cast<const Error*>(&e);
+    if (error == nullptr) {
+        return false;
+    }
+    switch (error->kind()) {
+        case ErrorKind::CannotRead:
+        case ErrorKind::CannotCreateFile:
+        case ErrorKind::PictureOutOfMemory:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void noteTruecolourPng(std::ostream& err, const std::string& file) {
     err << "kamiro-cli: " << file << ": " << kTruecolourPngNote << '\n';
 }
 
 void reportFailure(std::ostream& err, const std::string& file, const std::exception& e) {
-    // Reading, file-creation and memory errors name their file themselves.
-    if (dynamic_cast<const LoadError*>(&e) != nullptr ||
-        dynamic_cast<const EFCreateError*>(&e) != nullptr ||
-        dynamic_cast<const NotEnoughMemory*>(&e) != nullptr) {
+    if (namesItsFile(e)) {
         err << "kamiro-cli: " << plainMessage(e) << '\n';
     } else {
         err << "kamiro-cli: " << file << ": " << plainMessage(e) << '\n';

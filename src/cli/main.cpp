@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <iostream>
+#include <mutex>
+#include <string>
 
 #include "cli/batch.h"
 #include "cli/command_line.h"
@@ -17,6 +19,14 @@ int main(int argc, char** argv) {
     try {
         if (const auto stop = parseCommandLine(argc, argv, options)) {
             return *stop;
+        }
+        if (!options.quiet) {
+            // Pictures of a batch are read on several threads; each line goes out whole.
+            kamiro::setReadWarningListener([](const std::string& line) {
+                static std::mutex lock;
+                const std::lock_guard<std::mutex> held(lock);
+                std::cerr << "kamiro-cli: " << line << '\n';
+            });
         }
         if (options.antialias && tracesVectors(options) && !options.quiet) {
             std::cerr << "kamiro-cli: vector files are traced from the poster as it is before "

@@ -33,12 +33,6 @@ SaveFormat formatFor(const CliOptions& options, const std::string& target) {
     return options.bmp || bmpName ? SaveFormat::Bmp : SaveFormat::Png;
 }
 
-// A result file that is not to be written; the message says why in full.
-class RefusedTarget : public Error {
-  public:
-    using Error::Error;
-};
-
 bool exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -107,7 +101,7 @@ std::string resultPathFor(const CliOptions& options, const std::string& picture)
     }
     if (namesFolder(output)) {
         if (picture == kStdStream) {
-            throw RefusedTarget(
+            throw EFCreateError(
                 "-o " + output +
                 " is a folder, and a picture from standard input has no name for its "
                 "result there; give -o a file name");
@@ -141,7 +135,7 @@ void posterizeOne(const CliOptions& options, const std::string& picture, std::os
                   std::ostream& err) {
     const std::string target = resultPathFor(options, picture);
     if (!options.force && target != kStdStream && exists(target)) {
-        throw RefusedTarget(target + " exists; use --force to replace it");
+        throw EFCreateError(target + " exists; use --force to replace it");
     }
     if (options.output && options.output->back() == '/') {
         createFolders(*options.output);
@@ -176,11 +170,7 @@ int posterizePictures(const CliOptions& options, std::ostream& out, std::ostream
             posterizeOne(options, picture, out, err);
             ++tally.written;
         } catch (const std::exception& e) {
-            if (dynamic_cast<const RefusedTarget*>(&e) != nullptr) {
-                err << "kamiro-cli: " << e.what() << '\n';
-            } else {
-                reportFailure(err, picture, e);
-            }
+            reportFailure(err, picture, e);
             ++tally.failed;
             if (options.stopOnError) {
                 break;

@@ -16,6 +16,7 @@
 #include "io/decoders.h"
 #include "io/picture_formats.h"
 #include "io/qt_image_rows.h"
+#include "io/srgb_conversion.h"
 #include "platform/checked_size.h"
 #include "platform/errors.h"
 
@@ -214,6 +215,39 @@ void composeOverWhite(QImage& image) {
     }
 }
 
+constexpr std::uint32_t kInfoV5 = 124;
+constexpr std::uint32_t kProfileLinked = 0x4C494E4B;    // 'LINK'
+constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
+
+// The conversion a version 5 header's embedded profile asks for. A linked profile is the name of
+// a file on the machine that made the picture: it is never opened.
+SrgbConversion conversionOf(Bytes file) {
+    if (readLe(file, 14, 4) < kInfoV5 || file.size() < kFileHeader + kInfoV5) {
+        return {};
+    }
+    const std::uint32_t space = readLe(file, kFileHeader + 56, 4);
+    if (space == kProfileLinked) {
+        warnProfileIgnored("the file names a profile elsewhere, which is not opened");
+        return {};
+    }
+    if (space != kProfileEmbedded) {
+        return {};
+    }
+    // The profile's place counts from the start of the information header.
+    const std::uint64_t at = kFileHeader + std::uint64_t{readLe(file, kFileHeader + 112, 4)};
+    const std::uint64_t size = readLe(file, kFileHeader + 116, 4);
+    if (size > kMaxProfileBytes) {
+        warnProfileIgnored("it is " + std::to_string(size) + " bytes; at most " +
+                           std::to_string(kMaxProfileBytes) + " bytes are read");
+        return {};
+    }
+    if (size == 0 || at > file.size() || size > file.size() - at) {
+        warnProfileIgnored("it lies outside the file");
+        return {};
+    }
+    return SrgbConversion::fromProfile(file.subspan(at, size), ProfileSamples::kBgr);
+}
+
 }  // namespace
 
 void setUpPictureReading() {
@@ -247,7 +281,11 @@ Bitmap decodeBmp(Bytes file) {
     if (image.format() == QImage::Format_ARGB32 && anyAlpha(image)) {
         composeOverWhite(image);
     }
-    return toBitmap(image, memory);
+    Bitmap picture = toBitmap(image, memory);
+    if (const SrgbConversion conversion = conversionOf(file)) {
+        conversion.convertPicture(picture);
+    }
+    return picture;
 }
 
 std::optional<PictureSize> bmpHeaderSize(Bytes head) {

@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/errors.h"
 #include "platform/row_watcher.h"
 
 namespace kamiro {
 
-class DecodeError : public std::runtime_error {
+class DecodeError : public Error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit DecodeError(const std::string& reason) : Error(ErrorKind::Decode, reason) {}
 };
 
 // Raises DecodeError when a picture of this size is over the limits of picture_reader.h. Every

@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "io/decode_warnings.h"
 #include "io/file_descriptor.h"
 #include "io/system_reason.h"
 #include "io/worker_protocol.h"
@@ -277,6 +279,7 @@ enum class Request { kDecode, kHeader };
 // What the reader learns from one worker's run.
 struct Outcome {
     std::optional<WorkerRecord> answer;  // the last record (picture, size, refusal, lack of memory)
+    std::vector<std::string> warnings;   // told before a picture
     bool timedOut = false;
     bool brokenAnswer = false;
     double cpuLimit = 0;
@@ -293,6 +296,7 @@ bool answers(Request request, WorkerRecordKind kind) {
         case WorkerRecordKind::kRefused:
             return true;
         case WorkerRecordKind::kSize:
+        case WorkerRecordKind::kWarning:
             break;
     }
     return false;
@@ -334,6 +338,14 @@ void takeRecords(WorkerReport& report, Worker& worker, Channels& c, const Worker
     while (std::optional<WorkerRecord> record = report.next()) {
         if (outcome.answer) {
             throw WorkerProtocolError("the decoder went on after its answer");
+        }
+        if (record->kind == WorkerRecordKind::kWarning) {
+            if (following.request != Request::kDecode ||
+                outcome.warnings.size() >= kMaxDecodeWarnings) {
+                throw WorkerProtocolError("the decoder warned out of turn");
+            }
+            outcome.warnings.push_back(std::move(record->reason));
+            continue;
         }
         if (record->kind != WorkerRecordKind::kSize) {
             if (!answers(following.request, record->kind)) {
@@ -453,8 +465,12 @@ Bitmap decodeInWorker(Bytes file, const std::string& program, const WorkerTime& 
         }
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             try {
-                return readWorkerPicture(channels.pixels.get(), outcome.answer->width,
-                                         outcome.answer->height);
+                Bitmap picture = readWorkerPicture(channels.pixels.get(), outcome.answer->width,
+                                                   outcome.answer->height);
+                for (const std::string& text : outcome.warnings) {
+                    warnWhileDecoding(text);
+                }
+                return picture;
             } catch (const WorkerProtocolError&) {
                 stopped("broken answer");
             }

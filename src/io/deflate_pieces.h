@@ -3,6 +3,7 @@
 // use. Where the pieces end depends only on the rows' count and size, never on the number of
 // cores, so the stream is the same byte for byte on any machine.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,16 +15,18 @@ namespace kamiro {
 // each holds that share of the rows, rounded up (the last one the rest), at least one row.
 int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceBytes);
 
-// How hard each piece is deflated: libdeflate's level, and finerLevel for one piece in every
-// finerEvery (the last of each such run of pieces) when finerEvery is above 0. A share of the
-// pieces at a slower level spends a time budget that lies between two whole levels.
+// How hard each piece is deflated: libdeflate's level, and finerLevel for the pieces numbered in
+// finerPieces. A share of the pieces at a slower level spends a time budget that lies between two
+// whole levels.
 struct DeflateEffort {
     int level = 6;
     int finerLevel = 0;
-    int finerEvery = 0;
+    std::vector<int> finerPieces{};
 
     int levelOf(int piece) const {
-        return finerEvery > 0 && piece % finerEvery == finerEvery - 1 ? finerLevel : level;
+        return std::find(finerPieces.begin(), finerPieces.end(), piece) != finerPieces.end()
+                   ? finerLevel
+                   : level;
     }
 };
 

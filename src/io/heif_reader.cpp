@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "io/alpha_over_white.h"
 #include "io/decoders.h"
 #include "io/heif_derived.h"
 #include "io/picture_reader.h"
+#include "io/srgb_conversion.h"
+#include "platform/errors.h"
 
 namespace kamiro {
 
@@ -51,7 +54,7 @@ void check(const heif_error& error, Stage stage = Stage::kHeaders) {
     const std::string words = wordsOf(error);
     if (error.code == heif_error_Memory_allocation_error &&
         error.subcode != heif_suberror_Security_limit_exceeded) {
-        throw std::bad_alloc();
+        throw EOutOfMemory();
     }
     if (error.subcode == heif_suberror_Security_limit_exceeded && stage == Stage::kDecoding) {
         throw DecodeError("damaged HEIF file (a part is larger than the picture it belongs to)");
@@ -71,7 +74,7 @@ void check(const heif_error& error, Stage stage = Stage::kHeaders) {
 std::unique_ptr<heif_context, ContextFree> openContext(Bytes file) {
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) {
-        throw std::bad_alloc();
+        throw EOutOfMemory();
     }
     // libheif's own bound on a side is its only guard on grid, overlay and tile sizes before it
     // allocates them: it starts at ours (its default, 32768, would refuse pictures within ours)
@@ -135,6 +138,93 @@ void checkDeclaredSize(heif_context* context, const heif_image_handle* handle) {
     heif_context_set_maximum_image_size_limit(context, (side + 63) / 64 * 64 + 1);
 }
 
+struct NclxFree {
+    void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
+};
+
+// The curve an nclx transfer code stands for; none for curves that are not read (HDR ones).
+std::optional<Transfer> transferOf(heif_transfer_characteristics code) {
+    switch (code) {
+        case heif_transfer_characteristic_unspecified:
+        case heif_transfer_characteristic_IEC_61966_2_1:
+            return Transfer{TransferCurve::kSrgb};
+        case heif_transfer_characteristic_ITU_R_BT_709_5:
+        case heif_transfer_characteristic_ITU_R_BT_601_6:
+        case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+        case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+            return Transfer{TransferCurve::kBt709};
+        case heif_transfer_characteristic_linear:
+            return Transfer{TransferCurve::kLinear};
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+            return Transfer{TransferCurve::kGamma, 2.2};
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+            return Transfer{TransferCurve::kGamma, 2.8};
+        default:
+            return std::nullopt;
+    }
+}
+
+using Nclx = std::unique_ptr<heif_color_profile_nclx, NclxFree>;
+
+// The nclx of the picture's colr box, else of the decoded picture. libheif hands one over also
+// when it refuses a code in it, with an error: such a statement is refused, and freed.
+Nclx nclxOf(const heif_image_handle* handle, const heif_image* image, bool* refused) {
+    heif_color_profile_nclx* raw = nullptr;
+    heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+    if (raw == nullptr && error.code == heif_error_Color_profile_does_not_exist &&
+        heif_image_get_color_profile_type(image) == heif_color_profile_type_nclx) {
+        error = heif_image_get_nclx_color_profile(image, &raw);
+    }
+    Nclx nclx(raw);
+    if (error.code != heif_error_Ok) {
+        *refused = raw != nullptr || error.code != heif_error_Color_profile_does_not_exist;
+        nclx.reset();
+    }
+    return nclx;
+}
+
+// The conversion the picture's colr box asks for: its ICC profile, or the primaries and transfer
+// of its nclx (libheif gives the primaries' chromaticities for every code it knows). Without a
+// box, the nclx the decoded picture carries: HEVC coders state it in the bitstream instead.
+SrgbConversion conversionOf(const heif_image_handle* handle, const heif_image* image) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size > kMaxProfileBytes) {
+            warnProfileIgnored("it is " + std::to_string(size) + " bytes; at most " +
+                               std::to_string(kMaxProfileBytes) + " bytes are read");
+            return {};
+        }
+        std::vector<std::uint8_t> profile(size);
+        if (size == 0 ||
+            heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) {
+            warnProfileIgnored("it cannot be read from the file");
+            return {};
+        }
+        return SrgbConversion::fromProfile(profile, ProfileSamples::kBgr);
+    }
+    bool refused = false;
+    const Nclx nclx = nclxOf(handle, image, &refused);
+    if (refused) {
+        warnProfileIgnored("its nclx box holds codes libheif does not know");
+        return {};
+    }
+    if (!nclx) {
+        return {};
+    }
+    const std::optional<Transfer> transfer = transferOf(nclx->transfer_characteristics);
+    if (!transfer) {
+        warnProfileIgnored("its transfer curve, coded " +
+                           std::to_string(nclx->transfer_characteristics) + ", is not read");
+        return {};
+    }
+    const Chromaticities space{nclx->color_primary_white_x, nclx->color_primary_white_y,
+                               nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                               nclx->color_primary_green_x, nclx->color_primary_green_y,
+                               nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
+    return SrgbConversion::fromChromaticities(space, *transfer);
+}
+
 }  // namespace
 
 // libheif registers its decoders on the first heif_init; they stay for the life of the process.
@@ -165,8 +255,12 @@ Bitmap decodeHeif(Bytes file) {
                             options.get()),
           Stage::kDecoding);
     const std::unique_ptr<heif_image, ImageRelease> image(rawImage);
-    return toBitmap(image.get(), alpha, heif_image_handle_get_width(handle.get()),
-                    heif_image_handle_get_height(handle.get()));
+    Bitmap picture = toBitmap(image.get(), alpha, heif_image_handle_get_width(handle.get()),
+                              heif_image_handle_get_height(handle.get()));
+    if (const SrgbConversion conversion = conversionOf(handle.get(), image.get())) {
+        conversion.convertPicture(picture);
+    }
+    return picture;
 }
 
 }  // namespace kamiro

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <optional>
 
 #include "io/deflate_pieces.h"
@@ -19,22 +20,38 @@ constexpr std::size_t kMostColours = 256;
 constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
 // Deflate effort by what it buys on posters and what it costs (bench/RESULTS.md). Up to a few
 // megabytes of rows the slower levels take at most a few tenths of a second on two cores and
-// make the file 6-12% smaller; above, libdeflate's near-optimal levels (10-12) on every piece take
-// several times as long as the whole default run, so the effort is what fits in the time the
-// default run spends beyond the indexed one: for 8-bit rows level 7 with every other piece at 8
-// (level 8 throughout costs a painting's many strokes more than the default run's whole PNG; a
-// file as small as optipng's needs about a third of the pieces at 10, which makes the run about
-// 1.3 times as long as the default one), for 4-bit rows level 9 with one piece in four at 10,
-// which brings the 8-colour photo under optipng's size in less than the default run's time.
+// make the file 6-12% smaller. Above, libdeflate's near-optimal levels (10-12) on every piece
+// take several times as long as the whole default run, so only a share of the pieces gets level
+// 10: the busiest ones, those with the most runs of one colour, until they hold the share asked
+// of all the picture's runs. What level 10 saves on a piece (12-14% of its deflated size) goes
+// with its runs, while its time goes mostly with its bytes, so the busiest pieces save the most
+// for the time.
 constexpr std::size_t kSmallestRows = std::size_t{256} << 10;
 constexpr std::size_t kSmallRows = std::size_t{1} << 20;
 constexpr std::size_t kMediumRows = std::size_t{4} << 20;
 constexpr int kSmallestLevel = 12;
 constexpr int kSmallLevel = 11;
 constexpr int kMediumLevel = 10;
-constexpr DeflateEffort kBigEffortUpTo2Bits{10};
-constexpr DeflateEffort kBigEffort4Bits{9, 10, 4};
-constexpr DeflateEffort kBigEffort8Bits{7, 8, 2};
+// 1- and 2-bit rows of that size: the busier they are (runs per pixel), the finer the level they
+// need to beat zlib's deepest search and the quicker libdeflate's finest levels get through them,
+// which are slowest on long runs of one byte.
+constexpr int kBusyRowsLevel = 12;
+constexpr int kBusyRowsRunsPerPixel = 16;  // at least one run in every 16 pixels
+constexpr int kFairlyBusyRowsLevel = 11;
+constexpr int kFairlyBusyRowsRunsPerPixel = 64;
+
+struct BigEffort {
+    int level;
+    int finerLevel;
+    int finerPercent;  // of the picture's runs, in the busiest pieces
+};
+constexpr BigEffort kBigEffortUpTo2Bits{10, 10, 0};
+constexpr BigEffort kBigEffort4Bits{9, 10, 25};
+// With many colours the runs are shorter, which makes level 10 slower and zlib's deepest search
+// (the size to beat) gain less over level 7, so a smaller share is both needed and affordable.
+constexpr BigEffort kBigEffort8Bits{7, 10, 50};
+constexpr BigEffort kBigEffortManyColours{7, 10, 30};
+constexpr std::size_t kManyColours = 128;
 // Rows are deflated in pieces of at most about this size, side by side: small enough that a
 // 2-megapixel picture fills both cores, large enough that restarting deflate's history at each
 // costs under 0.2% (bench/RESULTS.md).
@@ -82,20 +99,26 @@ class ColourIndex {
     std::vector<RgbValue> colours_;
 };
 
-// Adds the colours of rows [first, end) to index in order of first appearance; false once there
-// are more than 256.
-bool addColours(const Bitmap& picture, int first, int end, ColourIndex& index) {
+// Adds the colours of rows [first, end) to index in order of first appearance, and counts each
+// row's runs of one colour into runs[y]; false once there are more than 256 colours.
+bool addColours(const Bitmap& picture, int first, int end, ColourIndex& index,
+                std::vector<std::uint32_t>& runs) {
     for (int y = first; y < end; ++y) {
         const std::uint8_t* px = picture.row(y);
         RgbValue previous = kNoColour;
+        std::uint32_t count = 0;
         for (int x = 0; x < picture.width(); ++x, px += 3) {
             const RgbValue key = pixelValue(px);
             // Posterized rows are long runs of one colour.
-            if (key != previous && !index.indexOf(key)) {
-                return false;
+            if (key != previous) {
+                if (!index.indexOf(key)) {
+                    return false;
+                }
+                ++count;
             }
             previous = key;
         }
+        runs[static_cast<std::size_t>(y)] = count;
     }
     return true;
 }
@@ -103,18 +126,19 @@ bool addColours(const Bitmap& picture, int first, int end, ColourIndex& index) {
 // The picture's colours in order of first appearance, with the transparency mark's colour moved
 // to the front so that tRNS needs one entry; nullopt when there are more than 256. Bands of rows
 // are scanned side by side and their colours taken in band order, which gives the order of one
-// scan from the top whatever the number of bands.
-std::optional<std::vector<RgbValue>> paletteOf(const Bitmap& picture,
-                                               std::optional<RgbValue> mark) {
+// scan from the top whatever the number of bands. runs gets each row's number of runs.
+std::optional<std::vector<RgbValue>> paletteOf(const Bitmap& picture, std::optional<RgbValue> mark,
+                                               std::vector<std::uint32_t>& runs) {
     const int bands = rowBandCount(picture.height());
     std::vector<ColourIndex> found(static_cast<std::size_t>(bands));
     std::vector<char> fits(static_cast<std::size_t>(bands));
+    runs.assign(static_cast<std::size_t>(picture.height()), 0);
     forEachBand(bands, [&](int k) {
         int first = 0;
         int end = 0;
         rowBand(picture.height(), bands, k, first, end);
         fits[static_cast<std::size_t>(k)] =
-            addColours(picture, first, end, found[static_cast<std::size_t>(k)]);
+            addColours(picture, first, end, found[static_cast<std::size_t>(k)], runs);
     });
     ColourIndex index;
     for (int k = 0; k < bands; ++k) {
@@ -200,24 +224,72 @@ void indexRows(const Bitmap& picture, const std::vector<RgbValue>& colours, int 
     }
 }
 
-DeflateEffort deflateEffort(std::size_t rowsBytes, int bitDepth) {
-    if (rowsBytes <= kMediumRows) {
-        return {rowsBytes <= kSmallestRows ? kSmallestLevel
-                : rowsBytes <= kSmallRows  ? kSmallLevel
-                                           : kMediumLevel};
+// The pieces, from the busiest down, that hold at least percent of all the rows' runs.
+std::vector<int> busiestPieces(const std::vector<std::uint32_t>& runs, int rowsPerPiece,
+                               int percent) {
+    std::vector<std::uint64_t> pieceRuns;
+    for (std::size_t y = 0; y < runs.size(); ++y) {
+        if (y % static_cast<std::size_t>(rowsPerPiece) == 0) {
+            pieceRuns.push_back(0);
+        }
+        pieceRuns.back() += runs[y];
     }
-    return bitDepth == 8 ? kBigEffort8Bits : bitDepth == 4 ? kBigEffort4Bits : kBigEffortUpTo2Bits;
+    std::vector<int> order(pieceRuns.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return pieceRuns[static_cast<std::size_t>(a)] > pieceRuns[static_cast<std::size_t>(b)];
+    });
+    const std::uint64_t total =
+        std::accumulate(pieceRuns.begin(), pieceRuns.end(), std::uint64_t{0});
+    std::vector<int> busiest;
+    std::uint64_t held = 0;
+    for (const int k : order) {
+        if (held * 100 >= total * static_cast<std::uint64_t>(percent)) {
+            break;
+        }
+        busiest.push_back(k);
+        held += pieceRuns[static_cast<std::size_t>(k)];
+    }
+    return busiest;
+}
+
+// The level for 1- and 2-bit rows of a few megabytes.
+int levelForFewBits(const std::vector<std::uint32_t>& runs, std::size_t pixels) {
+    const std::uint64_t total = std::accumulate(runs.begin(), runs.end(), std::uint64_t{0});
+    return total * kBusyRowsRunsPerPixel >= pixels         ? kBusyRowsLevel
+           : total * kFairlyBusyRowsRunsPerPixel >= pixels ? kFairlyBusyRowsLevel
+                                                           : kMediumLevel;
+}
+
+DeflateEffort deflateEffort(const Bitmap& picture, std::size_t rowsBytes, std::size_t colours,
+                            const std::vector<std::uint32_t>& runs, int rowsPerPiece) {
+    const int bitDepth = bitDepthFor(colours);
+    if (rowsBytes <= kSmallRows) {
+        return {rowsBytes <= kSmallestRows ? kSmallestLevel : kSmallLevel};
+    }
+    if (rowsBytes <= kMediumRows) {
+        const std::size_t pixels =
+            static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+        return {bitDepth <= 2 ? levelForFewBits(runs, pixels) : kMediumLevel};
+    }
+    const BigEffort big = colours > kManyColours ? kBigEffortManyColours
+                          : bitDepth == 8        ? kBigEffort8Bits
+                          : bitDepth == 4        ? kBigEffort4Bits
+                                                 : kBigEffortUpTo2Bits;
+    return {big.level, big.finerLevel, busiestPieces(runs, rowsPerPiece, big.finerPercent)};
 }
 
 std::vector<std::uint8_t> zlibStream(const Bitmap& picture, const std::vector<RgbValue>& colours,
-                                     int bitDepth) {
+                                     const std::vector<std::uint32_t>& runs) {
+    const int bitDepth = bitDepthFor(colours.size());
     const std::size_t rowBytes = 1 + (static_cast<std::size_t>(picture.width()) * bitDepth + 7) / 8;
     const std::size_t total = rowBytes * static_cast<std::size_t>(picture.height());
-    return deflateRowsInPieces(
-        picture.height(), rowBytes, rowsPerDeflatePiece(picture.height(), rowBytes, kPieceBytes),
-        deflateEffort(total, bitDepth), [&](int first, int end, std::uint8_t* out) {
-            indexRows(picture, colours, bitDepth, first, end, out);
-        });
+    const int rowsPerPiece = rowsPerDeflatePiece(picture.height(), rowBytes, kPieceBytes);
+    return deflateRowsInPieces(picture.height(), rowBytes, rowsPerPiece,
+                               deflateEffort(picture, total, colours.size(), runs, rowsPerPiece),
+                               [&](int first, int end, std::uint8_t* out) {
+                                   indexRows(picture, colours, bitDepth, first, end, out);
+                               });
 }
 
 }  // namespace
@@ -230,13 +302,14 @@ bool streamIndexedPng(const Bitmap& source, ByteSink& sink) {
     const Bitmap& picture = as24Bit(source, converted);
     const std::optional<RgbValue> mark =
         source.transparent() ? std::optional(source.transparentColor()) : std::nullopt;
-    const std::optional<std::vector<RgbValue>> colours = paletteOf(picture, mark);
+    std::vector<std::uint32_t> runs;
+    const std::optional<std::vector<RgbValue>> colours = paletteOf(picture, mark, runs);
     if (!colours) {
         return false;
     }
     const int bitDepth = bitDepthFor(colours->size());
     const bool markUsed = mark && colours->front() == *mark;
-    const std::vector<std::uint8_t> stream = zlibStream(picture, *colours, bitDepth);
+    const std::vector<std::uint8_t> stream = zlibStream(picture, *colours, runs);
     sink.write(kPngSignature);
     writePngHeader(sink, picture.width(), picture.height(), bitDepth, kIndexedColour);
     putPalette(sink, *colours, markUsed);

@@ -10,12 +10,16 @@
 // clang-format on
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "io/decode_warnings.h"
 #include "io/decoders.h"
 #include "io/exif_orientation.h"
 #include "io/picture_formats.h"
+#include "io/srgb_conversion.h"
 #include "platform/page_warmer.h"
 
 namespace kamiro {
@@ -24,6 +28,9 @@ namespace {
 
 // A progressive file of more scans than this is hostile: each scan re-walks every coefficient.
 constexpr int kMaxScans = 100;
+
+// Colour profiles travel in APP2 markers, in pieces of up to 64 KB.
+constexpr int kIccMarker = JPEG_APP0 + 2;
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -93,6 +100,7 @@ bool readHeader(Decompressor* d, const std::uint8_t* data, std::size_t size) {
     }
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&d->cinfo, kIccMarker, 0xFFFF);
     jpeg_read_header(&d->cinfo, TRUE);
     const bool cmyk =
         d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
@@ -117,6 +125,49 @@ bool readRow(Decompressor* d, std::uint8_t* row) {
         failWith(reinterpret_cast<j_common_ptr>(&d->cinfo), "the file ends too early");
     }
     return true;
+}
+
+struct FreeProfile {
+    void operator()(JOCTET* bytes) const { std::free(bytes); }
+};
+
+// libjpeg-turbo joins the profile's pieces; false when they do not fit together.
+bool readProfile(Decompressor* d, JOCTET** bytes, unsigned int* size) {
+    if (setjmp(d->err.jump)) {
+        return false;
+    }
+    return jpeg_read_icc_profile(&d->cinfo, bytes, size) != 0;
+}
+
+bool hasProfileMarker(const jpeg_decompress_struct& cinfo) {
+    static constexpr char kName[] = "ICC_PROFILE";
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == kIccMarker && m->data_length >= sizeof kName &&
+            std::memcmp(m->data, kName, sizeof kName) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The conversion the file's profile asks for; none without one.
+SrgbConversion conversionOf(Decompressor* d, bool cmyk) {
+    if (!hasProfileMarker(d->cinfo)) {
+        return {};
+    }
+    JOCTET* bytes = nullptr;
+    unsigned int size = 0;
+    const bool read = readProfile(d, &bytes, &size);
+    const std::unique_ptr<JOCTET, FreeProfile> owned(bytes);
+    if (!read || bytes == nullptr) {
+        warnProfileIgnored("its pieces in the file do not fit together");
+        return {};
+    }
+    const ProfileSamples samples = !cmyk                       ? ProfileSamples::kBgr
+                                   : d->cinfo.saw_Adobe_marker ? ProfileSamples::kCmykInverted
+                                                               : ProfileSamples::kCmyk;
+    const bool grey = d->cinfo.num_components == 1;
+    return SrgbConversion::fromProfile({bytes, size}, grey ? ProfileSamples::kGreyAsBgr : samples);
 }
 
 // Adobe writes CMYK inverted (0 is full ink); others write it straight.
@@ -217,6 +268,7 @@ Bitmap decode(Bytes file, bool endMarkerAdded, RowWatcher* watcher) {
         fail(d.err);
     }
     const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
+    const SrgbConversion conversion = conversionOf(&d, cmyk);
     // Every row is decoded into place, and a failure discards the picture: no fill first.
     Bitmap picture = Bitmap::unfilled(static_cast<int>(d.cinfo.output_width),
                                       static_cast<int>(d.cinfo.output_height));
@@ -231,9 +283,13 @@ Bitmap decode(Bytes file, bool endMarkerAdded, RowWatcher* watcher) {
         if (!readRow(&d, target)) {
             fail(d.err);
         }
-        if (cmyk) {
+        if (cmyk && conversion) {
+            conversion.convertRow(cmykRow.data(), picture.row(y), picture.width());
+        } else if (cmyk) {
             cmykToBgr(cmykRow.data(), picture.width(), d.cinfo.saw_Adobe_marker != 0,
                       picture.row(y));
+        } else if (conversion) {
+            conversion.convertRow(target, target, picture.width());
         }
         watched.rowsReady(y + 1);
     }
@@ -254,7 +310,11 @@ Bitmap decode(Bytes file, bool endMarkerAdded, RowWatcher* watcher) {
 // meets the marker while it needs data.
 Bitmap decodeJpeg(Bytes file, RowWatcher* watcher) {
     try {
-        return decode(file, false, watcher);
+        // A first try that runs out is made again, and would warn twice.
+        DecodeWarnings firstTry;
+        Bitmap picture = decode(file, false, watcher);
+        firstTry.passOn();
+        return picture;
     } catch (const RanOut&) {
         if (endsWithEndMarker(file)) {
             throw;

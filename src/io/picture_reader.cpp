@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/decode_warnings.h"
 #include "io/decoders.h"
 #include "io/decoding_worker.h"
 #include "io/file_descriptor.h"
@@ -23,6 +24,8 @@
 namespace kamiro {
 
 namespace {
+
+constexpr const char* kNoMemoryForPicture = "not enough memory for the picture";
 
 LoadError loadError(const std::string& name, const std::string& reason) {
     return LoadError("Cannot read \"" + name + "\": " + reason);
@@ -151,16 +154,40 @@ void setDeclaredSizeListener(DeclaredSizeListener listener) {
 
 namespace {
 
+ReadWarningListener& readWarningListener() {
+    static ReadWarningListener listener;
+    return listener;
+}
+
+void tellWarnings(const std::string& name, const DecodeWarnings& warnings) {
+    const ReadWarningListener& listener = readWarningListener();
+    if (!listener) {
+        return;
+    }
+    for (const std::string& text : warnings.texts()) {
+        listener("\"" + name + "\": " + text);
+    }
+}
+
 Bitmap load(std::span<const std::uint8_t> bytes, const std::string& name, RowWatcher* watcher,
             bool inWorker) {
     try {
-        return decodeByContent(bytes, name, watcher, inWorker);
-    } catch (const DecodeError& e) {
-        throw loadError(name, e.what());
+        // A picture that cannot be read says why in its error; only a read one has warnings.
+        const DecodeWarnings warnings;
+        Bitmap picture = decodeByContent(bytes, name, watcher, inWorker);
+        tellWarnings(name, warnings);
+        return picture;
+    } catch (const Error& e) {
+        switch (e.kind()) {
+            case ErrorKind::Decode:
+                throw loadError(name, e.what());
+            case ErrorKind::OutOfMemory:
+                throw loadError(name, kNoMemoryForPicture);
+            default:
+                throw;
+        }
     } catch (const std::bad_alloc&) {
-        throw loadError(name, "not enough memory for the picture");
-    } catch (const EOutOfMemory&) {
-        throw loadError(name, "not enough memory for the picture");
+        throw loadError(name, kNoMemoryForPicture);
     } catch (const std::system_error& e) {
         // A library that cannot start a thread or take a lock says so this way.
         throw loadError(name, e.what());
@@ -168,6 +195,10 @@ Bitmap load(std::span<const std::uint8_t> bytes, const std::string& name, RowWat
 }
 
 }  // namespace
+
+void setReadWarningListener(ReadWarningListener listener) {
+    readWarningListener() = std::move(listener);
+}
 
 Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name,
                              RowWatcher* watcher) {

@@ -8,6 +8,7 @@
 // (decoding_worker.h), whose crash, kill or limit is one more reason of the same LoadError.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -20,7 +21,7 @@ namespace kamiro {
 // A picture that cannot be read; what() names the file and the reason.
 class LoadError : public Error {
   public:
-    using Error::Error;
+    explicit LoadError(const std::string& what) : Error(ErrorKind::CannotRead, what) {}
 };
 
 // Pictures larger than this are refused before any pixel is allocated.
@@ -42,6 +43,13 @@ void setUpPictureReading();
 // A watcher, when given, is told of the rows as the decoder finishes them, where the decoder can
 // say (JPEG files that need no turning); see row_watcher.h.
 Bitmap loadPicture(const std::string& path, RowWatcher* watcher = nullptr);
+
+// Told of what a picture that was read got wrong without being unreadable, one line each, in
+// the words of LoadError: "\"<path>\": colour profile ignored (<reason>)". Called on the thread
+// that read the picture, before loadPicture returns; reads from several threads may call it at
+// once. Set once at start-up; without it the warnings are dropped.
+using ReadWarningListener = std::function<void(const std::string& line)>;
+void setReadWarningListener(ReadWarningListener listener);
 
 // The same from bytes in memory; name plays the part it plays for a path.
 Bitmap loadPictureFromMemory(std::span<const std::uint8_t> bytes, const std::string& name,

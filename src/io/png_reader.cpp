@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "io/byte_order.h"
 #include "io/decoders.h"
 #include "io/picture_reader.h"
+#include "io/srgb_conversion.h"
 #include "platform/page_warmer.h"
 
 namespace kamiro {
@@ -29,6 +31,7 @@ struct Source {
     std::size_t size;
     std::size_t position;
     char message[200];
+    char profileProblem[200];  // why libpng dropped the iCCP chunk, if it did
 };
 
 void onError(png_structp png, png_const_charp message) {
@@ -37,7 +40,14 @@ void onError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+// Warnings pass, but the first about the colour profile is kept: libpng drops a profile it finds
+// wrong and says why only here.
+void onWarning(png_structp png, png_const_charp message) {
+    auto* source = static_cast<Source*>(png_get_error_ptr(png));
+    if (source->profileProblem[0] == '\0' && std::strncmp(message, "iCCP", 4) == 0) {
+        std::snprintf(source->profileProblem, sizeof source->profileProblem, "%s", message);
+    }
+}
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
@@ -54,6 +64,7 @@ struct Header {
     png_uint_32 height;
     int bitDepth;
     int colorType;
+    int interlace;
     bool hasTrns;
     png_color_16 trnsColor;
     int paletteAlphas;          // tRNS entries of a palette file
@@ -67,8 +78,8 @@ bool readHeader(png_structp png, png_infop info, Header* h) {
         return false;
     }
     png_read_info(png, info);
-    png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, nullptr, nullptr,
-                 nullptr);
+    png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, &h->interlace,
+                 nullptr, nullptr);
     png_bytep alphas = nullptr;
     int count = 0;
     png_color_16p color = nullptr;
@@ -113,6 +124,37 @@ bool prepareOutput(png_structp png, png_infop info, bool expandTrns, size_t* row
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     *rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+// Sixteen-bit grey or RGB samples, alpha straight, in the machine's byte order and blue first.
+bool prepareDeepOutput(png_structp png, png_infop info, size_t* rowBytes) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_swap(png);
+    }
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_read_update_info(png, info);
+    *rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool readRow(png_structp png, png_bytep row) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool readEnd(png_structp png) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_end(png, nullptr);
     return true;
 }
 
@@ -208,6 +250,106 @@ void markTransparency(Bitmap& picture, const Header& h) {
     }
 }
 
+// libpng and other writers put gAMA 1/2.2 beside the sRGB chunk, and without it, for sRGB;
+// such a gamma with no other primaries is taken for sRGB.
+bool meansSrgb(const Chromaticities& space, double fileGamma) {
+    return hasSrgbChromaticities(space) && fileGamma > 0.45 && fileGamma < 0.46;
+}
+
+// Sixteen-bit samples are converted as they are stored, not cut to eight bits first, where rows
+// come in one pass and no single colour is marked transparent (the mark is an eight-bit colour).
+bool convertsDeep(const Header& h) {
+    return h.bitDepth == 16 && h.colorType != PNG_COLOR_TYPE_PALETTE && !h.hasTrns &&
+           h.interlace == PNG_INTERLACE_NONE;
+}
+
+// The conversion the file's colour chunks ask for: an iCCP profile, else none for an sRGB chunk,
+// else the primaries of cHRM and the gamma of gAMA (sRGB's where either is missing).
+SrgbConversion conversionOf(png_structp png, png_infop info, const Header& h,
+                            const Source& source) {
+    const bool grey = (h.colorType & PNG_COLOR_MASK_COLOR) == 0;
+    const bool deep = convertsDeep(h);
+    const ProfileSamples rgb = deep ? ProfileSamples::kBgr16 : ProfileSamples::kBgr;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0) {
+        const ProfileSamples greySamples =
+            deep ? ProfileSamples::kGreyAsBgr16 : ProfileSamples::kGreyAsBgr;
+        return SrgbConversion::fromProfile({profile, length}, grey ? greySamples : rgb);
+    }
+    if (source.profileProblem[0] != '\0') {
+        warnProfileIgnored(source.profileProblem);
+    }
+    if (png_get_valid(png, info, PNG_INFO_sRGB) != 0) {
+        return {};
+    }
+    Chromaticities space = kSrgbChromaticities;
+    const bool chromaticities = png_get_valid(png, info, PNG_INFO_cHRM) != 0;
+    if (chromaticities) {
+        png_get_cHRM(png, info, &space.whiteX, &space.whiteY, &space.redX, &space.redY,
+                     &space.greenX, &space.greenY, &space.blueX, &space.blueY);
+    }
+    double fileGamma = 0;
+    const bool gamma = png_get_valid(png, info, PNG_INFO_gAMA) != 0 &&
+                       png_get_gAMA(png, info, &fileGamma) != 0 && fileGamma > 0;
+    if (!chromaticities && !gamma) {
+        return {};
+    }
+    if (gamma && meansSrgb(space, fileGamma)) {
+        return {};
+    }
+    Transfer transfer;
+    if (gamma) {
+        transfer = {TransferCurve::kGamma, 1.0 / fileGamma};
+    }
+    return SrgbConversion::fromChromaticities(space, transfer, rgb);
+}
+
+// Straight-alpha blue, green, red, alpha samples over white, as compositeOverWhite does with eight.
+void overWhite16(const std::uint16_t* in, std::size_t width, std::uint16_t* out) {
+    for (std::size_t x = 0; x < width; ++x, in += 4, out += 3) {
+        const std::uint32_t a = in[3];
+        for (int c = 0; c < 3; ++c) {
+            out[c] =
+                static_cast<std::uint16_t>((in[c] * a + 65535u * (65535u - a) + 32767u) / 65535u);
+        }
+    }
+}
+
+// A sixteen-bit picture row by row through its conversion (convertsDeep).
+Bitmap decodeDeep(png_structp png, png_infop info, const Header& h, const Source& source,
+                  const SrgbConversion& conversion) {
+    std::size_t rowBytes = 0;
+    if (!prepareDeepOutput(png, info, &rowBytes)) {
+        throw DecodeError(source.message);
+    }
+    const bool alpha = (h.colorType & PNG_COLOR_MASK_ALPHA) != 0;
+    const std::size_t width = h.width;
+    std::vector<std::uint16_t> samples(width * (alpha ? 4 : 3));
+    if (rowBytes != 2 * samples.size()) {
+        throw DecodeError("unexpected pixel layout after conversion");
+    }
+    std::vector<std::uint16_t> opaque(alpha ? width * 3 : 0);
+    Bitmap picture = Bitmap::unfilled(static_cast<int>(h.width), static_cast<int>(h.height));
+    for (int y = 0; y < picture.height(); ++y) {
+        if (!readRow(png, reinterpret_cast<png_bytep>(samples.data()))) {
+            throw DecodeError(source.message);
+        }
+        if (alpha) {
+            overWhite16(samples.data(), width, opaque.data());
+        }
+        const std::uint16_t* bgr = alpha ? opaque.data() : samples.data();
+        conversion.convertRow(reinterpret_cast<const std::uint8_t*>(bgr), picture.row(y),
+                              picture.width());
+    }
+    if (!readEnd(png)) {
+        throw DecodeError(source.message);
+    }
+    return picture;
+}
+
 }  // namespace
 
 Bitmap decodePng(Bytes file) {
@@ -216,7 +358,7 @@ Bitmap decodePng(Bytes file) {
     }
     checkDeclaredSize(file);
 
-    Source source{file.data(), file.size(), 0, {}};
+    Source source{file.data(), file.size(), 0, {}, {}};
     ReadStruct s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
     if (s.png == nullptr || (s.info = png_create_info_struct(s.png)) == nullptr) {
@@ -232,6 +374,10 @@ Bitmap decodePng(Bytes file) {
         throw DecodeError(source.message);
     }
     checkPictureSize(h.width, h.height);
+    const SrgbConversion conversion = conversionOf(s.png, s.info, h, source);
+    if (conversion && convertsDeep(h)) {
+        return decodeDeep(s.png, s.info, h, source, conversion);
+    }
 
     // libpng turns any tRNS into an alpha channel. Only real alpha is composited; with a single
     // transparent colour the pixels keep their colours and the picture is marked instead.
@@ -264,6 +410,9 @@ Bitmap decodePng(Bytes file) {
     }
     picture.setPixelFormat(PixelFormat::pf24bit);
     markTransparency(picture, h);
+    if (conversion) {
+        conversion.convertPicture(picture);
+    }
     return picture;
 }
 

@@ -11,12 +11,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/alpha_over_white.h"
 #include "io/decoders.h"
 #include "io/exif_orientation.h"
 #include "io/picture_formats.h"
+#include "io/srgb_conversion.h"
 
 namespace kamiro {
 
@@ -331,6 +333,89 @@ void readByStripsOrTiles(TIFF* tif, TIFFRGBAImage& image, const Source& source, 
     }
 }
 
+// CMYK of eight bits a sample, interleaved, in strips and without alpha: the layout whose samples
+// are read as they are stored, for its profile.
+bool plainCmyk(TIFF* tif, const TIFFRGBAImage& image) {
+    std::uint16_t inkSet = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+    return image.photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK &&
+           image.samplesperpixel == 4 && image.bitspersample == 8 && image.isContig != 0 &&
+           image.alpha == 0 && !TIFFIsTiled(tif);
+}
+
+// RGB of sixteen bits a sample, interleaved, in strips and without alpha: the layout whose samples
+// are converted as they are stored, not cut to eight bits first.
+bool plainDeepRgb(TIFF* tif, const TIFFRGBAImage& image) {
+    return image.photometric == PHOTOMETRIC_RGB && image.samplesperpixel == 3 &&
+           image.bitspersample == 16 && image.isContig != 0 && image.alpha == 0 &&
+           !TIFFIsTiled(tif);
+}
+
+// The conversion the file's ICC profile asks for; none without one. A CMYK profile is used only
+// where the samples are read as stored (plainCmyk).
+SrgbConversion conversionOf(TIFF* tif, const TIFFRGBAImage& image) {
+    std::uint32_t size = 0;
+    void* data = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &data) == 0 || data == nullptr) {
+        return {};
+    }
+    const Bytes profile(static_cast<const std::uint8_t*>(data), size);
+    switch (image.photometric) {
+        case PHOTOMETRIC_MINISBLACK:
+        case PHOTOMETRIC_MINISWHITE:
+            return SrgbConversion::fromProfile(profile, ProfileSamples::kGreyAsBgr);
+        case PHOTOMETRIC_SEPARATED:
+            if (!plainCmyk(tif, image)) {
+                warnProfileIgnored(
+                    "CMYK files in tiles, with alpha or of other than 8 bits are "
+                    "read without it");
+                return {};
+            }
+            return SrgbConversion::fromProfile(profile, ProfileSamples::kCmyk);
+        default:
+            return SrgbConversion::fromProfile(
+                profile, plainDeepRgb(tif, image) ? ProfileSamples::kBgr16 : ProfileSamples::kBgr);
+    }
+}
+
+// Sixteen-bit RGB samples row by row (plainDeepRgb), blue first, through the conversion.
+void readDeepRows(TIFF* tif, const SrgbConversion& conversion, const Source& source,
+                  Bitmap& picture) {
+    const auto width = static_cast<std::size_t>(picture.width());
+    if (TIFFScanlineSize(tif) != static_cast<tmsize_t>(6 * width)) {
+        failDamaged(source, "a row cannot be read");
+    }
+    std::vector<std::uint16_t> samples(3 * width);
+    for (int y = 0; y < picture.height(); ++y) {
+        if (TIFFReadScanline(tif, samples.data(), static_cast<std::uint32_t>(y), 0) < 0 ||
+            !source.firstError.empty()) {
+            failDamaged(source, "a strip cannot be read");
+        }
+        for (std::size_t x = 0; x < width; ++x) {
+            std::swap(samples[3 * x], samples[3 * x + 2]);
+        }
+        conversion.convertRow(reinterpret_cast<const std::uint8_t*>(samples.data()), picture.row(y),
+                              picture.width());
+    }
+}
+
+// The CMYK samples row by row, through the profile's conversion.
+void readCmykRows(TIFF* tif, const SrgbConversion& conversion, const Source& source,
+                  Bitmap& picture) {
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+    if (scanline < 4 * static_cast<tmsize_t>(picture.width())) {
+        failDamaged(source, "a row cannot be read");
+    }
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(scanline));
+    for (int y = 0; y < picture.height(); ++y) {
+        if (TIFFReadScanline(tif, samples.data(), static_cast<std::uint32_t>(y), 0) < 0 ||
+            !source.firstError.empty()) {
+            failDamaged(source, "a strip cannot be read");
+        }
+        conversion.convertRow(samples.data(), picture.row(y), picture.width());
+    }
+}
+
 }  // namespace
 
 Bitmap decodeTiff(Bytes file) {
@@ -359,13 +444,23 @@ Bitmap decodeTiff(Bytes file) {
     const int orientation = image.orientation;
     image.req_orientation = image.orientation;
 
+    const SrgbConversion conversion = conversionOf(tif.get(), image);
+    const bool cmyk = conversion && image.photometric == PHOTOMETRIC_SEPARATED;
+    const bool deep = conversion && plainDeepRgb(tif.get(), image);
     Bitmap picture = Bitmap::unfilled(static_cast<int>(width), static_cast<int>(height));
-    if (readsByRows(tif.get(), image)) {
+    if (cmyk) {
+        readCmykRows(tif.get(), conversion, source, picture);
+    } else if (deep) {
+        readDeepRows(tif.get(), conversion, source, picture);
+    } else if (readsByRows(tif.get(), image)) {
         readByRows(tif.get(), image, source, picture);
     } else if (readsByTiles(tif.get(), image)) {
         readByTiles(tif.get(), image, source, picture);
     } else {
         readByStripsOrTiles(tif.get(), image, source, picture);
+    }
+    if (conversion && !cmyk && !deep) {
+        conversion.convertPicture(picture);
     }
     return orientUpright(picture, orientation);
 }

@@ -13,6 +13,7 @@
 #include "io/decoders.h"
 #include "io/exif_orientation.h"
 #include "io/picture_formats.h"
+#include "io/srgb_conversion.h"
 
 namespace kamiro {
 
@@ -68,6 +69,22 @@ int orientationOf(const WebPDemuxer* demux) {
     WebPDemuxReleaseChunkIterator(&chunk);
     const int orientation = exifOrientation(app1);
     return orientation != 0 ? orientation : 1;
+}
+
+// The conversion the file's ICCP chunk asks for; none without one.
+SrgbConversion conversionOf(const WebPDemuxer* demux) {
+    if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) == 0) {
+        return {};
+    }
+    WebPChunkIterator chunk{};
+    if (!WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        warnProfileIgnored("the file says it has one, and has none");
+        return {};
+    }
+    SrgbConversion conversion =
+        SrgbConversion::fromProfile({chunk.chunk.bytes, chunk.chunk.size}, ProfileSamples::kBgr);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return conversion;
 }
 
 // Applies to every lossy bitstream, a still's or an animation frame's.
@@ -188,15 +205,18 @@ Bitmap decodeWebp(Bytes file) {
         throw DecodeError("the file ends too early");
     }
     const int orientation = orientationOf(demux.get());
+    Bitmap picture;
     if ((WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) == 0) {
-        Bitmap picture = decodeStill(file);
-        return orientUpright(picture, orientation);
+        picture = decodeStill(file);
+    } else {
+        const std::uint32_t width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
+        const std::uint32_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
+        checkPictureSize(width, height);
+        picture = decodeFirstFrame(demux.get(), static_cast<int>(width), static_cast<int>(height));
     }
-    const std::uint32_t width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
-    const std::uint32_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
-    checkPictureSize(width, height);
-    Bitmap picture =
-        decodeFirstFrame(demux.get(), static_cast<int>(width), static_cast<int>(height));
+    if (const SrgbConversion conversion = conversionOf(demux.get())) {
+        conversion.convertPicture(picture);
+    }
     return orientUpright(picture, orientation);
 }
 

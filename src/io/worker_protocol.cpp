@@ -38,6 +38,7 @@ bool sizeFits(WorkerRecordKind kind, std::uint32_t width, std::uint32_t height) 
             return statable(width, height);
         case WorkerRecordKind::kRefused:
         case WorkerRecordKind::kOutOfMemory:
+        case WorkerRecordKind::kWarning:
             return width == 0 && height == 0;
     }
     return false;
@@ -110,7 +111,7 @@ std::optional<WorkerRecord> WorkerReport::next() {
     std::memcpy(&head, pending_.data(), kHeadBytes);
     check(head.magic == WorkerRecordHead::kMagic, "the decoder's answer is not a record");
     check(head.kind >= static_cast<std::uint32_t>(WorkerRecordKind::kSize) &&
-              head.kind <= static_cast<std::uint32_t>(WorkerRecordKind::kHeaderSize),
+              head.kind <= static_cast<std::uint32_t>(WorkerRecordKind::kWarning),
           "the decoder's record is of no known kind");
     const auto kind = static_cast<WorkerRecordKind>(head.kind);
     check(sizeFits(kind, head.width, head.height),
@@ -119,8 +120,8 @@ std::optional<WorkerRecord> WorkerReport::next() {
               ? head.runBytesPerPixelHundredths <= kMaxRunBytesPerPixelHundredths
               : head.runBytesPerPixelHundredths == 0,
           "the decoder's record gives a memory a pixel out of bounds");
-    check(kind == WorkerRecordKind::kRefused ? head.reasonBytes <= kMaxWorkerReason
-                                             : head.reasonBytes == 0,
+    const bool hasText = kind == WorkerRecordKind::kRefused || kind == WorkerRecordKind::kWarning;
+    check(hasText ? head.reasonBytes <= kMaxWorkerReason : head.reasonBytes == 0,
           "the decoder's record gives a reason of a wrong length");
     if (pending_.size() < kHeadBytes + head.reasonBytes) {
         return std::nullopt;

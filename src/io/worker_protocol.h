@@ -18,13 +18,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "io/picture_reader.h"
 #include "io/picture_size.h"
 #include "platform/bitmap.h"
+#include "platform/errors.h"
 #include "platform/sanitizer.h"
 
 namespace kamiro {
@@ -46,6 +46,7 @@ enum class WorkerRecordKind : std::uint32_t {
     kRefused = 3,
     kOutOfMemory = 4,
     kHeaderSize = 5,
+    kWarning = 6,
 };
 
 // One record as it travels, in the machine's byte order (both ends are the same program).
@@ -54,7 +55,7 @@ struct WorkerRecordHead {
     std::uint32_t kind = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint32_t reasonBytes = 0;  // only kRefused: the reason's bytes follow the head
+    std::uint32_t reasonBytes = 0;  // only kRefused and kWarning: the text's bytes follow the head
     std::uint32_t runBytesPerPixelHundredths = 0;  // only kHeaderSize
 
     static constexpr std::uint32_t kMagic = 0x444D414B;  // "KAMD"
@@ -128,9 +129,10 @@ class WorkerReport {
     std::vector<std::uint8_t> pending_;
 };
 
-class WorkerProtocolError : public std::runtime_error {
+class WorkerProtocolError : public Error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit WorkerProtocolError(const std::string& what)
+        : Error(ErrorKind::WorkerProtocol, what) {}
 };
 
 // The picture the worker left in the memory file fd, for a kPicture record of that size: the

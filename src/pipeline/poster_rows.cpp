@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "isolated/isolated_stage.h"
+#include "isolated/isolated_schedules.h"
 #include "row_pipeline.h"
 #include "run_steps.h"
 #include "view_finisher.h"

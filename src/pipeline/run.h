@@ -51,7 +51,7 @@ inline constexpr int kSettingsReads = 7;
 // where they catch the run's other errors.
 class RunCancelled : public Error {
   public:
-    RunCancelled() : Error("The run was stopped") {}
+    RunCancelled() : Error(ErrorKind::Cancelled, "The run was stopped") {}
 };
 
 // What a run tells whoever watches it. Every event has a default that ignores it.

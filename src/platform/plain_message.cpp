@@ -38,7 +38,7 @@ bool isLackOfMemory(const std::error_code& code) {
 }  // namespace
 
 NotEnoughMemory::NotEnoughMemory(const std::string& picture, int width, int height)
-    : EOutOfMemory(notEnoughMemoryText(picture, width, height)) {}
+    : EOutOfMemory(ErrorKind::PictureOutOfMemory, notEnoughMemoryText(picture, width, height)) {}
 
 std::string notEnoughMemoryText(const std::string& picture, int width, int height) {
     const double pixels = static_cast<double>(width) * static_cast<double>(height);
@@ -50,13 +50,14 @@ std::string notEnoughMemoryText(const std::string& picture, int width, int heigh
 void rethrowForPicture(const std::string& picture, int width, int height) {
     try {
         throw;
-    } catch (const NotEnoughMemory&) {
+    } catch (const Error& error) {
+        if (error.kind() == ErrorKind::OutOfMemory) {
+            throw NotEnoughMemory(picture, width, height);
+        }
         throw;
     } catch (const std::bad_alloc&) {
         throw NotEnoughMemory(picture, width, height);
     } catch (const std::length_error&) {
-        throw NotEnoughMemory(picture, width, height);
-    } catch (const EOutOfMemory&) {
         throw NotEnoughMemory(picture, width, height);
     } catch (const std::system_error& error) {
         if (isLackOfMemory(error.code())) {

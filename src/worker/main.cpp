@@ -17,9 +17,12 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "io/decode_warnings.h"
 #include "io/decoders.h"
 #include "io/picture_formats.h"
 #include "io/worker_protocol.h"
@@ -53,6 +56,17 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size, off_t at = -1)
 [[noreturn]] void answer(const WorkerRecord& record) {
     const std::vector<std::uint8_t> bytes = encodeWorkerRecord(record);
     ::_exit(writeAll(workerfd::kReport, bytes.data(), bytes.size()) ? 0 : 1);
+}
+
+// The decoder's warnings go to the reader ahead of the picture they belong to.
+void reportWarnings(const DecodeWarnings& warnings) {
+    for (const std::string& text : warnings.texts()) {
+        const std::vector<std::uint8_t> bytes =
+            encodeWorkerRecord({WorkerRecordKind::kWarning, 0, 0, text});
+        if (!writeAll(workerfd::kReport, bytes.data(), bytes.size())) {
+            ::_exit(1);
+        }
+    }
 }
 
 // The declared size goes to the reader, which bounds this process by it and says go on.
@@ -94,6 +108,7 @@ std::span<const std::uint8_t> mappedFile() {
         answer({WorkerRecordKind::kRefused, 0, 0, "the decoder cannot shut itself in"});
     }
     setDeclaredSizeListener(reportDeclaredSize);
+    const DecodeWarnings warnings;
     try {
         Bitmap picture = decoder->decode(file);
         if (picture.pixelFormat() != PixelFormat::pf24bit) {
@@ -101,16 +116,21 @@ std::span<const std::uint8_t> mappedFile() {
         }
         if (::ftruncate(workerfd::kPixels, static_cast<off_t>(picture.byteSize())) != 0 ||
             !writeAll(workerfd::kPixels, picture.pixels(), picture.byteSize(), 0)) {
-            throw std::bad_alloc();
+            throw EOutOfMemory();
         }
+        reportWarnings(warnings);
         answer({WorkerRecordKind::kPicture,
                 static_cast<std::uint32_t>(picture.width()),
                 static_cast<std::uint32_t>(picture.height()),
                 {}});
     } catch (const std::bad_alloc&) {
         answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
-    } catch (const EOutOfMemory&) {
-        answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
+    } catch (const Error& e) {
+        if (e.kind() == ErrorKind::OutOfMemory) {
+            answer({WorkerRecordKind::kOutOfMemory, 0, 0, {}});
+        } else {
+            answer({WorkerRecordKind::kRefused, 0, 0, e.what()});
+        }
     } catch (const std::exception& e) {
         answer({WorkerRecordKind::kRefused, 0, 0, e.what()});
     }

@@ -259,8 +259,9 @@ TEST_F(Cli, OutputNamesAndFormats) {
 
     const auto fromInput = cli({"-", "-o", (dir_ / "outdir").string()}, picture_);
     EXPECT_EQ(fromInput.exitCode, 1);
-    EXPECT_NE(fromInput.err.find("has no name for its result there"), std::string::npos)
-        << fromInput.err;
+    EXPECT_EQ(fromInput.err, "kamiro-cli: -o " + (dir_ / "outdir").string() +
+                                 " is a folder, and a picture from standard input has no name "
+                                 "for its result there; give -o a file name\n");
 }
 
 TEST_F(Cli, ExistingResultIsKeptWithoutForce) {
@@ -268,7 +269,8 @@ TEST_F(Cli, ExistingResultIsKeptWithoutForce) {
     std::ofstream(result) << "precious";
     const auto r = cli({picture_});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("--force"), std::string::npos);
+    // The refusal names its file itself, so no picture name goes before it.
+    EXPECT_EQ(r.err, "kamiro-cli: " + result.string() + " exists; use --force to replace it\n");
     EXPECT_EQ(readFile(result), "precious");
     EXPECT_EQ(cli({"--force", picture_}).exitCode, 0);
     EXPECT_NE(readFile(result), "precious");

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/decode_warnings.h"
 #include "io/decoding_worker.h"
 #include "io/file_descriptor.h"
 #include "support/child_process.h"
@@ -102,6 +103,14 @@ TEST_F(WorkerAnswers, EachFailureOfTheWorkerIsOneLineOfReason) {
         {"runs out of memory", "printf '" + head(4, 0, 0, 0) + "' >&3",
          "the picture needs more memory than it declares"},
         {"refuses the file", "printf '" + head(3, 0, 0, 9) + "no pixels' >&3", "no pixels"},
+        {"warns after its answer",
+         "printf '" + head(3, 0, 0, 1) + "x" + head(6, 0, 0, 1) + "y' >&3",
+         "the decoder stopped (broken answer)"},
+        {"warns with a size", "printf '" + head(6, 8, 8, 1) + "y' >&3",
+         "the decoder stopped (broken answer)"},
+        {"warns without end",
+         "for i in 1 2 3 4 5 6 7 8 9; do printf '" + head(6, 0, 0, 1) + "y'; done >&3",
+         "the decoder stopped (broken answer)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(reasonFor(c.script), c.reason) << c.what;
@@ -124,6 +133,27 @@ TEST_F(WorkerAnswers, APictureOfTheRightSizeComesBack) {
     ASSERT_EQ(picture.height(), 1);
     EXPECT_EQ(std::vector<std::uint8_t>(picture.row(0), picture.row(0) + 6),
               (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// Warnings the worker raises ahead of its picture come to the reader's thread with it; those of
+// a worker whose picture does not come are not heard.
+TEST_F(WorkerAnswers, WarningsComeWithThePictureOnly) {
+    const std::string warning = head(6, 0, 0, 5) + "odd 1";
+    const std::string picture = "printf '\\001\\002\\003\\004\\005\\006\\000\\000' >&1; printf '" +
+                                warning + head(2, 2, 1, 0) + "' >&3";
+    const std::vector<std::uint8_t> file{1};
+    {
+        const DecodeWarnings heard;
+        (void)decodeInWorker(file, workerRunning(picture).string(), WorkerTime{});
+        EXPECT_EQ(heard.texts(), std::vector<std::string>{"odd 1"});
+    }
+    const DecodeWarnings heard;
+    EXPECT_THROW(
+        (void)decodeInWorker(
+            file, workerRunning("printf '" + warning + head(4, 0, 0, 0) + "' >&3").string(),
+            WorkerTime{}),
+        DecodeError);
+    EXPECT_TRUE(heard.texts().empty());
 }
 
 // The planner's question: a size and the memory a pixel when the worker states them, none

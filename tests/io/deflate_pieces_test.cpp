@@ -64,21 +64,28 @@ TEST(DeflatePieces, InflatesToTheRowsWithTheSameBytesOnAnyNumberOfCores) {
     };
     // Efforts with a finer level for some pieces mix pieces of two compressors in one stream.
     const Case cases[] = {
-        {"runs", 301, 40, 1, {10}},        {"runs", 301, 40, 3, {7}},
-        {"runs", 301, 40, 40, {12}},       {"runs", 301, 40, 100, {1}},
-        {"zeros", 1, 1, 1, {9}},           {"zeros", 5000, 9, 2, {6}},
-        {"random", 97, 30, 4, {10}},       {"random", 97, 30, 7, {1}},
-        {"mixed", 513, 29, 5, {8}},        {"mixed", 513, 29, 1, {12}},
-        {"mixed", 70000, 3, 1, {7}},       {"runs", 301, 40, 3, {9, 10, 4}},
-        {"mixed", 513, 29, 2, {1, 12, 2}}, {"random", 97, 30, 1, {8, 10, 3}},
-        {"runs", 301, 40, 40, {8, 12, 1}},
+        {"runs", 301, 40, 1, {10}},
+        {"runs", 301, 40, 3, {7}},
+        {"runs", 301, 40, 40, {12}},
+        {"runs", 301, 40, 100, {1}},
+        {"zeros", 1, 1, 1, {9}},
+        {"zeros", 5000, 9, 2, {6}},
+        {"random", 97, 30, 4, {10}},
+        {"random", 97, 30, 7, {1}},
+        {"mixed", 513, 29, 5, {8}},
+        {"mixed", 513, 29, 1, {12}},
+        {"mixed", 70000, 3, 1, {7}},
+        {"runs", 301, 40, 3, {9, 10, {3, 7, 11}}},
+        {"mixed", 513, 29, 2, {1, 12, {14, 0, 5}}},
+        {"random", 97, 30, 1, {8, 10, {2, 29}}},
+        {"runs", 301, 40, 40, {8, 12, {0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.rowBytes) + " x " +
                      std::to_string(c.rowCount) + " by " + std::to_string(c.rowsPerPiece) +
                      " at level " + std::to_string(c.effort.level) + ", " +
-                     std::to_string(c.effort.finerLevel) + " every " +
-                     std::to_string(c.effort.finerEvery));
+                     std::to_string(c.effort.finerLevel) + " for " +
+                     std::to_string(c.effort.finerPieces.size()) + " pieces");
         const std::vector<std::uint8_t> rows = rowsOf(c.kind, c.rowBytes, c.rowCount);
         std::vector<std::uint8_t> first;
         for (const int workers : {1, 2, 3}) {
@@ -102,19 +109,22 @@ TEST(DeflatePieces, PiecesHoldAboutTheBytesAsked) {
     EXPECT_EQ(rowsPerDeflatePiece(10, 1000, 3000), 3);  // 4 pieces: 3, 3, 3, 1 rows
 }
 
-// The finer level goes to the last piece of each run of finerEvery pieces, and only there.
-TEST(DeflatePieces, FinerLevelDeflatesOnePieceInEvery) {
+// The finer level goes to the pieces named, and only there.
+TEST(DeflatePieces, FinerLevelDeflatesThePiecesNamed) {
     const std::vector<std::uint8_t> rows = rowsOf("runs", 301, 60);
     const std::vector<std::uint8_t> coarse = deflated(rows, 301, 20, {1});
     const std::vector<std::uint8_t> fine = deflated(rows, 301, 20, {12});
-    const std::vector<std::uint8_t> mixed = deflated(rows, 301, 20, {1, 12, 2});
+    const std::vector<std::uint8_t> mixed = deflated(rows, 301, 20, {1, 12, {1}});
     ASSERT_LT(fine.size(), coarse.size());
     EXPECT_EQ(inflated(mixed, rows.size()), rows);
     EXPECT_LT(mixed.size(), coarse.size());
     EXPECT_GT(mixed.size(), fine.size());
-    EXPECT_EQ(DeflateEffort({9, 10, 4}).levelOf(3), 10);
-    EXPECT_EQ(DeflateEffort({9, 10, 4}).levelOf(7), 10);
-    EXPECT_EQ(DeflateEffort({9, 10, 4}).levelOf(4), 9);
+    const std::vector<std::uint8_t> firstFine = deflated(rows, 301, 20, {1, 12, {0}});
+    EXPECT_EQ(inflated(firstFine, rows.size()), rows);
+    EXPECT_NE(firstFine, mixed);
+    EXPECT_EQ(DeflateEffort({9, 10, {3, 7}}).levelOf(3), 10);
+    EXPECT_EQ(DeflateEffort({9, 10, {3, 7}}).levelOf(7), 10);
+    EXPECT_EQ(DeflateEffort({9, 10, {3, 7}}).levelOf(4), 9);
     EXPECT_EQ(DeflateEffort({9}).levelOf(3), 9);
 }
 

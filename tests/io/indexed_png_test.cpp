@@ -59,6 +59,20 @@ Bitmap descendingColours(int width, int height) {
     return b;
 }
 
+// Long runs in the top two thirds, short ones below, so that the busiest pieces lie together at
+// the bottom rather than spread over the picture.
+Bitmap busyBelow(int colours, int width, int height) {
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y) {
+        const bool busy = y >= height * 2 / 3;
+        for (int x = 0; x < width; ++x) {
+            const int n = busy ? x / 3 + y : x / 200 + y / 50;
+            storePixel(b.row(y) + 3 * x, colourNumber(n % colours));
+        }
+    }
+    return b;
+}
+
 std::vector<std::uint8_t> decodeRgba(const std::vector<std::uint8_t>& file) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -155,10 +169,10 @@ TEST(IndexedPng, DecodesToTheTruecolourPixelsWithTheFewestBitsAndExactPalette) {
     }
 }
 
-// Pictures with more than 2 MiB of rows are deflated in several pieces (above 4 MiB of 8-bit rows,
-// every other one at a finer level) and their colours counted in several bands; none of it may
-// change a byte of the file, and a piece that starts inside a band of repeated rows still finds the
-// row above it.
+// Pictures with more than 2 MiB of rows are deflated in several pieces (above 4 MiB of rows, the
+// busiest ones at a finer level, chosen by the runs counted in several bands along with the
+// colours); none of it may change a byte of the file, and a piece that starts inside a band of
+// repeated rows still finds the row above it.
 TEST(IndexedPng, LargePicturesComeOutTheSameOnAnyNumberOfCores) {
     struct Case {
         const char* name;
@@ -169,6 +183,7 @@ TEST(IndexedPng, LargePicturesComeOutTheSameOnAnyNumberOfCores) {
         {"8-bit, repeated rows across the pieces' seams", bandedPicture(40, 1200, 1800, 7), 8},
         {"4-bit, colours first seen far down", descendingColours(2600, 1700), 4},
         {"8-bit, pieces at two levels", bandedPicture(40, 2100, 2100, 9), 8},
+        {"8-bit, the finer pieces together at the bottom", busyBelow(40, 2100, 2100), 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

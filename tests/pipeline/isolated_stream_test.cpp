@@ -13,8 +13,7 @@
 
 #include "isolated_pictures.h"
 #include "pipeline/isolated/isolated_pixels.h"
-#include "pipeline/isolated/isolated_stage.h"
-#include "pipeline/isolated/isolated_stream.h"
+#include "pipeline/isolated/isolated_schedules.h"
 #include "pipeline/row_pipeline.h"
 #include "pixel_grid.h"
 

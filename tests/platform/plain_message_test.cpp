@@ -60,7 +60,9 @@ TEST(PlainMessage, EveryLackOfMemoryInARunBecomesTheSentence) {
                       std::make_error_code(std::errc::resource_unavailable_try_again));
               }),
               sentence);
-    // Other failures pass unchanged.
+    // Other failures pass unchanged, a picture's own lack of memory among them.
+    EXPECT_EQ(afterRethrow([] { throw NotEnoughMemory("small.png", 640, 480); }),
+              notEnoughMemoryText("small.png", 640, 480));
     EXPECT_EQ(afterRethrow([] { throw EIndexedImageError(messages::kInvalidImageDimensions); }),
               messages::kInvalidImageDimensions);
 }
