@@ -10,9 +10,12 @@ namespace kamiro {
 
 namespace {
 
+constexpr int kSpare = 4;
+
 // Each pixel the mean of a block × block square (the last ones take what is left), made in one
 // pass over the rows. Smooth scaling averages areas too, so scaling this copy, still at least
-// twice the thumbnail's size, looks as scaling the picture itself, for a fraction of the reads.
+// kSpare times the thumbnail's size, looks as scaling the picture itself, for a fraction of the
+// reads.
 QImage blockMeans(const Bitmap& picture, int block) {
     const int width = (picture.width() + block - 1) / block;
     const int height = (picture.height() + block - 1) / block;
@@ -58,9 +61,11 @@ Bitmap scaledThumbnail(const Bitmap& picture, QSize box, qreal pixelRatio) {
     }
     const QSize fitted =
         QSize(picture.width(), picture.height()).scaled(box * pixelRatio, Qt::KeepAspectRatio);
-    // A large picture is first reduced by whole blocks to no less than twice the thumbnail.
-    const int block = std::max(1, std::min(picture.width() / std::max(1, 2 * fitted.width()),
-                                           picture.height() / std::max(1, 2 * fitted.height())));
+    // A large picture is first reduced by whole blocks to no less than kSpare times the
+    // thumbnail: the blocks then blur the thumbnail's edges no more than the eye can tell.
+    const int block =
+        std::max(1, std::min(picture.width() / std::max(1, kSpare * fitted.width()),
+                             picture.height() / std::max(1, kSpare * fitted.height())));
     const QImage full =
         block > 1 ? blockMeans(picture, block)
                   // Wraps the rows where they are; only the scaled copy is new.
