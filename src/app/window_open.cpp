@@ -67,18 +67,16 @@ class EarlyWatcher final : public RowWatcher {
             next_->rowsReady(picture, endRow);
         }
     }
+    // Called from the decoder's destructors too, so nothing may leave it: a view that cannot be
+    // made early (out of memory) is made after the read, where a failure is reported.
     void pictureEnds(const Bitmap& picture, bool complete) override {
         if (complete && rows_.first != nullptr && rows_.ready == rows_.height &&
             rows_.format == PixelFormat::pf24bit) {
-            Bitmap view = Bitmap::unfilled(rows_.width, rows_.height);
-            for (int y = 0; y < rows_.height; ++y) {
-                std::memcpy(view.row(y), rows_.first + static_cast<std::size_t>(y) * rows_.stride,
-                            view.rowBytes());
+            try {
+                showEarly();
+            } catch (...) {
+                shown_ = false;
             }
-            view.setTransparent(rows_.mark.first, rows_.mark.second);
-            Bitmap thumbnail = scaledThumbnail(view, box_, pixelRatio_);
-            early_(std::move(view), std::move(thumbnail));
-            shown_ = true;
         }
         if (next_ != nullptr) {
             next_->pictureEnds(picture, complete);
@@ -94,6 +92,18 @@ class EarlyWatcher final : public RowWatcher {
     }
 
   private:
+    void showEarly() {
+        Bitmap view = Bitmap::unfilled(rows_.width, rows_.height);
+        for (int y = 0; y < rows_.height; ++y) {
+            std::memcpy(view.row(y), rows_.first + static_cast<std::size_t>(y) * rows_.stride,
+                        view.rowBytes());
+        }
+        view.setTransparent(rows_.mark.first, rows_.mark.second);
+        Bitmap thumbnail = scaledThumbnail(view, box_, pixelRatio_);
+        early_(std::move(view), std::move(thumbnail));
+        shown_ = true;
+    }
+
     struct Rows {
         const std::uint8_t* first = nullptr;
         std::size_t stride = 0;
