@@ -4,8 +4,10 @@ CPU time (user + system) and peak memory, with the load average before and after
 the figure that survives a shared machine; wall time and CPU / wall show what overlapping won.
 Usage: bench/ab.py BEFORE_CLI AFTER_CLI PICTURE [--runs N] [-- OPTIONS...]"""
 import argparse
+import atexit
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -33,7 +35,9 @@ def main():
     options = argv[argv.index("--") + 1:] if "--" in argv else []
     a = ap.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
     a.options = options
-    out = os.path.join(tempfile.mkdtemp(prefix="kamiro-ab-"), "out")
+    work = tempfile.mkdtemp(prefix="kamiro-ab-")
+    atexit.register(shutil.rmtree, work, ignore_errors=True)
+    out = os.path.join(work, "out")
     load = lambda: os.getloadavg()[0]
     print(f"load average before: {load():.1f}")
     results = {"before": [], "after": []}

@@ -2,8 +2,10 @@
 """Runs Kamiro, the floor (JPEG decode alone, zlib-7 encode of Kamiro's output alone) and the
 peers side by side, alternating, several times; prints medians of wall time and peak memory."""
 import argparse
+import atexit
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -38,6 +40,7 @@ def main():
     png2_in = os.path.join(a.work, "photo2.png")
     painting = os.path.join(a.work, "painting.jpg")
     tmp = tempfile.mkdtemp(prefix="kamiro-bench-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
     out = lambda name: os.path.join(tmp, name)
     pillow = ("from PIL import Image; import sys; Image.open(sys.argv[1]).convert('RGB')"
               ".quantize(32, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)"
@@ -51,6 +54,8 @@ def main():
         "kamiro-cli --palette": [cli, "--force", "--quiet", "--palette", jpg, "-o", out("kp.png")],
         "kamiro-cli --colors 8": [cli, "--force", "--quiet", "--colors", "8", jpg, "-o", out("k8.png")],
         "kamiro-cli --colors 8 --palette": [cli, "--force", "--quiet", "--colors", "8", "--palette", jpg, "-o", out("kp8.png")],
+        "kamiro-cli --colors 8 --min-area 64": [cli, "--force", "--quiet", "--colors", "8", "--min-area", "64", jpg, "-o", out("k8m.png")],
+        "kamiro-cli --colors 8 --smooth 3 --min-area 64 --outline-width 3": [cli, "--force", "--quiet", "--colors", "8", "--smooth", "3", "--min-area", "64", "--outline-width", "3", jpg, "-o", out("k8l.png")],
         "painting: kamiro-cli default": [cli, "--force", "--quiet", painting, "-o", out("kpa.png")],
         "painting: kamiro-cli --palette": [cli, "--force", "--quiet", "--palette", painting, "-o", out("kppa.png")],
         "floor: djpeg": ["djpeg", "-outfile", "/dev/null", jpg],
@@ -104,6 +109,11 @@ def main():
           f"{med['kamiro-cli --palette'][0] / med['kamiro-cli default'][0]:.2f}, 8 colours "
           f"{med['kamiro-cli --colors 8 --palette'][0] / med['kamiro-cli --colors 8'][0]:.2f}, painting "
           f"{med['painting: kamiro-cli --palette'][0] / med['painting: kamiro-cli default'][0]:.2f} (target <= 1)")
+    look = med["kamiro-cli --colors 8 --smooth 3 --min-area 64 --outline-width 3"]
+    eight = med["kamiro-cli --colors 8"][0]
+    print(f"- poster look / --colors 8: all three {look[0] / eight:.2f} (target <= 1.5), "
+          f"--min-area 64 {med['kamiro-cli --colors 8 --min-area 64'][0] / eight:.2f} (target <= 1.15); "
+          f"peak with all three {look[1] * 2**20 / pixels:.1f} bytes a pixel (target <= 8)")
     files = len(os.listdir(batch))
     s1, s2 = med["batch --jobs 1"][0], med["batch --jobs 2"][0]
     print(f"- batch files/s: jobs 1 {files / s1:.2f}, jobs 2 {files / s2:.2f}, speed-up {s1 / s2:.2f} (target >= 1.8)")

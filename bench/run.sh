@@ -19,3 +19,11 @@ fi
 make build BUILD="$build" >/dev/null
 /usr/bin/python3 bench/make_inputs.py bench/work
 /usr/bin/python3 bench/compare.py --build "$build" --work bench/work --runs "$runs"
+# The poster look: its pace beside the default run, G'MIC's posterize once a picture (it takes
+# minutes; LOOK=0 leaves the whole table out), the quality and vector figures.
+if [[ ${LOOK:-1} != 0 ]]; then
+  if ! command -v gmic >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends gmic >/dev/null
+  fi
+  /usr/bin/python3 bench/poster_look.py --build "$build" --work bench/work --runs "$runs"
+fi

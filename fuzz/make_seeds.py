@@ -120,6 +120,36 @@ def profile_seeds():
             for name, data in profiles.items() for layout in range(4)}
 
 
+def _swatches(*blocks):
+    """A swatch exchange file of (type, name, model, values) blocks."""
+    body = b""
+    for kind, name, model, values in blocks:
+        data = struct.pack(">H", len(name) + 1) + (name + "\0").encode("utf-16-be")
+        if kind == 1:
+            data += model + struct.pack(">%df" % len(values), *values) + struct.pack(">H", 2)
+        body += struct.pack(">HI", kind, len(data)) + data
+    return b"ASEF" + struct.pack(">HHI", 1, 0, len(blocks)) + body
+
+
+def palette_seeds():
+    return {
+        "gpl": {
+            "inks.gpl": "GIMP Palette\nName: Inks\nColumns: 4\n# shelf\n255 0 0\tRouge foncé\n"
+                        "0 128 255 Deep sky blue\n10 20 30\n".encode(),
+            "crlf.gpl": b"\xef\xbb\xbfGIMP Palette\r\n1 2 3\r\n4 5 6 x\r\n",
+        },
+        "hex": {
+            "inks.txt": "#FF8000 Safety orange\n\n00ff7f\n  #0a0B0c\t墨\n".encode(),
+        },
+        "ase": {
+            "inks.ase": _swatches((0xC001, "Shelf", b"", ()), (1, "Red", b"RGB ", (1, 0, 0.2)),
+                                  (1, "Paper", b"LAB ", (1, 0, 0)), (1, "Grey", b"Gray", (0.5,)),
+                                  (0xC002, "", b"", ())),
+            "cmyk.ase": _swatches((1, "Cyan", b"CMYK", (1, 0, 0, 0))),
+        },
+    }
+
+
 def _exif_orientation(value):
     exif = Image.Exif()
     exif[0x0112] = value
@@ -127,7 +157,7 @@ def _exif_orientation(value):
 
 
 def main(root):
-    for target, files in seeds().items():
+    for target, files in {**seeds(), **palette_seeds()}.items():
         folder = os.path.join(root, target)
         os.makedirs(folder, exist_ok=True)
         for name, data in files.items():

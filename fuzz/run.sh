@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while: fuzz/run.sh TARGET SECONDS
 # TARGET is png, jpeg, gif, bmp, wmf, heif, webp, tiff, road, worker (the decoding worker's
-# answers as the reader takes them), size (the planner's header readers) or profile (the colour
-# profiles the readers convert with). Crashers land in fuzz/findings/TARGET.
+# answers as the reader takes them), size (the planner's header readers), profile (the colour
+# profiles the readers convert with) or gpl, hex, ase (the palette file readers). Crashers land in
+# fuzz/findings/TARGET.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?target: png jpeg gif bmp wmf heif webp tiff road worker size profile}
+target=${1:?target: png jpeg gif bmp wmf heif webp tiff road worker size profile gpl hex ase}
 seconds=${2:-600}
 build=${FUZZ_BUILD:-build-fuzz}
 # Seconds one input may take; large but legitimate metafile drawings need more under load.

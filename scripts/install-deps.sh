@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake make pkg-config git
+  # clang with the sanitizers' runtimes (address, undefined behaviour, thread) for make test's
+  # second and third builds, and clang-format for its layout check.
   clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcli11-dev
@@ -16,13 +18,14 @@ packages=(
   libheif-dev libde265-0 libdav1d6 libaom3 libwebp-dev libtiff-dev
   libheif-examples libavif-bin webp libtiff-tools python3-tifffile python3-numpy
   libdeflate-dev
-  # Colour-managed input: Little CMS converts embedded profiles to sRGB; the tests and benchmarks
-  # make tagged pictures with its tools and colord's Adobe RGB and ProPhoto RGB profiles.
+  # Colour-managed input: Little CMS converts embedded profiles to sRGB (and the Lab swatches of
+  # palette files); the tests and benchmarks make tagged pictures with its tools and colord's
+  # Adobe RGB and ProPhoto RGB profiles.
   liblcms2-dev liblcms2-utils colord-data
   # The decoding worker's system-call filter.
   libseccomp-dev
-  # Vector posters: cairo makes the PDF files; the tests render SVG and PDF back to pixels.
-  libcairo2-dev librsvg2-bin poppler-utils
+  # Vector posters: the tests render SVG and PDF back to pixels.
+  librsvg2-bin poppler-utils
   fonts-dejavu-core fontconfig
   imagemagick python3-pil
   desktop-file-utils appstream

@@ -18,7 +18,8 @@ namespace kamiro {
 namespace {
 
 // The options as they show in a poster: a setting without effect (Greyscale when disabled, the
-// tile size without Mosaic, the background colour without Solid Background) changes nothing.
+// tile size without Mosaic, the background colour without Solid Background, the outline width
+// without outlines) changes nothing.
 bool sameLook(const RunSettings& a, const RunSettings& b) {
     const auto greyscale = [](const RunSettings& s) {
         return s.greyscaleEnabled && s.greyscaleChecked && !s.solidBackground;
@@ -28,7 +29,9 @@ bool sameLook(const RunSettings& a, const RunSettings& b) {
            a.solidBackground == b.solidBackground && a.mosaic == b.mosaic &&
            (!a.mosaic || a.tileSize == b.tileSize) && a.noOutline == b.noOutline &&
            a.antialias == b.antialias && a.outlineColor == b.outlineColor &&
-           (!a.solidBackground || a.backgroundColor == b.backgroundColor);
+           (!a.solidBackground || a.backgroundColor == b.backgroundColor) &&
+           a.smoothReach == b.smoothReach && a.minArea == b.minArea &&
+           (a.noOutline || a.outlineWidth == b.outlineWidth);
 }
 
 }  // namespace

@@ -45,8 +45,9 @@ Bitmap posterBeforeSoftening(const Bitmap& view, const RunObjects* objects,
         return view.clone();
     }
     Bitmap poster = objects->resultBitmap.clone();
-    if (!madeWith->noOutline) {
-        frameRect(poster, {0, 0, view.width(), view.height()}, madeWith->outlineColor);
+    // The frame, as wide as the outlines, inwards from the edge.
+    for (int i = 0; !madeWith->noOutline && i < madeWith->outlineWidth; ++i) {
+        frameRect(poster, {i, i, view.width() - i, view.height() - i}, madeWith->outlineColor);
     }
     poster.setTransparent(view.transparent(), view.transparentColor());
     return poster;

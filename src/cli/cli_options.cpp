@@ -19,6 +19,10 @@ RunSettings runSettingsFrom(const CliOptions& options) {
     s.antialias = options.antialias && !tracesVectors(options);
     s.outlineColor = options.outlineColor;
     s.backgroundColor = options.backgroundColor;
+    s.smoothReach = options.smooth;
+    s.minArea = options.minArea;
+    s.outlineWidth = options.outlineWidth;
+    s.palette = {options.bestColors, options.fileColours, options.colorsGiven, options.keepColors};
     return s;
 }
 

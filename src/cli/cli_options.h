@@ -36,6 +36,15 @@ struct CliOptions {
     vector::TraceMode trace = vector::TraceMode::Smooth;
     int dpi = 0;              // vector size: 0 is a pixel a px (SVG) or a point (PDF)
     bool noUnderlay = false;  // no rectangle of the commonest colour under the vector's layers
+    int smooth = 0;           // the smoothing's reach, 0 for none
+    int minArea = 0;          // the smallest area, 0 for none
+    int outlineWidth = 1;
+    // The palette roads (palette_options.h).
+    bool colorsGiven = false;  // --colors was on the command line
+    bool bestColors = false;
+    std::optional<std::string> colorsFrom;
+    std::vector<NamedColour> fileColours;  // read from colorsFrom
+    std::vector<RgbValue> keepColors;
 };
 
 // The window's rules applied to the options: Greyscale has no effect with 2 or 4 colours, and

@@ -14,7 +14,10 @@ namespace kamiro::cli {
 std::string posterizeLoading(const std::function<Bitmap(RowWatcher*)>& load,
                              const std::string& name, const RunSettings& settings,
                              const ResultTarget& target) {
-    PictureAndPalette read = readQuantizing(load, quantizedPaletteSize(settings.colors));
+    // The user's own colours need no octree palette to be learned while the picture is read.
+    const int learnedSize =
+        settings.palette.fileColours.empty() ? quantizedPaletteSize(settings.colors) : 0;
+    PictureAndPalette read = readQuantizing(load, learnedSize);
     // The processing time covers the run and the writing, not the reading.
     const std::uint32_t startTick = tickCount();
     const int width = read.picture.width();

@@ -14,8 +14,12 @@
 #include <tuple>
 
 #include "cli/folders.h"
+#include "cli/palette_options.h"
 #include "cli/result_format.h"
 #include "io/file_names.h"
+#include "pipeline/smallest_area.h"
+#include "pipeline/smoothing.h"
+#include "pipeline/wide_outline.h"
 #include "platform/licence.h"
 #include "platform/usable_cpus.h"
 
@@ -48,6 +52,10 @@ struct OptionTexts {
     std::string memory;
     std::string trace = "smooth";
     std::string dpi;
+    std::string smooth;
+    std::string minArea;
+    std::string outlineWidth;
+    PaletteTexts palette;
 };
 
 void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
@@ -122,9 +130,22 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
                    "Size of vector files: N pixels an inch (SVG in mm, PDF in points); default: a "
                    "pixel is a px (SVG) or a point (PDF)")
         ->type_name("N");
+    app.add_option("--smooth", t.smooth,
+                   "Smooth the picture before choosing its colours, keeping its edges: flat "
+                   "areas instead of texture and noise; N is the reach in pixels (1-20)")
+        ->type_name("N");
+    app.add_option("--min-area", t.minArea,
+                   "Give every area of one colour smaller than N pixels (2-100000) the colour of "
+                   "the neighbouring area nearest to it in colour, so that a large picture has "
+                   "no specks")
+        ->type_name("N");
+    app.add_option("--outline-width", t.outlineWidth,
+                   "Draw the outlines and the frame N pixels wide (1-50, default 1)")
+        ->type_name("N");
     app.add_flag("--no-underlay", o.noUnderlay,
                  "Leave out the rectangle of the commonest colour that vector files carry under "
                  "their colour layers against light seams in viewers (for cutting)");
+    addPaletteOptions(app, o, t.palette);
 }
 
 // "N" as a whole number when it is one, in [low, high].
@@ -140,11 +161,10 @@ std::optional<int> wholeNumber(const std::string& text, int low, int high) {
 
 // Converts and checks the values typed as text; the first problem in plain words, or empty.
 std::string takeValues(const OptionTexts& t, CliOptions& o) {
-    const auto colors = wholeNumber(t.colors, 2, 256);
-    if (!colors || !std::has_single_bit(static_cast<unsigned>(*colors))) {
-        return "--colors must be 2, 4, 8, 16, 32, 64, 128 or 256, not \"" + t.colors + "\"";
+    if (std::string problem = colorCountProblem(t.colors, o); !problem.empty()) {
+        return problem;
     }
-    o.colors = *colors;
+    o.colors = *wholeNumber(t.colors, 1, 256);
     if (!t.mosaic.empty()) {
         o.mosaic = wholeNumber(t.mosaic, 2, 99);
         if (!o.mosaic) {
@@ -179,6 +199,21 @@ std::string takeValues(const OptionTexts& t, CliOptions& o) {
         }
         o.dpi = *dpi;
     }
+    for (const auto& [name, text, value, low, high] :
+         {std::tuple{"--smooth", &t.smooth, &o.smooth, kSmoothReachMin, kSmoothReachMax},
+          std::tuple{"--min-area", &t.minArea, &o.minArea, kMinAreaMin, kMinAreaMax},
+          std::tuple{"--outline-width", &t.outlineWidth, &o.outlineWidth, kOutlineWidthMin,
+                     kOutlineWidthMax}}) {
+        if (text->empty()) {
+            continue;
+        }
+        const auto number = wholeNumber(*text, low, high);
+        if (!number) {
+            return std::string(name) + " must be a whole number from " + std::to_string(low) +
+                   " to " + std::to_string(high) + ", not \"" + *text + "\"";
+        }
+        *value = *number;
+    }
     if (!t.memory.empty()) {
         o.memoryLimit = parseMemorySize(t.memory);
         if (!o.memoryLimit) {
@@ -187,7 +222,7 @@ std::string takeValues(const OptionTexts& t, CliOptions& o) {
                    t.memory + "\"";
         }
     }
-    return {};
+    return takePaletteValues(t.palette, o);
 }
 
 // What went wrong while parsing, in plain words: the parser's own texts are not for users.
@@ -268,7 +303,7 @@ std::string combinationProblem(const CliOptions& options) {
                " writes picture files, so it cannot go with a vector output (--svg, --pdf, "
                "or an -o name ending in .svg or .pdf)";
     }
-    return {};
+    return paletteCombinationProblem(options);
 }
 
 }  // namespace
@@ -328,6 +363,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, CliOptions& options) 
         problem = plainParseError(e, app);
     }
     if (problem.empty()) {
+        options.colorsGiven = app.count("--colors") > 0;
         problem = takeValues(texts, options);
     }
 
@@ -336,6 +372,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, CliOptions& options) 
     }
     if (!problem.empty()) {
         std::cerr << "kamiro-cli: " << problem << "\nRun with --help for more information.\n";
+        return kExitUsage;
+    }
+    // A palette file that cannot be read is one line of its own; no picture is written.
+    if (const auto unread = readColorsFrom(options)) {
+        std::cerr << "kamiro-cli: " << *unread << '\n';
         return kExitUsage;
     }
     return std::nullopt;

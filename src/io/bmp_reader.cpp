@@ -2,6 +2,7 @@
 // top-down rows). No application object is needed for it. Its image is turned into ours by
 // qt_image_rows.h.
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
@@ -252,6 +253,12 @@ SrgbConversion conversionOf(Bytes file) {
 
 void setUpPictureReading() {
     QImageReader::setAllocationLimit(kAllocationLimitMiB);
+    // Qt makes its image plugins the first time a reader asks them about a picture. Two batch
+    // jobs asking at once may each make them, and the spare ones are freed twice when the
+    // program ends: they are made here, once, before any job starts.
+    QBuffer nothing;
+    QImageReader reader(&nothing);
+    (void)reader.canRead();
 }
 
 Bitmap decodeBmp(Bytes file) {

@@ -71,7 +71,7 @@ struct WorkerRecordHead {
 // slower and cannot bound address space.
 inline constexpr std::uint64_t kWorkerBytesPerPixel = 16;
 inline constexpr std::uint64_t kWorkerFixedBytes = std::uint64_t{256} << 20;
-inline constexpr bool kWorkerSanitized = kAddressSanitizer;
+inline constexpr bool kWorkerSanitized = kSanitized;
 inline constexpr double kWorkerHeaderSeconds = kWorkerSanitized ? 20.0 : 1.0;
 inline constexpr double kWorkerSeconds = kWorkerSanitized ? 40.0 : 10.0;
 inline constexpr double kWorkerSecondsPerMegapixel = kWorkerSanitized ? 0.4 : 0.1;

@@ -116,18 +116,20 @@ void DrawStage::drawRow(int row, std::vector<std::uint8_t>& asItWas,
     pipeline_detail::outlineRow(view_.row(row), asItWas.data(), below, width_, outline);
 }
 
-// The background covers every tile whose first pixel is above the last row and left of the last
-// column; those tiles keep their own colour.
 void DrawStage::fillRow(int row) const {
-    if (!steps_.background) {
+    if (steps_.background) {
+        fillBackgroundRow(view_, row, *steps_.background, steps_.tileSize);
+    }
+}
+
+void fillBackgroundRow(Bitmap& view, int row, RgbValue background, int tileSize) {
+    const int width = view.width();
+    const int height = view.height();
+    if (row - row % tileSize >= height - 1) {
         return;
     }
-    const int tile = steps_.tileSize;
-    if (row - row % tile >= height_ - 1) {
-        return;
-    }
-    const int keptFrom = (width_ - 1) % tile == 0 ? width_ - 1 : width_;
-    fillRect(view_, {0, row, keptFrom, row + 1}, *steps_.background);
+    const int keptFrom = (width - 1) % tileSize == 0 ? width - 1 : width;
+    fillRect(view, {0, row, keptFrom, row + 1}, background);
 }
 
 }  // namespace kamiro

@@ -22,7 +22,14 @@ struct DrawSteps {
     // null for none.
     const Bitmap* outlineSource = nullptr;
     RgbValue outlineColor = kBlack;
+    // The outlines' width in pixels, and the frame's after them; above 1 the drawing is
+    // WideDrawStage's (wide_outline.h).
+    int outlineWidth = 1;
 };
+
+// The background over one row of view: every tile of tileSize pixels whose first pixel is above
+// the last row and left of the last column; those tiles keep their own colour.
+void fillBackgroundRow(Bitmap& view, int row, RgbValue background, int tileSize);
 
 class DrawStage final : public RowStage {
   public:

@@ -18,12 +18,12 @@ int FrameStage::makeRows(int first, int end) {
 
 void FrameStage::frameRow(int row) {
     const int width = view_.width();
-    if (row == 0 || row == view_.height() - 1) {
+    if (row < width_ || row >= view_.height() - width_) {
         fillRect(view_, {0, row, width, row + 1}, color_);
         return;
     }
-    fillRect(view_, {0, row, 1, row + 1}, color_);
-    fillRect(view_, {width - 1, row, width, row + 1}, color_);
+    fillRect(view_, {0, row, width_, row + 1}, color_);
+    fillRect(view_, {width - width_, row, width, row + 1}, color_);
 }
 
 }  // namespace kamiro

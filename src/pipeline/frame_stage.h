@@ -1,5 +1,5 @@
 #pragma once
-// The one-pixel frame round the edge of the view as a stage of the rows: each row gets its frame
+// The frame round the edge of the view as a stage of the rows: each row gets its frame
 // pixels once it is made by the stage before. After softened rows, the last row's centres pull
 // the top row again, which is framed again as soon as they have.
 
@@ -12,8 +12,9 @@ namespace kamiro {
 class FrameStage final : public RowStage {
   public:
     // afterSoftening: the stage before is the softening, whose last centres pull the top row.
-    FrameStage(Bitmap& view, RgbValue color, bool afterSoftening)
-        : view_(view), color_(color), afterSoftening_(afterSoftening) {}
+    // width: the frame's width in pixels, inwards from the edge.
+    FrameStage(Bitmap& view, RgbValue color, bool afterSoftening, int width = 1)
+        : view_(view), color_(color), afterSoftening_(afterSoftening), width_(width) {}
 
     RowSpan rowsNeeded(int first, int end) const override { return {first, end}; }
     int makeRows(int first, int end) override;
@@ -24,6 +25,7 @@ class FrameStage final : public RowStage {
     Bitmap& view_;
     RgbValue color_;
     bool afterSoftening_;
+    int width_;
 };
 
 }  // namespace kamiro

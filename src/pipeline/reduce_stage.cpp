@@ -4,6 +4,9 @@
 #include <bit>
 #include <memory>
 
+#include "colour/octree_quantizer.h"
+#include "colour/palette_road.h"
+#include "colour/reduce_bitmap.h"
 #include "colour/row_reduction.h"
 #include "greyscale.h"
 #include "platform/row_bands.h"
@@ -122,26 +125,74 @@ void reduceByRows(RunObjects& objects, const RowReduction& reduction, Road road)
     reduceRows(loaded.empty() ? result : loaded, result, reduction, false, 0, result.height());
 }
 
+// The octree's palette of the picture at size colours: the one learned or kept, else made.
+LogicalPalette octreePalette(const RunObjects& objects, int size) {
+    if (const auto kept = objects.quantizedPalettes.find(size);
+        kept != objects.quantizedPalettes.end()) {
+        return kept->second;
+    }
+    const Bitmap& loaded = objects.loadedBitmap;
+    ColorQuantizer quantizer(size, 8);
+    for (int y = 0; y < loaded.height(); ++y) {
+        quantizer.addRow(loaded.row(y), loaded.width());
+    }
+    return paletteOfQuantizer(quantizer, size);
+}
+
+// The reduction by a palette road (palette_road.h) into the same block as reduceByRows would
+// write to.
+void reduceByPaletteRoad(RunObjects& objects, const RunSettings& s, Road road) {
+    Bitmap& loaded = objects.loadedBitmap;
+    Bitmap& result = objects.resultBitmap;
+    const LogicalPalette octree = s.palette.fileColours.empty()
+                                      ? octreePalette(objects, quantizedPaletteSize(s.colors))
+                                      : LogicalPalette();
+    const std::vector<RgbValue> palette = paletteOfRoad(loaded, s.palette, s.colors, octree);
+    if (road == Road::Rows && result.empty()) {
+        result = std::move(loaded);
+    } else if (result.pixelFormat() != PixelFormat::pf24bit || result.width() != loaded.width() ||
+               result.height() != loaded.height()) {
+        result = Bitmap::unfilled(loaded.width(), loaded.height());  // every row is written
+    }
+    reduceByRoad(loaded.empty() ? result : loaded, result, s.palette, palette);
+}
+
 }  // namespace
 
-void reduce(RunObjects& objects, const RunSettings& s, Road road) {
+namespace {
+
+// The spec'd reduction: by the kept palette and first colours row by row where they are known,
+// else through the reducer image.
+void reduceByOctree(RunObjects& objects, const RunSettings& s, Road road) {
     IndexedImage& reducer = *objects.reducerImage;
     setColourChoice(reducer, s.colors);
     const int size = quantizedPaletteSize(s.colors);
     if (const auto reduction = keptReduction(objects, size)) {
         reduceByRows(objects, *reduction, road);
+        return;
+    }
+    auto& palettes = objects.quantizedPalettes;
+    const bool known = palettes.contains(size);
+    if (known) {
+        reducer.offerQuantizedAhead({palettes.at(size), objects.firstColours});
+    }
+    reducer.assign(objects.loadedBitmap);
+    // A picture the run draws over is not run again.
+    if (size > 0 && !known && road == Road::IntoView && !reducer.empty()) {
+        palettes.emplace(size, paletteOfReduction(reducer, size));
+    }
+    reduceIntoResult(objects, reducer, road);
+}
+
+}  // namespace
+
+void reduce(RunObjects& objects, const RunSettings& s, Road road) {
+    // The palette roads take file colours to any count, which the reducer's settings could not
+    // hold, and never the reducer image.
+    if (takesPaletteRoad(s.palette, s.colors)) {
+        reduceByPaletteRoad(objects, s, road);
     } else {
-        auto& palettes = objects.quantizedPalettes;
-        const bool known = palettes.contains(size);
-        if (known) {
-            reducer.offerQuantizedAhead({palettes.at(size), objects.firstColours});
-        }
-        reducer.assign(objects.loadedBitmap);
-        // A picture the run draws over is not run again.
-        if (size > 0 && !known && road == Road::IntoView && !reducer.empty()) {
-            palettes.emplace(size, paletteOfReduction(reducer, size));
-        }
-        reduceIntoResult(objects, reducer, road);
+        reduceByOctree(objects, s, road);
     }
     if (s.greyscaleEnabled && s.greyscaleChecked) {
         turnGrey(objects.resultBitmap);
@@ -149,7 +200,10 @@ void reduce(RunObjects& objects, const RunSettings& s, Road road) {
 }
 
 std::unique_ptr<RowReduction> reductionForLater(RunObjects& objects, const RunSettings& s) {
-    if (s.mosaic || !objects.resultBitmap.empty()) {
+    // The mosaic and the smallest area need the whole reduced picture at once; the palette
+    // roads reduce it whole.
+    if (s.mosaic || s.minArea > 0 || !objects.resultBitmap.empty() ||
+        takesPaletteRoad(s.palette, s.colors)) {
         return nullptr;
     }
     auto reduction = keptReduction(objects, quantizedPaletteSize(s.colors));

@@ -19,6 +19,7 @@ FinishingSteps drawingOf(const FinishingSteps& steps) {
     FinishingSteps drawing;
     drawing.background = steps.background;
     drawing.outline = steps.outline;
+    drawing.outlineWidth = steps.outlineWidth;
     return drawing;
 }
 FinishingSteps softeningOf(const FinishingSteps& steps) {
@@ -29,6 +30,7 @@ FinishingSteps softeningOf(const FinishingSteps& steps) {
 FinishingSteps frameOf(const FinishingSteps& steps) {
     FinishingSteps frame;
     frame.frame = steps.frame;
+    frame.frameWidth = steps.frameWidth;
     return frame;
 }
 

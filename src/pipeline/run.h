@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "colour/indexed_image.h"
+#include "colour/palette_road.h"
 #include "colour/quantized_ahead.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
@@ -37,15 +38,34 @@ struct RunSettings {
     bool antialias = false;
     RgbValue outlineColor = kBlack;
     RgbValue backgroundColor = kWhite;
+    // The poster look, for large pictures; each is off as it stands here. The smoothing's reach
+    // before the reduction (0: none, else 1..20, smoothing.h), the smallest area of one colour
+    // after the isolated pixels (0: none, else 2..100000, smallest_area.h), and the width of the
+    // outlines and the frame (1..50, wide_outline.h).
+    int smoothReach = 0;
+    int minArea = 0;
+    int outlineWidth = 1;
+    // The palette beside the octree's, if any (palette_road.h); the default is the octree's.
+    PaletteRoad palette;
 };
 
 // The stages of a run, in the order of the plan; the texts of the window and the command line
 // are made of them (run_texts.h).
-enum class RunStage { Reduce, IsolatedPixels, Background, Mosaic, Outline, Antialias, Frame };
+enum class RunStage {
+    Smooth,
+    Reduce,
+    IsolatedPixels,
+    SmallestArea,
+    Background,
+    Mosaic,
+    Outline,
+    Antialias,
+    Frame
+};
 
 // How many times a run reads its settings (RunObserver::settingsNow): once where each stage
 // starts, on or not, so once a RunStage in a run that goes through.
-inline constexpr int kSettingsReads = 7;
+inline constexpr int kSettingsReads = 9;
 
 // Thrown by a run whose observer asked it to stop (RunObserver::stopRequested); callers catch it
 // where they catch the run's other errors.
@@ -75,6 +95,8 @@ class RunObserver {
     // The solid background took another colour than the one asked for (that one equalled the
     // outline colour); later runs are to use it.
     virtual void backgroundChosen(RgbValue /*color*/) {}
+    // The smallest area merged this many areas into their neighbours.
+    virtual void areasMerged(std::int64_t /*count*/) {}
 };
 
 // The size of the palette the run's quantizer makes for a colour count; 0 when the run does not

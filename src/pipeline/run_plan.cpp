@@ -1,17 +1,20 @@
 // The plan of a run: its stages in their order, each reading the settings where it starts.
-// Reduce (and grey), isolated pixels, background, mosaic and outline here, then the last stop
-// point before the rows; softening and frame on the view; the transparency mark goes with the
-// poster (run.cpp). What a stage leaves to the rows goes into the plan's finishing steps.
+// Smoothing, reduce (and grey), isolated pixels, smallest area, background, mosaic and outline
+// here, then the last stop point before the rows; softening and frame on the view; the
+// transparency mark goes with the poster (run.cpp). What a stage leaves to the rows goes into the
+// plan's finishing steps.
 //
 // A stage is added to the plan in three places: its RunStage, in the order of the stages; its
 // option in isOn; and what it does where it starts, in runBody (on the whole picture, or a step
 // left to the rows) or planViewStage.
 
 #include <memory>
+#include <optional>
 
 #include "isolated/isolated_pixels.h"
 #include "mosaic.h"
 #include "run_steps.h"
+#include "smallest_area.h"
 #include "solid_background.h"
 
 namespace kamiro::pipeline_detail {
@@ -21,8 +24,12 @@ namespace {
 // Whether the settings ask for a stage: each is off unless its option is set, but the reduction.
 bool isOn(RunStage stage, const RunSettings& s) {
     switch (stage) {
+        case RunStage::Smooth:
+            return s.smoothReach > 0;
         case RunStage::Reduce:
             return true;
+        case RunStage::SmallestArea:
+            return s.minArea > 0;
         case RunStage::IsolatedPixels:
             return s.removeIsolatedPixels;
         case RunStage::Background:
@@ -85,9 +92,11 @@ void reduceStage(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
 }
 
 // The isolated pixels, left to the rows on Road::Rows unless a mosaic takes its tile colours
-// from the pixels the removal may change.
+// from the pixels the removal may change, or the smallest area follows, which needs the pixels
+// the removal leaves.
 void isolatedStage(Bitmap& result, RunObserver& observer, RunPlan& plan) {
-    plan.isolatedLater = plan.road == Road::Rows && !plan.settings.mosaic;
+    plan.isolatedLater =
+        plan.road == Road::Rows && !plan.settings.mosaic && plan.settings.minArea == 0;
     if (!plan.isolatedLater) {
         plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height());
         observer.progress(RunStage::IsolatedPixels, 1.0);
@@ -109,11 +118,21 @@ void mosaicStage(Bitmap& result, RunObserver& observer, RunPlan& plan) {
 void runBody(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
     keepLearned(objects);
     Bitmap& result = objects.resultBitmap;
-    if (starts(RunStage::Reduce, observer, plan)) {
-        reduceStage(objects, observer, plan);
+    std::optional<SmoothedPicture> smoothed;
+    if (starts(RunStage::Smooth, observer, plan)) {
+        smoothed.emplace(objects, plan.settings.smoothReach, plan.road);
+        observer.progress(RunStage::Smooth, 1.0);
     }
+    if (starts(RunStage::Reduce, observer, plan)) {
+        reduceStage(smoothed ? smoothed->objects() : objects, observer, plan);
+    }
+    smoothed.reset();
     if (starts(RunStage::IsolatedPixels, observer, plan)) {
         isolatedStage(result, observer, plan);
+    }
+    if (starts(RunStage::SmallestArea, observer, plan)) {
+        observer.areasMerged(mergeSmallAreas(result, plan.settings.minArea));
+        observer.progress(RunStage::SmallestArea, 1.0);
     }
     if (starts(RunStage::Background, observer, plan)) {
         plan.steps.background =
@@ -124,6 +143,7 @@ void runBody(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
     }
     if (starts(RunStage::Outline, observer, plan)) {
         plan.steps.outline = plan.settings.outlineColor;
+        plan.steps.outlineWidth = plan.settings.outlineWidth;
     }
     stopPoint(observer);
 }
@@ -136,6 +156,7 @@ void planViewStage(RunStage stage, RunObserver& observer, RunPlan& plan) {
         plan.steps.softening = kAntialiasStrength;
     } else if (stage == RunStage::Frame) {
         plan.steps.frame = plan.settings.outlineColor;
+        plan.steps.frameWidth = plan.settings.outlineWidth;
     }
 }
 

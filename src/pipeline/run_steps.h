@@ -1,8 +1,11 @@
 #pragma once
 // What the run's stages share: not for other callers.
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "colour/row_reduction.h"
 #include "platform/bitmap.h"
@@ -45,6 +48,27 @@ enum class Road {
     // posterizeRows: the picture is not looked at again, so the result may take over its memory,
     // and as much as can be is left to the rows as a writer pulls them.
     Rows,
+};
+
+// The smoothing stage (smoothing.h): the picture the reduction reads, smoothed, and no palette
+// or first colours learned of the picture as loaded, so that the palette is chosen from the
+// smoothed picture. On Road::Rows the run's own picture is smoothed where it is. On
+// Road::IntoView the picture as loaded stays as it is, for later runs and for the window, which
+// may show it while the run works: the reduction works on objects of its own, whose result the
+// run's objects take over when this ends.
+class SmoothedPicture {
+  public:
+    SmoothedPicture(RunObjects& objects, int reach, Road road);
+    SmoothedPicture(const SmoothedPicture&) = delete;
+    SmoothedPicture& operator=(const SmoothedPicture&) = delete;
+    ~SmoothedPicture();
+
+    // The objects the reduction is to work on.
+    RunObjects& objects() { return own_ ? *own_ : objects_; }
+
+  private:
+    RunObjects& objects_;
+    std::unique_ptr<RunObjects> own_;
 };
 
 // The reduced (and maybe greyed) picture into objects.resultBitmap.

@@ -14,6 +14,7 @@ DrawSteps drawingOf(const FinishingSteps& steps, const Bitmap& view) {
     if (steps.outline) {
         drawing.outlineSource = &view;
         drawing.outlineColor = *steps.outline;
+        drawing.outlineWidth = steps.outlineWidth;
     }
     return drawing;
 }
@@ -22,7 +23,11 @@ DrawSteps drawingOf(const FinishingSteps& steps, const Bitmap& view) {
 
 ViewFinisher::ViewFinisher(Bitmap& view, const FinishingSteps& steps) : view_(view) {
     if (steps.background || steps.outline) {
-        draw_.emplace(view, drawingOf(steps, view));
+        if (steps.outline && steps.outlineWidth > 1) {
+            wideDraw_.emplace(view, drawingOf(steps, view));
+        } else {
+            draw_.emplace(view, drawingOf(steps, view));
+        }
         drawnAs_ = steps.outline ? RunStage::Outline : RunStage::Background;
     }
     if (steps.softening) {
@@ -30,7 +35,7 @@ ViewFinisher::ViewFinisher(Bitmap& view, const FinishingSteps& steps) : view_(vi
                         steps.frame.has_value());
     }
     if (steps.frame) {
-        frame_.emplace(view, *steps.frame, soften_.has_value());
+        frame_.emplace(view, *steps.frame, soften_.has_value(), steps.frameWidth);
     }
 }
 
@@ -44,6 +49,9 @@ void ViewFinisher::addTo(RowPipeline& rows, const StageProgress& progress) {
     };
     if (draw_) {
         add(*draw_, drawnAs_);
+    }
+    if (wideDraw_) {
+        add(*wideDraw_, drawnAs_);
     }
     if (soften_) {
         add(*soften_, RunStage::Antialias);

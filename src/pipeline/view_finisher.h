@@ -15,6 +15,7 @@
 #include "row_pipeline.h"
 #include "run.h"
 #include "soften_stage.h"
+#include "wide_outline.h"
 
 namespace kamiro {
 
@@ -35,8 +36,11 @@ struct FinishingSteps {
     std::optional<RgbValue> outline;
     // The antialias strength of the softening.
     std::optional<int> softening;
-    // The colour of a one-pixel frame round the edge.
+    // The colour of a frame round the edge.
     std::optional<RgbValue> frame;
+    // The widths of the outlines (above 1: wide_outline.h) and of the frame, in pixels.
+    int outlineWidth = 1;
+    int frameWidth = 1;
 };
 
 // The part of a run stage's rows made so far, told as the rows are made.
@@ -59,6 +63,7 @@ class ViewFinisher {
   private:
     Bitmap& view_;
     std::optional<DrawStage> draw_;
+    std::optional<WideDrawStage> wideDraw_;
     RunStage drawnAs_ = RunStage::Outline;
     std::optional<SoftenStage> soften_;
     std::optional<FrameStage> frame_;

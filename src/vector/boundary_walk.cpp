@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vector/found_boundaries.h"
+
 namespace kamiro::vector {
 
 namespace {
@@ -36,6 +38,11 @@ bool BoundaryWalk::isJunction(int x, int y) const {
     const int cracks = (upLeft != upRight) + (downLeft != downRight) + (upLeft != downLeft) +
                        (upRight != downRight);
     return cracks >= 3 && (cracks == 3 || joinedDiagonal(x, y) == kOutside);
+}
+
+void BoundaryWalk::cutIntoBands(std::vector<PixelColour> colours, int bandHeight) {
+    cut_ = std::move(colours);
+    bandHeight_ = std::max(bandHeight, (height_ + kMaxBands - 1) / kMaxBands);
 }
 
 PixelColour BoundaryWalk::joinedDiagonal(int x, int y) const {
@@ -91,8 +98,7 @@ void BoundaryWalk::walkCracks(CrackId start, OnCorner&& onCorner) const {
     } while (x != startX || y != startY || dir != startDir);
 }
 
-std::vector<std::vector<CrackId>> BoundaryWalk::findBoundaries(const PosterColours& colours) const {
-    std::vector<std::vector<CrackId>> found(colours.size());
+std::vector<ColourBoundaries> BoundaryWalk::findBoundaries(const PosterColours& colours) const {
     const auto stride = static_cast<CrackId>(width_) + 1;
     // Four bits a corner: the cracks leaving it that a walk has taken.
     std::vector<std::uint8_t> taken(static_cast<std::size_t>(stride) *
@@ -101,35 +107,75 @@ std::vector<std::vector<CrackId>> BoundaryWalk::findBoundaries(const PosterColou
         taken[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] |=
             static_cast<std::uint8_t>(1u << dir);
     };
-    const auto follow = [&](int x, int y, int dir, PixelColour face) {
+    FoundBoundaries found(colours.size());
+    const auto follow = [&](int x, int y, int dir, PixelColour face, FaceLabels::Label label) {
         if (taken[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] &
             (1u << dir)) {
             return;
         }
         const CrackId crack = ((static_cast<CrackId>(y) * stride + static_cast<CrackId>(x)) << 2) |
                               static_cast<CrackId>(dir);
-        found[colours.indexOf(face)].push_back(crack);
+        std::uint64_t cracks = 0;
         take(x, y, dir);
-        walkCracks(crack, [&](int cx, int cy, int, int next) { take(cx, cy, next); });
+        walkCracks(crack, [&](int cx, int cy, int, int next) {
+            take(cx, cy, next);
+            ++cracks;
+        });
+        found.add(colours.indexOf(pictureColour(face)), crack, label, cracks);
     };
+    // The faces of the row above and of this row, as labels.
+    std::vector<FaceLabels::Label> above(static_cast<std::size_t>(width_));
+    std::vector<FaceLabels::Label> here(static_cast<std::size_t>(width_));
     // Every boundary has a topmost horizontal crack: an outer boundary with its face below it, the
     // boundary of a hole with its face above.
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* row = rows_[y];
-        const std::uint8_t* above = y > 0 ? rows_[y - 1] : nullptr;
-        for (int x = 0; x < width_; ++x) {
-            const PixelColour here = pixelColour(row, x);
-            const PixelColour up = above != nullptr ? pixelColour(above, x) : kOutside;
-            if (here == up) {
-                continue;
+        const std::uint8_t* up = y > 0 ? rows_[y - 1] : nullptr;
+        // A run of one colour is one face: one label, from the faces above it that it touches.
+        for (int from = 0; from < width_;) {
+            const PixelColour colour = faceColour(row, from, y);
+            int to = from + 1;
+            while (to < width_ && faceColour(row, to, y) == colour) {
+                ++to;
             }
-            follow(x, y, 0, here);
-            if (above != nullptr) {
-                follow(x + 1, y, 2, up);
+            RunLabel label(found.labels);
+            if (up == nullptr) {
+                for (int x = from; x < to; ++x) {
+                    follow(x, y, 0, colour, label.get());
+                }
+            } else {
+                // Diagonal neighbours of the face's colour are the face's where the corner joins
+                // them; only the run's ends have a pixel of another colour beside them.
+                if (from > 0 && faceColour(up, from, y - 1) != colour &&
+                    faceColour(up, from - 1, y - 1) == colour &&
+                    joinedDiagonal(from, y) == colour) {
+                    label.join(above[from - 1]);
+                }
+                bool previous = false;
+                for (int x = from; x < to; ++x) {
+                    const PixelColour upColour = faceColour(up, x, y - 1);
+                    const bool same = upColour == colour;
+                    // The runs above carry one label each: one look-up a run.
+                    if (same && (!previous || above[x] != above[x - 1])) {
+                        label.join(above[x]);
+                    }
+                    previous = same;
+                    if (!same) {
+                        follow(x, y, 0, colour, label.get());
+                        follow(x + 1, y, 2, upColour, above[x]);
+                    }
+                }
+                if (to < width_ && faceColour(up, to - 1, y - 1) != colour &&
+                    faceColour(up, to, y - 1) == colour && joinedDiagonal(to, y) == colour) {
+                    label.join(above[to]);
+                }
             }
+            std::fill(here.begin() + from, here.begin() + to, label.get());
+            from = to;
         }
+        above.swap(here);
     }
-    return found;
+    return found.byFace();
 }
 
 void BoundaryWalk::walk(CrackId start, std::vector<CycleCorner>& corners) const {

@@ -15,9 +15,11 @@
 // sides only pass it.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "vector/face_labels.h"
 #include "vector/poster_colours.h"
 
 namespace kamiro::vector {
@@ -25,6 +27,14 @@ namespace kamiro::vector {
 // A directed crack: the index of its starting corner (y · (width + 1) + x) times four plus its
 // direction (0 right, 1 down, 2 left, 3 up).
 using CrackId = std::uint64_t;
+
+// One colour's boundaries face by face: each face's outer boundary, then the boundaries of its
+// holes, so that a writer can keep a face's boundaries together.
+struct ColourBoundaries {
+    std::vector<CrackId> starts;            // the first crack of each boundary
+    std::vector<std::uint32_t> faceStarts;  // where in starts each face's boundaries begin
+    std::uint64_t largestFace = 0;          // the most cracks round one face
+};
 
 // A corner of a boundary where it turns or passes a junction.
 struct CycleCorner {
@@ -47,28 +57,54 @@ class BoundaryWalk {
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // The colour of the face pixel (x, y) belongs to: the pixel's colour, told apart by band
+    // where its colour is cut into bands.
     PixelColour colourAt(int x, int y) const {
-        return x < 0 || y < 0 || x >= width_ || y >= height_ ? kOutside : pixelColour(rows_[y], x);
+        return x < 0 || y < 0 || x >= width_ || y >= height_ ? kOutside
+                                                             : faceColour(rows_[y], x, y);
     }
+    // From now on the faces of these colours end at the lines between bands of bandHeight rows
+    // (or more, so that there are at most kMaxBands): as if each band had a colour of its own, so
+    // that no face of them is larger than a band. Cut edges of other colours get a junction where
+    // they cross such a line, and the walks, the junctions and the joined diagonals all agree.
+    void cutIntoBands(std::vector<PixelColour> colours, int bandHeight);
+    static constexpr int kMaxBands = 127;
+    // The rows of a band since the last cut; 0 before any.
+    int bandHeight() const { return bandHeight_; }
     bool isJunction(int x, int y) const;
     // The colour whose two diagonal pixels are joined at corner (x, y); kOutside for none.
     PixelColour joinedDiagonal(int x, int y) const;
 
     // Every boundary of every face, each found once: per colour (in the order of colours), the
-    // first crack of each boundary in the order a scan from the top row meets them.
-    std::vector<std::vector<CrackId>> findBoundaries(const PosterColours& colours) const;
+    // faces in the order a scan from the top row meets them, each with its boundaries in the
+    // order the scan meets them (the outer one first).
+    std::vector<ColourBoundaries> findBoundaries(const PosterColours& colours) const;
 
     // The corners of the boundary that starts with crack start, in walking order from the corner
     // the crack starts from (listed when the boundary turns or meets a junction there).
     void walk(CrackId start, std::vector<CycleCorner>& corners) const;
 
   private:
+    PixelColour faceColour(const std::uint8_t* row, int x, int y) const {
+        const PixelColour c = pixelColour(row, x);
+        if (cut_.empty()) {
+            return c;
+        }
+        for (const PixelColour cut : cut_) {
+            if (cut == c) {
+                return c | static_cast<PixelColour>(y / bandHeight_) << 24;
+            }
+        }
+        return c;
+    }
     template <class OnCorner>
     void walkCracks(CrackId start, OnCorner&& onCorner) const;
 
     int width_;
     int height_;
     std::vector<const std::uint8_t*> rows_;
+    std::vector<PixelColour> cut_;
+    int bandHeight_ = 0;
 };
 
 }  // namespace kamiro::vector

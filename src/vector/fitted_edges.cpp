@@ -26,7 +26,7 @@ FittedEdges::Use FittedEdges::use(std::span<const CycleCorner> walked) const {
     if (across == kOutside) {
         return Use::Fit;
     }
-    const std::size_t other = colours_.indexOf(across);
+    const std::size_t other = colours_.indexOf(pictureColour(across));
     if (!written_[other]) {
         return Use::Fit;
     }

@@ -1,76 +1,53 @@
 #include "vector/pdf_writer.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
-#include <memory>
 #include <string>
 
-#include "platform/errors.h"
+#include "vector/pdf_file.h"
 
 namespace kamiro::vector {
 
 namespace {
 
-struct SurfaceFree {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextFree {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
+// The page's coordinates are twelfths of a pixel: quarter pixels times three, so that the cubic
+// control points of a quadratic piece (a third of the way from its ends to its control point)
+// are whole numbers as well.
+constexpr std::int64_t kTwelfths = 3;
 
-// cairo calls back through C: a failing sink is noted here and raised again afterwards.
-struct StreamTarget {
-    ByteSink* sink;
-    std::exception_ptr failure;
-};
-
-cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned int length) {
-    auto* target = static_cast<StreamTarget*>(closure);
-    if (target->failure) {
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
-    try {
-        target->sink->write({data, length});
-    } catch (...) {
-        target->failure = std::current_exception();
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
-    return CAIRO_STATUS_SUCCESS;
+// A colour's fill operator: the three components with six decimals, as the screen's eight bits
+// need no more.
+std::string fillColour(PixelColour c) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.6g %.6g %.6g rg\n", ((c >> 16) & 0xFF) / 255.0,
+                  ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+    return text;
 }
 
-void setColour(cairo_t* cr, PixelColour c) {
-    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                         (c & 0xFF) / 255.0);
+void point(PdfFile& page, std::int64_t x, std::int64_t y) {
+    page << x << ' ' << y << ' ';
 }
 
-double units(std::int32_t q) {
-    return static_cast<double>(q) / kQuarters;
-}
-
-void addOutline(cairo_t* cr, const Outline& o) {
-    cairo_move_to(cr, units(o.start.x), units(o.start.y));
+void addOutline(PdfFile& page, const Outline& o) {
+    point(page, kTwelfths * o.start.x, kTwelfths * o.start.y);
+    page << "m\n";
     Point at = o.start;
     for (const Piece& p : o.pieces) {
         if (p.curved) {
             // The quadratic piece as the cubic of the same curve.
-            const double cx = units(p.control.x);
-            const double cy = units(p.control.y);
-            const double x0 = units(at.x);
-            const double y0 = units(at.y);
-            const double x1 = units(p.to.x);
-            const double y1 = units(p.to.y);
-            cairo_curve_to(cr, x0 + 2.0 / 3 * (cx - x0), y0 + 2.0 / 3 * (cy - y0),
-                           x1 + 2.0 / 3 * (cx - x1), y1 + 2.0 / 3 * (cy - y1), x1, y1);
+            point(page, at.x + 2 * std::int64_t{p.control.x}, at.y + 2 * std::int64_t{p.control.y});
+            point(page, p.to.x + 2 * std::int64_t{p.control.x},
+                  p.to.y + 2 * std::int64_t{p.control.y});
+            point(page, kTwelfths * p.to.x, kTwelfths * p.to.y);
+            page << "c\n";
         } else {
-            cairo_line_to(cr, units(p.to.x), units(p.to.y));
+            point(page, kTwelfths * p.to.x, kTwelfths * p.to.y);
+            page << "l\n";
         }
         at = p.to;
     }
-    cairo_close_path(cr);
+    page << "h\n";
 }
 
 // The file's dates: SOURCE_DATE_EPOCH where the build sets one, else a fixed date, so that the same
@@ -87,49 +64,47 @@ std::string documentDate() {
     std::tm utc{};
     gmtime_r(&when, &utc);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &utc);
     return text;
 }
 
-void check(cairo_status_t status, const StreamTarget& target) {
-    if (target.failure) {
-        std::rethrow_exception(target.failure);
-    }
-    if (status != CAIRO_STATUS_SUCCESS) {
-        throw Error(std::string("Cannot make the PDF file: ") + cairo_status_to_string(status));
-    }
-}
+// A fill takes this many outlines at most, cut only where a face begins (as the SVG's path
+// elements are), so that renderers fill many small paths rather than one of a whole colour.
+constexpr std::size_t kOutlinesPerFill = 4096;
 
 }  // namespace
 
 void writePdf(PosterTrace& trace, const VectorSettings& settings, ByteSink& sink) {
     const double scale = settings.dpi > 0 ? 72.0 / settings.dpi : 1.0;
-    StreamTarget target{&sink, nullptr};
-    std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_pdf_surface_create_for_stream(
-        writeToSink, &target, trace.width() * scale, trace.height() * scale));
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Kamiro");
-    const std::string date = documentDate();
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_MOD_DATE, date.c_str());
-    {
-        std::unique_ptr<cairo_t, ContextFree> context(cairo_create(surface.get()));
-        cairo_t* cr = context.get();
-        cairo_scale(cr, scale, scale);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        if (settings.underlay && trace.underlayColour()) {
-            setColour(cr, *trace.underlayColour());
-            cairo_rectangle(cr, 0, 0, trace.width(), trace.height());
-            cairo_fill(cr);
-        }
-        for (const std::size_t layer : trace.layers()) {
-            setColour(cr, trace.colours().colour(layer));
-            trace.forEachOutline(layer, [cr](const Outline& outline) { addOutline(cr, outline); });
-            cairo_fill(cr);
-        }
-        check(cairo_status(cr), target);
+    const double width = trace.width() * scale;
+    const double height = trace.height() * scale;
+    PdfFile page(sink, width, height, documentDate());
+    // From twelfths of a pixel, y pointing down, to points, y pointing up.
+    char transform[96];
+    std::snprintf(transform, sizeof transform, "%.9g 0 0 %.9g 0 %.9g cm\n",
+                  scale / (kTwelfths * kQuarters), -scale / (kTwelfths * kQuarters), height);
+    page << transform;
+    if (settings.underlay && trace.underlayColour()) {
+        page << fillColour(*trace.underlayColour()) << "0 0 "
+             << std::int64_t{trace.width()} * kTwelfths * kQuarters << ' '
+             << std::int64_t{trace.height()} * kTwelfths * kQuarters << " re\nf\n";
     }
-    cairo_surface_finish(surface.get());
-    check(cairo_surface_status(surface.get()), target);
+    for (const std::size_t layer : trace.layers()) {
+        page << fillColour(trace.colours().colour(layer));
+        std::size_t outlines = 0;
+        trace.forEachOutline(layer, [&](const Outline& outline, bool startsFace) {
+            if (startsFace && outlines >= kOutlinesPerFill) {
+                page << "f\n";
+                outlines = 0;
+            }
+            addOutline(page, outline);
+            ++outlines;
+        });
+        if (outlines > 0) {
+            page << "f\n";
+        }
+    }
+    page.finish();
 }
 
 }  // namespace kamiro::vector

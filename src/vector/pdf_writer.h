@@ -1,7 +1,7 @@
 #pragma once
-// The PDF of a traced poster: one page, the same shapes as the SVG as filled paths, drawn by
-// cairo. cairo cannot make optional content groups, so the colours are not layers there; each
-// colour is one filled path, in the SVG's order.
+// The PDF of a traced poster: one page, the same shapes as the SVG as filled paths, each colour's
+// in the SVG's order and cut between faces as the SVG's path elements are. The colours are not
+// layers (optional content groups) there.
 
 #include "io/byte_sink.h"
 #include "vector/poster_trace.h"

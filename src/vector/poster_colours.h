@@ -15,6 +15,11 @@ namespace kamiro::vector {
 using PixelColour = std::uint32_t;
 inline constexpr PixelColour kOutside = 0xFF000000u;
 
+// A face's colour (BoundaryWalk::colourAt) as the picture's.
+inline PixelColour pictureColour(PixelColour face) {
+    return face & 0xFFFFFFu;
+}
+
 inline PixelColour pixelColour(const std::uint8_t* row, int x) {
     const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
     return (static_cast<PixelColour>(p[2]) << 16) | (static_cast<PixelColour>(p[1]) << 8) | p[0];

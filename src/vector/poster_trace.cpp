@@ -1,12 +1,14 @@
 #include "vector/poster_trace.h"
 
+#include <algorithm>
+
 #include "vector/boundary_outline.h"
 
 namespace kamiro::vector {
 
-PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode)
+PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode, std::uint64_t mostCracksAFace)
     : mode_(mode), walk_(poster), colours_(poster), fitted_(walk_, colours_, written_) {
-    boundaries_ = walk_.findBoundaries(colours_);
+    findBoundaries(mostCracksAFace);
     bool markShown = false;
     for (std::size_t i = 0; i < colours_.size(); ++i) {
         if (poster.transparent() && colours_.colour(i) == poster.transparentColor()) {
@@ -30,17 +32,59 @@ PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode)
     }
 }
 
+void PosterTrace::findBoundaries(std::uint64_t mostCracksAFace) {
+    boundaries_ = walk_.findBoundaries(colours_);
+    std::vector<PixelColour> cut;
+    int bandHeight = walk_.height();
+    std::size_t cutBefore = 0;
+    for (int round = 0; round < kCutRounds; ++round) {
+        std::uint64_t largest = 0;
+        bool more = false;
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            const PixelColour colour = colours_.colour(i);
+            if (boundaries_[i].largestFace > mostCracksAFace) {
+                largest = std::max(largest, boundaries_[i].largestFace);
+                if (std::find(cut.begin(), cut.end(), colour) == cut.end()) {
+                    cut.push_back(colour);
+                }
+                more = true;
+            }
+        }
+        if (!more || bandHeight <= 1) {
+            return;
+        }
+        // Twice the bands that would share the largest face (or piece of a face) out evenly: a
+        // face's cracks seldom are spread evenly over its rows.
+        const auto even = static_cast<std::uint64_t>(bandHeight) * mostCracksAFace / largest;
+        bandHeight = std::max(1, static_cast<int>(even / 2));
+        const int before = walk_.bandHeight();
+        walk_.cutIntoBands(cut, bandHeight);
+        if (walk_.bandHeight() == before && cut.size() == cutBefore) {
+            // The bands can get no thinner: what is left over stays as it is.
+            return;
+        }
+        cutBefore = cut.size();
+        boundaries_.clear();
+        boundaries_ = walk_.findBoundaries(colours_);
+    }
+}
+
 void PosterTrace::forEachOutline(std::size_t colour,
-                                 const std::function<void(const Outline&)>& use) {
+                                 const std::function<void(const Outline&, bool startsFace)>& use) {
     std::vector<CycleCorner> corners;
     Outline outline;
     fitted_.startColour(colour);
-    for (const CrackId start : boundaries_[colour]) {
-        walk_.walk(start, corners);
+    const ColourBoundaries& boundaries = boundaries_[colour];
+    std::size_t face = 0;
+    for (std::size_t i = 0; i < boundaries.starts.size(); ++i) {
+        const bool startsFace =
+            face < boundaries.faceStarts.size() && boundaries.faceStarts[face] == i;
+        face += startsFace;
+        walk_.walk(boundaries.starts[i], corners);
         outlineOf(corners, mode_, &fitted_, outline);
-        use(outline);
+        use(outline, startsFace);
     }
-    std::vector<CrackId>().swap(boundaries_[colour]);
+    boundaries_[colour] = {};
 }
 
 }  // namespace kamiro::vector

@@ -18,8 +18,15 @@ namespace kamiro::vector {
 
 class PosterTrace {
   public:
+    // A face with more cracks round it than this would make a path element of more than about a
+    // hundred kilobytes (one to three bytes of path data a crack), too long for the XML parsers
+    // that read SVG (svg_writer.cpp) and slow for renderers: its colour's faces are cut into
+    // bands of rows, fewer rows each round until none is left.
+    static constexpr std::uint64_t kMostCracksAFace = 100'000;
+
     // poster: a 24-bit picture, kept by reference while the trace lives.
-    PosterTrace(const Bitmap& poster, TraceMode mode);
+    PosterTrace(const Bitmap& poster, TraceMode mode,
+                std::uint64_t mostCracksAFace = kMostCracksAFace);
 
     int width() const { return walk_.width(); }
     int height() const { return walk_.height(); }
@@ -31,17 +38,21 @@ class PosterTrace {
     // an underlay would cover.
     std::optional<PixelColour> underlayColour() const { return underlay_; }
 
-    // The outlines of every face of one colour, in the order a scan from the top meets them. Each
-    // colour is asked for once, in the order of colours: its boundaries are let go afterwards (a
-    // PDF's shapes pile up in cairo until the page is done), and an edge fitted for one colour is
-    // kept until the colour on its other side asks for it.
-    void forEachOutline(std::size_t colour, const std::function<void(const Outline&)>& use);
+    // The outlines of every face of one colour, face by face in the order a scan from the top
+    // meets them, each face's outer boundary first (startsFace) and then its holes. Each
+    // colour is asked for once, in the order of colours: its boundaries are let go afterwards, and
+    // an edge fitted for one colour is kept until the colour on its other side asks for it.
+    void forEachOutline(std::size_t colour,
+                        const std::function<void(const Outline&, bool startsFace)>& use);
 
   private:
+    static constexpr int kCutRounds = 4;
+    void findBoundaries(std::uint64_t mostCracksAFace);
+
     TraceMode mode_;
     BoundaryWalk walk_;
     PosterColours colours_;
-    std::vector<std::vector<CrackId>> boundaries_;
+    std::vector<ColourBoundaries> boundaries_;
     std::vector<std::size_t> layers_;
     std::optional<PixelColour> underlay_;
     std::vector<bool> written_;

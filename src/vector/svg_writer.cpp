@@ -160,8 +160,14 @@ void writeHeader(const PosterTrace& trace, const VectorSettings& settings, TextO
         << "\">\n";
 }
 
-// Long paths are split so that editors need not take a whole layer in one piece.
+// Long paths are split so that editors need not take a whole layer in one piece, and into short
+// elements: libxml2 (under librsvg and most SVG tools) keeps its input buffer from the last point
+// where it could trim it, which it finds only now and then between elements, and stops with "Huge
+// input lookup" once that reaches ten megabytes; a run of elements of a megabyte each met that on
+// large posters, and of a few tens of kilobytes never did. Each element is filled on its own, so a
+// split falls only between faces: a hole kept from its outline would be filled.
 constexpr std::size_t kOutlinesPerPath = 4096;
+constexpr std::size_t kBytesPerPath = std::size_t{1} << 15;
 
 void flushPath(PathText& path, TextOut& out) {
     if (!path.empty()) {
@@ -187,11 +193,12 @@ void writeSvg(PosterTrace& trace, const VectorSettings& settings, ByteSink& sink
         const std::string lower = hexColour(colour, false);
         out << "<g id=\"c" << lower << "\" inkscape:groupmode=\"layer\" inkscape:label=\"#"
             << hexColour(colour, true) << "\" fill=\"#" << lower << "\">\n";
-        trace.forEachOutline(layer, [&](const Outline& outline) {
-            path.add(outline);
-            if (path.outlines() == kOutlinesPerPath) {
+        trace.forEachOutline(layer, [&](const Outline& outline, bool startsFace) {
+            if (startsFace &&
+                (path.outlines() >= kOutlinesPerPath || path.text().size() >= kBytesPerPath)) {
                 flushPath(path, out);
             }
+            path.add(outline);
         });
         flushPath(path, out);
         out << "</g>\n";

@@ -183,7 +183,7 @@ std::span<const std::uint8_t> mappedFile() {
     };
     refused("openat", ::openat(AT_FDCWD, "/", O_RDONLY | O_CLOEXEC));
     refused("socket", ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!kAddressSanitizer) {  // the sanitizers' runtime needs writes to its own pipes
+    if (!kSanitized) {  // the sanitizers' runtime needs writes to its own pipes
         refused("write to another descriptor", ::write(workerfd::kGoOn, "x", 1));
     }
     refused("fork", static_cast<long>(::fork()));

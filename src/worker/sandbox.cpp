@@ -96,7 +96,7 @@ void limitResources(std::uint64_t headersBytes, bool readsFontFiles) {
     setLimit(RLIMIT_CORE, 0, 0);
     // The five descriptors of the worker's protocol and a memory file of its own; font files
     // need a few more, and so do the sanitizers' pipes.
-    const rlim_t files = readsFontFiles || kAddressSanitizer ? 32 : workerfd::kScratch + 1;
+    const rlim_t files = readsFontFiles || kSanitized ? 32 : workerfd::kScratch + 1;
     setLimit(RLIMIT_NOFILE, files, files);
     if (!kWorkerSanitized) {
         const rlim_t bytes = heldAddressSpace(0) + headersBytes;
@@ -126,7 +126,7 @@ bool confineSanitized() {
 }
 
 bool confine(bool readsFontFiles) {
-    if (kAddressSanitizer) {
+    if (kSanitized) {
         return readsFontFiles || confineSanitized();
     }
     const Filter filter(seccomp_init(SCMP_ACT_ERRNO(EPERM)));

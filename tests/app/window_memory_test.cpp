@@ -40,8 +40,8 @@ class LittleMemoryLeft {
 };
 
 TEST_F(WindowTest, RunOutOfMemoryShowsTheSentenceAndTheNextRunWorks) {
-    if (kamiro::testing::kAddressSanitizer) {
-        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+    if (kamiro::testing::kSanitized) {
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
     }
     TempFolder folder;
     const std::string path = folder.file("large.png");

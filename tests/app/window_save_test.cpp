@@ -146,7 +146,7 @@ TEST_F(SaveTest, FileThatCannotBeCreatedIsReported) {
     EXPECT_TRUE(enabled("Button3"));
 }
 
-// The indexed PNG of a picture of at most 256 colours; with more, the PNG of the second type and
+// The indexed PNG of a picture of at most 256 colours; with more, the smaller truecolour PNG and
 // a note after the status text, which stays as the run left it, until the next status text.
 TEST_F(SaveTest, IndexedTypeWritesSmallerPngOrSaysWhyNot) {
     save(folder.file("small"), 3);
@@ -163,8 +163,9 @@ TEST_F(SaveTest, IndexedTypeWritesSmallerPngOrSaysWhyNot) {
     click("Button2");
     const QString status = window->statusText();
     save(folder.file("soft-out"), 3);
-    ASSERT_FALSE(encodeIndexedPng(window->viewBitmap()).indexed);
-    EXPECT_EQ(fileBytes(folder.file("soft-out.png")), encodePng(window->viewBitmap()));
+    const EncodedPng truecolour = encodeIndexedPng(window->viewBitmap());
+    ASSERT_FALSE(truecolour.indexed);
+    EXPECT_EQ(fileBytes(folder.file("soft-out.png")), truecolour.bytes);
     EXPECT_EQ(window->statusText(), status);
     const auto* note = find<QLabel>("SaveNote");
     EXPECT_TRUE(shown("SaveNote"));

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(BmpUnderMemoryLimits, EveryRunEndsWithThePictureOrAMemoryMessage) {
-    if (kamiro::testing::kAddressSanitizer) {
+    if (kamiro::testing::kSanitized) {
         GTEST_SKIP() << "an address-space limit does not go with the sanitizer's shadow memory";
     }
     const fs::path dir =

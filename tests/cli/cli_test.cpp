@@ -80,7 +80,9 @@ class Cli : public ::testing::Test {
         Bitmap view = objects.loadedBitmap.clone();
         RunObserver quiet;
         posterizeIntoView(objects, view, settings, quiet);
-        const auto bytes = format == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
+        const auto bytes = format == SaveFormat::Bmp          ? encodeBmp(view)
+                           : format == SaveFormat::IndexedPng ? encodeIndexedPng(view).bytes
+                                                              : encodePng(view);
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -125,6 +127,18 @@ TEST_F(Cli, WrongUsageIsExplainedAndExitsWithTwo) {
         {{"x.png", "--batch", "dir"}, "--batch takes folders, not PICTURE arguments"},
         {{"--no-such-option", "x.png"}, "unknown option --no-such-option"},
         {{"x.png", "--colors"}, "--colors needs a value"},
+        {{"--smooth", "0", "x.png"}, "--smooth must be a whole number from 1 to 20, not \"0\""},
+        {{"--smooth", "21", "x.png"}, "--smooth must be a whole number from 1 to 20, not \"21\""},
+        {{"--min-area", "1", "x.png"},
+         "--min-area must be a whole number from 2 to 100000, not \"1\""},
+        {{"--min-area", "100001", "x.png"},
+         "--min-area must be a whole number from 2 to 100000, not \"100001\""},
+        {{"--min-area", "6.5", "x.png"},
+         "--min-area must be a whole number from 2 to 100000, not \"6.5\""},
+        {{"--outline-width", "0", "x.png"},
+         "--outline-width must be a whole number from 1 to 50, not \"0\""},
+        {{"--outline-width", "51", "x.png"},
+         "--outline-width must be a whole number from 1 to 50, not \"51\""},
     };
     for (const Case& c : cases) {
         const auto r = cli(c.args);
@@ -158,6 +172,9 @@ TEST_F(Cli, HelpExplainsEveryOptionAndVersionAnswers) {
                                "--trace",
                                "--dpi",
                                "--no-underlay",
+                               "--smooth",
+                               "--min-area",
+                               "--outline-width",
                                "Examples:"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
@@ -206,6 +223,40 @@ TEST_F(Cli, OptionsMapToTheWindowsSettings) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(dir_ / "out.png"), expectedPng(s));
     EXPECT_NE(r.out.find(" ms,  0 Pixels removed."), std::string::npos) << r.out;
+}
+
+// The poster look's options give the window's poster for the same settings, in every picture
+// format; the outline width of 1 is the default run itself.
+TEST_F(Cli, PosterLookOptionsMapToTheWindowsSettings) {
+    RunSettings s;
+    s.colors = 8;
+    s.smoothReach = 2;
+    s.minArea = 6;
+    s.outlineWidth = 3;
+    s.antialias = true;
+    const std::vector<std::string> look = {
+        "--colors", "8", "--smooth", "2", "--min-area", "6", "--outline-width", "3", "--antialias"};
+    const auto with = [&look](std::vector<std::string> more) {
+        std::vector<std::string> args = look;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    ASSERT_EQ(cli(with({picture_, "-o", (dir_ / "look.png").string()})).exitCode, 0);
+    EXPECT_EQ(readFile(dir_ / "look.png"), expectedPng(s));
+    ASSERT_EQ(cli(with({"--bmp", picture_, "-o", (dir_ / "look").string()})).exitCode, 0);
+    EXPECT_EQ(readFile(dir_ / "look.bmp"), expected(s, SaveFormat::Bmp));
+    ASSERT_EQ(cli(with({"--palette", picture_, "-o", (dir_ / "indexed.png").string()})).exitCode,
+              0);
+    EXPECT_EQ(loadPicture((dir_ / "indexed.png").string()).row(7)[0],
+              loadPicture((dir_ / "look.png").string()).row(7)[0]);
+    ASSERT_EQ(cli(with({"--svg", picture_, "-o", (dir_ / "look.svg").string()})).exitCode, 0);
+    ASSERT_EQ(
+        cli({"--colors", "8", "--svg", picture_, "-o", (dir_ / "plain.svg").string()}).exitCode, 0);
+    EXPECT_NE(readFile(dir_ / "look.svg"), readFile(dir_ / "plain.svg"));
+
+    ASSERT_EQ(cli({"--outline-width", "1", picture_, "-o", (dir_ / "one.png").string()}).exitCode,
+              0);
+    EXPECT_EQ(readFile(dir_ / "one.png"), expectedPng(RunSettings{}));
 }
 
 TEST_F(Cli, GreyscaleHasNoEffectWithFourColours) {
@@ -384,6 +435,19 @@ TEST_F(CliBatch, WritesAcceptedFilesAndReports) {
     EXPECT_NE(r.out.find(" Done. Files saved succesfully to " + out.string() + "\n"),
               std::string::npos);
     EXPECT_NE(r.out.find(" 2 written, 2 skipped, 0 failed."), std::string::npos) << r.out;
+}
+
+TEST_F(CliBatch, PosterLookOptionsReachEveryPicture) {
+    const fs::path out = dir_ / "out";
+    const auto r = cli({"--min-area", "20", "--smooth", "1", "--outline-width", "2", "--batch",
+                        source_.string(), out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(cli({"--min-area", "20", "--smooth", "1", "--outline-width", "2", picture_, "-o",
+                   (dir_ / "single.png").string()})
+                  .exitCode,
+              0);
+    EXPECT_EQ(readFile(out / "a.png"), readFile(dir_ / "single.png"));
+    EXPECT_EQ(readFile(out / "b.png"), readFile(dir_ / "single.png"));
 }
 
 // Phone and web pictures are batched like the original kinds, by their whole extension.
@@ -673,18 +737,23 @@ TEST_F(CliPalette, SinglePictureIsIndexedWithTheDefaultPixels) {
     EXPECT_EQ(piped.out, written);
 }
 
-TEST_F(CliPalette, TooManyColoursGiveTheDefaultFileAndANote) {
+// The smaller truecolour PNG, with the default file's pixels.
+TEST_F(CliPalette, TooManyColoursGiveASmallerTruecolourFileAndANote) {
     RunSettings soft;
     soft.antialias = true;
     const auto r = cli({"--palette", "--antialias", picture_, "-o", (dir_ / "soft").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(dir_ / "soft.png"), expectedPng(soft));
+    const std::string written = readFile(dir_ / "soft.png");
+    EXPECT_EQ(written, expected(soft, SaveFormat::IndexedPng));
+    EXPECT_EQ(colourTypeOf(written), 2);
+    expectSamePixels(written, expectedPng(soft));
+    EXPECT_LT(written.size(), expectedPng(soft).size());
     EXPECT_EQ(r.err, "kamiro-cli: " + (dir_ / "soft.png").string() +
                          ": more than 256 colours; written as a truecolour PNG\n");
     // On standard output: the note names it, and the status text follows on standard error.
     const auto piped = cli({"--palette", "--antialias", "-", "-o", "-"}, picture_);
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
-    EXPECT_EQ(piped.out, expectedPng(soft));
+    EXPECT_EQ(piped.out, written);
     EXPECT_EQ(piped.err.rfind("kamiro-cli: standard output: more than 256 colours; written as a "
                               "truecolour PNG\n",
                               0),

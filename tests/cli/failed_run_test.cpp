@@ -34,7 +34,7 @@ testing::ChildResult cliWithin(long kilobytes, const std::vector<std::string>& a
 }
 
 TEST(FailedRun, LeavesNoBatchFileAndKeepsTheResultItWouldHaveReplaced) {
-    if (kamiro::testing::kAddressSanitizer) {
+    if (kamiro::testing::kSanitized) {
         GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
     }
     const fs::path dir =

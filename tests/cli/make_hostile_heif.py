@@ -10,7 +10,9 @@ The coded pictures come from heif-enc and avifenc (a 64 x 64 picture); the boxes
 are written here, so that a few hundred bytes can claim a canvas of 65535 x 65535.
 """
 
+import atexit
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -19,6 +21,8 @@ import tempfile
 OUT = sys.argv[1]
 SLOW = "--slow" in sys.argv[2:]
 WORK = tempfile.mkdtemp(prefix="kamiro-hostile-heif-")
+# The encoders' intermediate files go with the script, also when one of them fails.
+atexit.register(shutil.rmtree, WORK, ignore_errors=True)
 
 LARGER = "damaged HEIF file (a part is larger than the picture it belongs to)"
 MEMORY = "the picture needs more memory than it declares"

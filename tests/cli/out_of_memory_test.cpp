@@ -39,8 +39,8 @@ long startingSpaceMiB(const fs::path& folder) {
 }
 
 TEST(CliOutOfMemory, SaysHowMuchMemoryThePictureNeedsAndExitsWithOne) {
-    if (kamiro::testing::kAddressSanitizer) {
-        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+    if (kamiro::testing::kSanitized) {
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
     }
     const fs::path folder =
         fs::temp_directory_path() / ("kamiro-cli-oom-" + std::to_string(::getpid()));

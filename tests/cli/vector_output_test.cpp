@@ -104,27 +104,38 @@ TEST_F(CliVector, NamesAndOptionsChooseTheVectorFile) {
 }
 
 TEST_F(CliVector, ExactTraceRendersAsThePngResultAndSmoothStaysCloseToIt) {
-    for (const char* colours : {"8", "32"}) {
-        SCOPED_TRACE(colours);
-        ASSERT_EQ(cli({"--colors", colours, "--force", picture_, "-o", (dir_ / "p.png").string()})
-                      .exitCode,
-                  0);
+    // The photograph's line poster (black outlines on white) has more faces in each colour than
+    // one path element takes, with holes the scan meets far below their outlines.
+    const std::string photo = KAMIRO_SAMPLES_DIR "/coffee.png";
+    const struct {
+        std::string picture;
+        std::vector<std::string> options;
+        int smoothPercent;
+    } cases[] = {
+        {picture_, {"--colors", "8"}, 97},
+        {picture_, {"--colors", "32"}, 97},
+        {photo, {"--colors", "64", "--greyscale", "--solid-background"}, 96},
+        {photo, {}, 98},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture + " " + (c.options.empty() ? "" : c.options.front()));
+        const auto run = [&](std::vector<std::string> extra, const fs::path& out) {
+            std::vector<std::string> args = c.options;
+            args.insert(args.end(), extra.begin(), extra.end());
+            args.insert(args.end(), {"--force", c.picture, "-o", out.string()});
+            return cli(args).exitCode;
+        };
+        ASSERT_EQ(run({}, dir_ / "p.png"), 0);
         Bitmap png = loadPicture((dir_ / "p.png").string());
         png.setPixelFormat(PixelFormat::pf24bit);
-        ASSERT_EQ(cli({"--colors", colours, "--force", "--trace", "exact", "--no-underlay",
-                       picture_, "-o", (dir_ / "p.svg").string()})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(run({"--trace", "exact", "--no-underlay"}, dir_ / "p.svg"), 0);
         const Bitmap exact = rendered(dir_ / "p.svg");
         ASSERT_EQ(exact.width(), png.width());
         for (int y = 0; y < png.height(); ++y) {
             ASSERT_TRUE(std::equal(png.row(y), png.row(y) + png.rowBytes(), exact.row(y)))
                 << "row " << y;
         }
-        ASSERT_EQ(cli({"--colors", colours, "--force", "--no-underlay", picture_, "-o",
-                       (dir_ / "s.svg").string()})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(run({"--no-underlay"}, dir_ / "s.svg"), 0);
         const Bitmap smooth = rendered(dir_ / "s.svg");
         int equal = 0;
         for (int y = 0; y < png.height(); ++y) {
@@ -133,7 +144,7 @@ TEST_F(CliVector, ExactTraceRendersAsThePngResultAndSmoothStaysCloseToIt) {
                     std::equal(png.row(y) + 3 * x, png.row(y) + 3 * x + 3, smooth.row(y) + 3 * x);
             }
         }
-        EXPECT_GE(equal, png.width() * png.height() * 97 / 100);
+        EXPECT_GE(equal, png.width() * png.height() * c.smoothPercent / 100);
     }
 }
 

@@ -8,7 +8,9 @@ tifffile for the TIFF sources) and its expected pixels are what the format's Deb
 picture differently on purpose, the expectation says so.
 """
 
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,6 +22,8 @@ from PIL import Image
 OUT = sys.argv[1]
 W, H = 13, 7
 WORK = tempfile.mkdtemp(prefix="kamiro-codec-fixtures-")
+# The encoders' intermediate files go with the script, also when one of them fails.
+atexit.register(shutil.rmtree, WORK, ignore_errors=True)
 
 
 def run(*command):

@@ -8,7 +8,9 @@ make_fixtures.py (NAME, NAME.rgb with the expected pixels, NAME.meta "width heig
 - BMP: 56-byte and 124-byte headers with an alpha mask, one of them with every alpha value 0.
 """
 
+import atexit
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -20,6 +22,8 @@ from PIL import Image
 
 OUT = sys.argv[1]
 WORK = tempfile.mkdtemp(prefix="kamiro-odd-fixtures-")
+# The encoders' intermediate files go with the script, also when one of them fails.
+atexit.register(shutil.rmtree, WORK, ignore_errors=True)
 
 
 def run(*command):

@@ -231,11 +231,13 @@ TEST(JpegReader, MissingEndMarkerAloneIsNoDamage) {
               "Cannot read \"cut.jpg\": the file ends too early");
 }
 
-// What a decoder tells a watcher, in order.
+// What a decoder tells a watcher, in order. A picture after one that ended is a new one even at
+// the same address: an allocator may give the freed rows of the first to the second.
 class RecordingWatcher : public RowWatcher {
   public:
     void rowsReady(const Bitmap& picture, int endRow) override {
-        if (pictures.empty() || pictures.back() != picture.row(0)) {
+        if (pictures.empty() || ends.size() == pictures.size() ||
+            pictures.back() != picture.row(0)) {
             pictures.push_back(picture.row(0));
             lastRows.push_back(0);
         }

@@ -69,7 +69,7 @@ TEST_F(RowBands, TheFirstFailingBandsExceptionPassesOnAfterAllBandsRan) {
 // still runs, on the calling thread, and the call returns. In a child process, so the limit
 // stays there; the alarm only stops a hang from blocking the test.
 TEST_F(RowBands, BandsWithoutAThreadRunOnTheCallingThread) {
-    if (kamiro::testing::kAddressSanitizer) {
+    if (kamiro::testing::kSanitized) {
         GTEST_SKIP() << "an address-space limit does not go with the sanitizer's shadow memory";
     }
     constexpr int kBands = 64;  // more than any cache of thread stacks holds

@@ -1,11 +1,11 @@
 #pragma once
-// Whether this build runs under AddressSanitizer, which reserves terabytes of address space at
-// start: tests that limit a process's address space cannot run there.
+// Whether this build runs under AddressSanitizer or ThreadSanitizer, which reserve terabytes of
+// address space at start: tests that limit a process's address space cannot run there.
 
 #include "platform/sanitizer.h"
 
 namespace kamiro::testing {
 
-inline constexpr bool kAddressSanitizer = kamiro::kAddressSanitizer;
+inline constexpr bool kSanitized = kamiro::kSanitized;
 
 }  // namespace kamiro::testing

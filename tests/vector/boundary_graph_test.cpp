@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <queue>
+#include <random>
+#include <set>
 #include <tuple>
 
 #include "fixture_table.h"
@@ -86,17 +90,32 @@ int boundaryCracks(const BoundaryWalk& walk) {
     return n;
 }
 
-class BoundaryGraph : public ::testing::TestWithParam<Fixture> {};
+// The walk of a poster, with the faces of its first colour cut into bands of two rows or not.
+BoundaryWalk walkOf(const Bitmap& poster, bool cut) {
+    BoundaryWalk walk(poster);
+    if (cut) {
+        walk.cutIntoBands({PosterColours(poster).colour(0)}, 2);
+    }
+    return walk;
+}
+
+class BoundaryGraph : public ::testing::TestWithParam<std::tuple<Fixture, bool>> {
+  protected:
+    Bitmap poster() const { return testing::posterOf(std::get<0>(GetParam()).rows); }
+    BoundaryWalk walk(const Bitmap& poster) const {
+        return walkOf(poster, std::get<1>(GetParam()));
+    }
+};
 
 TEST_P(BoundaryGraph, EveryEdgeIsSharedByItsTwoSidesOrLiesOnTheEdge) {
-    const Bitmap poster = testing::posterOf(GetParam().rows);
+    const Bitmap poster = this->poster();
     const PosterColours colours(poster);
-    const BoundaryWalk walk(poster);
+    const BoundaryWalk walk = this->walk(poster);
     std::map<EdgeKey, EdgeUse> edges;
     std::vector<CycleCorner> corners;
     std::size_t boundaries = 0;
-    for (const auto& starts : walk.findBoundaries(colours)) {
-        for (const CrackId start : starts) {
+    for (const auto& found : walk.findBoundaries(colours)) {
+        for (const CrackId start : found.starts) {
             walk.walk(start, corners);
             ASSERT_FALSE(corners.empty());
             collectEdges(corners, edges);
@@ -118,8 +137,8 @@ TEST_P(BoundaryGraph, EveryEdgeIsSharedByItsTwoSidesOrLiesOnTheEdge) {
     // Every boundary crack lies on exactly one edge: an inner crack is walked from both sides,
     // one on the picture's edge from its one side.
     int walked = 0;
-    for (const auto& starts : walk.findBoundaries(colours)) {
-        for (const CrackId start : starts) {
+    for (const auto& found : walk.findBoundaries(colours)) {
+        for (const CrackId start : found.starts) {
             walk.walk(start, corners);
             for (std::size_t i = 0; i < corners.size(); ++i) {
                 const CycleCorner& a = corners[i];
@@ -136,14 +155,14 @@ TEST_P(BoundaryGraph, OutlinesOfBothSidesOfAnEdgeAreTheSameCurve) {
     // A smooth outline and the one beside it share every point where they touch a junction;
     // walking all faces' smooth outlines, every quarter-pixel point of an edge shows up twice or
     // on the border once, the same as the exact corners do.
-    const Bitmap poster = testing::posterOf(GetParam().rows);
+    const Bitmap poster = this->poster();
     const PosterColours colours(poster);
-    const BoundaryWalk walk(poster);
+    const BoundaryWalk walk = this->walk(poster);
     std::map<std::tuple<int, int, int, int, int, int>, int> pieces;
     std::vector<CycleCorner> corners;
     Outline outline;
-    for (const auto& starts : walk.findBoundaries(colours)) {
-        for (const CrackId start : starts) {
+    for (const auto& found : walk.findBoundaries(colours)) {
+        for (const CrackId start : found.starts) {
             walk.walk(start, corners);
             outlineOf(corners, TraceMode::Smooth, nullptr, outline);
             Point at = outline.start;
@@ -166,8 +185,137 @@ TEST_P(BoundaryGraph, OutlinesOfBothSidesOfAnEdgeAreTheSameCurve) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BoundaryGraph, ::testing::ValuesIn(testing::fixtures()),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The faces of a poster by flood fill: pixels of one colour joined through their sides and through
+// the corners the walk joins. Each pixel gets the number of its face.
+std::vector<int> floodFaces(const BoundaryWalk& walk) {
+    const int w = walk.width();
+    const int h = walk.height();
+    std::vector<int> face(static_cast<std::size_t>(w) * h, -1);
+    int faces = 0;
+    for (int start = 0; start < w * h; ++start) {
+        if (face[start] >= 0) {
+            continue;
+        }
+        std::queue<int> open;
+        open.push(start);
+        face[start] = faces;
+        while (!open.empty()) {
+            const int x = open.front() % w;
+            const int y = open.front() / w;
+            open.pop();
+            const PixelColour c = walk.colourAt(x, y);
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if ((dx == 0 && dy == 0) || walk.colourAt(nx, ny) != c ||
+                        face[ny * w + nx] >= 0) {
+                        continue;
+                    }
+                    // A diagonal neighbour joins through the corner between the two.
+                    if (dx != 0 && dy != 0 &&
+                        walk.joinedDiagonal(std::max(x, nx), std::max(y, ny)) != c) {
+                        continue;
+                    }
+                    face[ny * w + nx] = faces;
+                    open.push(ny * w + nx);
+                }
+            }
+        }
+        ++faces;
+    }
+    return face;
+}
+
+// The face on the right of a boundary's first crack.
+int faceOfBoundary(const BoundaryWalk& walk, CrackId start, const std::vector<int>& faces) {
+    constexpr int kRightX[4] = {0, -1, -1, 0};
+    constexpr int kRightY[4] = {0, 0, -1, -1};
+    const auto stride = static_cast<CrackId>(walk.width()) + 1;
+    const int dir = static_cast<int>(start & 3);
+    const int x = static_cast<int>((start >> 2) % stride) + kRightX[dir];
+    const int y = static_cast<int>((start >> 2) / stride) + kRightY[dir];
+    return faces[y * walk.width() + x];
+}
+
+// Each face's boundaries come together, the outer one first, and no face is listed twice.
+void expectBoundariesFaceByFace(const Bitmap& poster, bool cut) {
+    const PosterColours colours(poster);
+    const BoundaryWalk walk = walkOf(poster, cut);
+    const std::vector<int> faces = floodFaces(walk);
+    std::set<int> listed;
+    std::vector<CycleCorner> corners;
+    for (const ColourBoundaries& found : walk.findBoundaries(colours)) {
+        ASSERT_EQ(found.starts.empty(), found.faceStarts.empty());
+        for (std::size_t f = 0; f < found.faceStarts.size(); ++f) {
+            const std::size_t begin = found.faceStarts[f];
+            const std::size_t end =
+                f + 1 < found.faceStarts.size() ? found.faceStarts[f + 1] : found.starts.size();
+            ASSERT_LT(begin, end);
+            const int face = faceOfBoundary(walk, found.starts[begin], faces);
+            EXPECT_TRUE(listed.insert(face).second) << "face " << face << " listed twice";
+            // The outer boundary is the one with the face's topmost crack: the first.
+            walk.walk(found.starts[begin], corners);
+            int top = corners.front().y;
+            for (const CycleCorner& c : corners) {
+                top = std::min(top, c.y);
+            }
+            for (std::size_t i = begin; i < end; ++i) {
+                EXPECT_EQ(faceOfBoundary(walk, found.starts[i], faces), face);
+                walk.walk(found.starts[i], corners);
+                for (const CycleCorner& c : corners) {
+                    EXPECT_GE(c.y, i == begin ? top : top + 1);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(listed.size(),
+              static_cast<std::size_t>(*std::max_element(faces.begin(), faces.end())) + 1);
+}
+
+TEST_P(BoundaryGraph, BoundariesComeFaceByFace) {
+    expectBoundariesFaceByFace(poster(), std::get<1>(GetParam()));
+}
+
+TEST(BoundaryWalk, BoundariesComeFaceByFaceOnRandomPosters) {
+    // Few colours at random: U shapes whose arms meet rows later, holes in holes, diagonal joins
+    // and checkerboard corners everywhere.
+    std::mt19937 random(11);
+    for (const int colourCount : {2, 3, 5}) {
+        for (int round = 0; round < 4; ++round) {
+            Bitmap poster(37 + round, 23 + 3 * round);
+            for (int y = 0; y < poster.height(); ++y) {
+                for (int x = 0; x < poster.width(); ++x) {
+                    testing::setPixel(poster, x, y, 0x203040u * (random() % colourCount));
+                }
+            }
+            SCOPED_TRACE(colourCount);
+            expectBoundariesFaceByFace(poster, false);
+            expectBoundariesFaceByFace(poster, true);
+        }
+    }
+}
+
+TEST(BoundaryWalk, AFacesHolesFollowItsOuterBoundary) {
+    // Scanned row by row, the right face's outer boundary comes before the left face's hole.
+    const Bitmap poster = testing::posterOf({"rrr.rrr", "rbr.rgr", "rrr.rrr"});
+    const PosterColours colours(poster);
+    const auto found = BoundaryWalk(poster).findBoundaries(colours);
+    const ColourBoundaries& red = found[colours.indexOf(testing::letterColour('r'))];
+    constexpr CrackId kStride = 8;
+    EXPECT_EQ(red.starts,
+              (std::vector<CrackId>{(0 * kStride + 0) << 2, ((1 * kStride + 2) << 2) | 2,
+                                    (0 * kStride + 4) << 2, ((1 * kStride + 6) << 2) | 2}));
+    EXPECT_EQ(red.faceStarts, (std::vector<std::uint32_t>{0, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BoundaryGraph,
+                         ::testing::Combine(::testing::ValuesIn(testing::fixtures()),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_cut_into_bands" : "");
+                         });
 
 TEST(BoundaryWalk, JunctionsAreWhereThreeFacesOrTheEdgeMeet) {
     const Bitmap poster = testing::posterOf({"rrb", "rgb", "rrr"});
@@ -190,7 +338,9 @@ TEST(BoundaryWalk, DiagonalLinesRunOnAndCheckerboardsJoinTheRarerColour) {
     EXPECT_EQ(walk.joinedDiagonal(1, 1), testing::letterColour('k'));
     EXPECT_FALSE(walk.isJunction(1, 1));
     const PosterColours colours(line);
-    EXPECT_EQ(walk.findBoundaries(colours)[colours.indexOf(testing::letterColour('k'))].size(), 1u);
+    EXPECT_EQ(
+        walk.findBoundaries(colours)[colours.indexOf(testing::letterColour('k'))].starts.size(),
+        1u);
     // A red line through blue: red is joined where the two touch diagonally.
     const Bitmap diagonal = testing::posterOf({"rbbb", "brbb", "bbrb", "bbbr"});
     const BoundaryWalk board(diagonal);

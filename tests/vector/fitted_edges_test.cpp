@@ -64,13 +64,13 @@ void expectKeptEdgesChangeNothing(const Bitmap& poster) {
     Outline fresh;
     for (const std::size_t colour : trace.layers()) {
         std::size_t k = 0;
-        trace.forEachOutline(colour, [&](const Outline& outline) {
-            ASSERT_LT(k, boundaries[colour].size());
-            walk.walk(boundaries[colour][k++], corners);
+        trace.forEachOutline(colour, [&](const Outline& outline, bool) {
+            ASSERT_LT(k, boundaries[colour].starts.size());
+            walk.walk(boundaries[colour].starts[k++], corners);
             outlineOf(corners, TraceMode::Smooth, nullptr, fresh);
             expectSamePieces(outline, fresh);
         });
-        EXPECT_EQ(k, boundaries[colour].size());
+        EXPECT_EQ(k, boundaries[colour].starts.size());
     }
 }
 

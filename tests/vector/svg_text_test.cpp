@@ -140,15 +140,36 @@ TEST(VectorFiles, PdfBytesAreTheSameEveryTimeAndDatedBySourceDateEpoch) {
     };
     ::unsetenv("SOURCE_DATE_EPOCH");
     const std::string first = text();
-    // cairo 1.16 writes the dates without their "D:".
-    const std::regex creation("/CreationDate \\((D:)?19700101000000");
+    const std::regex creation("/CreationDate \\(D:19700101000000Z\\)");
     EXPECT_TRUE(std::regex_search(first, creation));
     EXPECT_EQ(text(), first);
     ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
     const std::string dated = text();
     ::unsetenv("SOURCE_DATE_EPOCH");
-    EXPECT_TRUE(std::regex_search(dated, std::regex("/CreationDate \\((D:)?20231114221320")));
-    EXPECT_TRUE(std::regex_search(dated, std::regex("/ModDate \\((D:)?20231114221320")));
+    EXPECT_TRUE(std::regex_search(dated, std::regex("/CreationDate \\(D:20231114221320Z\\)")));
+    EXPECT_TRUE(std::regex_search(dated, std::regex("/ModDate \\(D:20231114221320Z\\)")));
+}
+
+TEST(VectorFiles, PdfCrossReferencesPointAtTheirObjects) {
+    VectorSettings pdf;
+    pdf.format = VectorFormat::Pdf;
+    const auto bytes = encodeVector(testing::posterOf({"rrb", "rbb", "ggb"}), pdf);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t startxref = text.rfind("startxref\n");
+    ASSERT_NE(startxref, std::string::npos);
+    const std::size_t table = std::stoull(text.substr(startxref + 10));
+    ASSERT_EQ(text.compare(table, 5, "xref\n"), 0);
+    const auto entries = all(text.substr(table), "([0-9]{10}) 00000 n \n");
+    ASSERT_EQ(entries.size(), 6u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string object = std::to_string(i + 1) + " 0 obj\n";
+        EXPECT_EQ(text.compare(std::stoull(entries[i]), object.size(), object), 0) << object;
+    }
+    // The content's length object holds the stream's length.
+    const std::size_t stream = text.find("stream\n") + 7;
+    const std::size_t end = text.find("\nendstream", stream);
+    EXPECT_NE(text.find("5 0 obj\n" + std::to_string(end - stream) + "\nendobj"),
+              std::string::npos);
 }
 
 TEST(VectorFiles, NamesChooseTheFormatByTheirLastFourCharacters) {

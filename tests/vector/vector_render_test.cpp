@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "fixture_table.h"
+#include "vector/poster_colours.h"
+#include "vector/svg_writer.h"
 #include "vector/vector_poster.h"
 #include "vector_fixtures.h"
 
@@ -105,6 +108,97 @@ TEST(VectorRendering, SmoothTraceOfRoundShapesKeepsNinetyNinePercentOfThePixels)
     const auto p = testing::compare(poster, pdf, kMagenta);
     EXPECT_EQ(p.farAway, 0);
     EXPECT_GE(p.equal, p.total * 99 / 100) << p.total - p.equal << " pixels differ";
+}
+
+// A white sheet of black rings, each round a white hole with a black dot in it: more outlines
+// in both colours than one path element takes, so that faces whose holes the scan meets rows
+// below their outer boundary are cut across elements wherever they can be.
+Bitmap ringsPoster() {
+    constexpr int kPitch = 6;
+    Bitmap b(45 * kPitch, 45 * kPitch);
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            const int u = x % kPitch;
+            const int v = y % kPitch;
+            const bool ring = u >= 1 && v >= 1 && (u == 1 || u == 5 || v == 1 || v == 5);
+            testing::setPixel(b, x, y, ring || (u == 3 && v == 3) ? 0x000000 : 0xFFFFFF);
+        }
+    }
+    return b;
+}
+
+// The SVG with one colour's layer alone: no underlay, no other layer.
+std::vector<std::uint8_t> layerAlone(const std::vector<std::uint8_t>& svg, PixelColour colour) {
+    const std::string text(svg.begin(), svg.end());
+    char id[16];
+    std::snprintf(id, sizeof id, "<g id=\"c%06x\"", static_cast<unsigned>(colour));
+    const std::size_t header = text.find('>', text.find("<svg ")) + 2;
+    const std::size_t from = text.find(id);
+    const std::size_t to = text.find("</g>\n", from) + 5;
+    const std::string alone = text.substr(0, header) + text.substr(from, to - from) + "</svg>\n";
+    return {alone.begin(), alone.end()};
+}
+
+// Each colour's layer rendered by itself paints its colour's pixels: all of them and no others
+// (exact), or none further than a pixel from them (smooth).
+// mostCracksAFace: where the trace cuts a colour's faces into bands.
+void expectEachLayerAlonePaintsItsColour(
+    const Bitmap& poster, std::uint64_t mostCracksAFace = PosterTrace::kMostCracksAFace) {
+    const PosterColours colours(poster);
+    for (const TraceMode mode : {TraceMode::Exact, TraceMode::Smooth}) {
+        PosterTrace trace(poster, mode, mostCracksAFace);
+        VectorSink sink;
+        writeSvg(trace, settingsFor(VectorFormat::Svg, mode, true), sink);
+        const auto svg = sink.take();
+        if (mostCracksAFace != PosterTrace::kMostCracksAFace) {
+            EXPECT_NE(svg, encodeVector(poster, settingsFor(VectorFormat::Svg, mode, true)))
+                << "no face was cut";
+        }
+        if (mode == TraceMode::Exact) {
+            const auto whole =
+                testing::compare(poster, testing::renderSvg(svg, kMagentaText), kMagenta);
+            EXPECT_EQ(whole.equal, whole.total);
+        }
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const PixelColour colour = colours.colour(i);
+            SCOPED_TRACE(::testing::Message() << (mode == TraceMode::Exact ? "exact " : "smooth ")
+                                              << std::hex << colour);
+            const Bitmap layer = testing::renderSvg(layerAlone(svg, colour), kMagentaText);
+            ASSERT_EQ(layer.width(), poster.width());
+            int wrong = 0;
+            int farAway = 0;
+            for (int y = 0; y < poster.height(); ++y) {
+                for (int x = 0; x < poster.width(); ++x) {
+                    const bool painted = testing::at(layer, x, y) != kMagenta;
+                    const bool mine = testing::at(poster, x, y) == colour;
+                    wrong += painted != mine;
+                    farAway += painted != mine && !testing::nearBoundary(poster, x, y);
+                }
+            }
+            if (mode == TraceMode::Exact) {
+                EXPECT_EQ(wrong, 0);
+            }
+            EXPECT_EQ(farAway, 0);
+        }
+    }
+}
+
+TEST(VectorRendering, EachLayerAlonePaintsItsColourAcrossPathElements) {
+    const Bitmap rings = ringsPoster();
+    expectEachLayerAlonePaintsItsColour(rings);
+    const Bitmap pdf = testing::renderPdf(
+        encodeVector(rings, settingsFor(VectorFormat::Pdf, TraceMode::Exact, true)));
+    const auto p = testing::compare(rings, pdf, kMagenta);
+    EXPECT_EQ(p.equal, p.total);
+    expectEachLayerAlonePaintsItsColour(shapesPoster(240, 160));
+    // Faces with more than a few thousand cracks round them cut into bands, as the largest faces
+    // of a large poster are: the white sheet (21,000), the round shapes' white and blue ground.
+    expectEachLayerAlonePaintsItsColour(rings, 3000);
+    expectEachLayerAlonePaintsItsColour(shapesPoster(240, 160), 300);
+    for (const auto& fixture : testing::fixtures()) {
+        SCOPED_TRACE(fixture.name);
+        expectEachLayerAlonePaintsItsColour(testing::posterOf(fixture.rows));
+    }
 }
 
 TEST(VectorRendering, TheTransparencyMarksColourGetsNoShapes) {
