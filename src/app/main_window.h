@@ -151,6 +151,9 @@ class MainWindow : public QWidget {
     OpenedPicture readPicture(const std::function<Bitmap(RowWatcher*)>& load);
     // Makes a read picture the current one; only here the previous picture's objects go.
     void showOpenedPicture(OpenedPicture&& opened);
+    void readOnThread(const std::string& path);
+    void pictureRead(const std::string& path, OpenedPicture& opened, bool shownEarly,
+                     std::exception_ptr error);
     void runInteractively();
     // The batch up to its first picture's run; false when it ends before one.
     bool startBatch();

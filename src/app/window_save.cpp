@@ -1,5 +1,5 @@
 // Save: the view's picture as a 24-bit BMP, a PNG or an indexed PNG file, or the poster as an SVG
-// or PDF vector file.
+// or PDF vector file, or as PDF separations.
 
 #include <QLabel>
 #include <filesystem>
@@ -18,17 +18,19 @@ namespace {
 const QString kSaveFilter = QStringLiteral(
     "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG"
     "|PNG - indexed, smaller (*.png)|*.PNG"
-    "|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF");
+    "|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF"
+    "|PDF - separations (*.pdf)|*.PDF");
 constexpr int kPngFilterIndex = 2;
 constexpr int kIndexedPngFilterIndex = 3;
 constexpr int kSvgFilterIndex = 4;
 constexpr int kPdfFilterIndex = 5;
+constexpr int kSeparationsFilterIndex = 6;
 
 std::optional<vector::VectorFormat> vectorFormatOfFilter(int filterIndex) {
     if (filterIndex == kSvgFilterIndex) {
         return vector::VectorFormat::Svg;
     }
-    if (filterIndex == kPdfFilterIndex) {
+    if (filterIndex == kPdfFilterIndex || filterIndex == kSeparationsFilterIndex) {
         return vector::VectorFormat::Pdf;
     }
     return std::nullopt;
@@ -137,6 +139,10 @@ void MainWindow::saveShownPoster() {
         if (vectorFormat) {
             vector::VectorSettings settings;
             settings.format = *vectorFormat;
+            if (choice->filterIndex == kSeparationsFilterIndex) {
+                settings.separations = vector::SeparationSettings{};
+                settings.separations->posterName = fileNamePart(path);
+            }
             vector::writeVectorFile(
                 posterBeforeSoftening(view_, runObjects_.get(), viewRunSettings_), path, settings);
             posterUnsaved_ = false;

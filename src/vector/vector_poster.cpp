@@ -4,13 +4,22 @@
 #include <cctype>
 
 #include "io/atomic_file.h"
+#include "platform/errors.h"
 #include "vector/pdf_writer.h"
 #include "vector/poster_trace.h"
+#include "vector/separations.h"
 #include "vector/svg_writer.h"
 
 namespace kamiro::vector {
 
 void writeVector(const Bitmap& poster, const VectorSettings& settings, ByteSink& sink) {
+    if (settings.separations) {
+        if (settings.format == VectorFormat::Svg) {
+            throw Error("SVG separations are written as files, one per plate");
+        }
+        writeSeparationsPdf(poster, settings, sink);
+        return;
+    }
     PosterTrace trace(poster, settings.trace);
     if (settings.format == VectorFormat::Svg) {
         writeSvg(trace, settings, sink);
@@ -27,6 +36,10 @@ std::vector<std::uint8_t> encodeVector(const Bitmap& poster, const VectorSetting
 
 void writeVectorFile(const Bitmap& poster, const std::string& path,
                      const VectorSettings& settings) {
+    if (settings.separations) {
+        writeSeparationFiles(poster, path, settings);
+        return;
+    }
     writeFileAtomically(path, [&](ByteSink& sink) { writeVector(poster, settings, sink); });
 }
 

@@ -12,6 +12,7 @@
 #include "io/byte_sink.h"
 #include "platform/bitmap.h"
 #include "vector/outline.h"
+#include "vector/separation_settings.h"
 
 namespace kamiro::vector {
 
@@ -22,9 +23,12 @@ struct VectorSettings {
     TraceMode trace = TraceMode::Smooth;
     int dpi = 0;           // 0: a pixel is a CSS pixel (SVG) or a point (PDF)
     bool underlay = true;  // the commonest colour as a rectangle under the layers
+    // A proof and a plate per colour (separations.h) instead of the poster alone.
+    std::optional<SeparationSettings> separations;
 };
 
 // The poster (24 bits; what carries the transparency mark's colour gets no shapes) as a file.
+// SVG separations are several files, so only writeVectorFile makes them.
 void writeVector(const Bitmap& poster, const VectorSettings& settings, ByteSink& sink);
 std::vector<std::uint8_t> encodeVector(const Bitmap& poster, const VectorSettings& settings);
 // Through a temporary file renamed into place when complete; a failed trace leaves nothing.

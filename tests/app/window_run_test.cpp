@@ -196,6 +196,7 @@ TEST_F(RunTest, RunsOnAJpegBackToAColourCountMetBeforeGiveAFreshRunsView) {
     }
     const std::string jpeg = (sourceDir + QStringLiteral("/samples/sample.jpg")).toStdString();
     window->openPath(jpeg);
+    settle();
     ASSERT_TRUE(script.errors.empty()) << script.errors.front().toStdString();
     expectRunsBackAndForthGiveFreshRunsViews(jpeg);
     ASSERT_NE(window->runObjects(), nullptr);

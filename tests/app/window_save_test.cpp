@@ -21,8 +21,9 @@ const QString kSaveFilter = QStringLiteral(
     "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG");
 // The third type comes after the two above.
 const QString kIndexedPngFilter = QStringLiteral("|PNG - indexed, smaller (*.png)|*.PNG");
-const QString kVectorFilters =
-    QStringLiteral("|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF");
+const QString kVectorFilters = QStringLiteral(
+    "|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF"
+    "|PDF - separations (*.pdf)|*.PDF");
 
 class SaveTest : public WindowTest {
   protected:
@@ -215,6 +216,14 @@ TEST_F(SaveTest, VectorTypesTraceThePosterAsItWasBeforeSoftening) {
     const std::vector<std::uint8_t> pdf = fileBytes(folder.file("plain.PDF"));
     ASSERT_GE(pdf.size(), 5u);
     EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+    // Separations as the command line writes them for the same poster and name.
+    save(folder.file("plates"), 6);
+    vector::VectorSettings separations;
+    separations.format = vector::VectorFormat::Pdf;
+    separations.separations = vector::SeparationSettings{};
+    separations.separations->posterName = "plates.pdf";
+    EXPECT_EQ(fileBytes(folder.file("plates.pdf")),
+              vector::encodeVector(window->viewBitmap(), separations));
 
     click("CheckBox5");  // antialiasing: colours between colours in the view
     click("Button2");

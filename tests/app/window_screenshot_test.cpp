@@ -18,6 +18,7 @@ TEST_F(ScreenshotTest, WindowAfterARunOnTheSamplePicture) {
         GTEST_SKIP() << "KAMIRO_SOURCE_DIR names no source folder";
     }
     window->openPath((sourceDir + QStringLiteral("/samples/sample.jpg")).toStdString());
+    settle();
     ASSERT_TRUE(script.errors.empty()) << script.errors.front().toStdString();
     click("Button2");
     QApplication::processEvents();
