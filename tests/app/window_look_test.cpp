@@ -384,6 +384,11 @@ TEST_F(LookTest, SaveWithTheNewOptionsEqualsTheCommandLinesFile) {
          {"--colors", "4", "--outline-width", "4", "--colors-from", inks, "--palette"},
          "indexed.png",
          3},
+        {"PDF separations: the plates named as the palette file names its colours",
+         [&] { choosePalette(inks); },
+         {"--colors", "32", "--colors-from", inks, "--separations"},
+         "plates.pdf",
+         6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,12 +398,15 @@ TEST_F(LookTest, SaveWithTheNewOptionsEqualsTheCommandLinesFile) {
         SetUp();
         c.set();
         click("Button2");
-        const std::string saved = folder.file(std::string("window-") + c.file);
+        // The same name in two folders: the plates print the poster's file name.
+        std::filesystem::create_directories(folder.file("window"));
+        std::filesystem::create_directories(folder.file("cli"));
+        const std::string saved = folder.file(std::string("window/") + c.file);
         script.saveAnswers.push_back(SaveChoice{saved, c.filterIndex});
         click("Button3");
         ASSERT_TRUE(script.errors.empty()) << script.errors.front().toStdString();
         EXPECT_TRUE(script.questions.empty());
-        const std::string cli = folder.file(std::string("cli-") + c.file);
+        const std::string cli = folder.file(std::string("cli/") + c.file);
         std::vector<std::string> args{path};
         args.insert(args.end(), c.flags.begin(), c.flags.end());
         args.insert(args.end(), {"-o", cli, "-q"});
