@@ -263,6 +263,7 @@ void MainWindow::showOpenedPicture(OpenedPicture&& opened) {
     zoom_->pictureOpened();
     posterSettings_.reset();
     viewRunSettings_.reset();
+    scalePosterLookToPicture();
     posterUnsaved_ = false;
     showPosterCurrency();
     c_.pictureView->update();

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "io/file_names.h"
@@ -53,6 +54,24 @@ Bitmap posterBeforeSoftening(const Bitmap& view, const RunObjects* objects,
     }
     poster.setTransparent(view.transparent(), view.transparentColor());
     return poster;
+}
+
+// The plates' names for the colours of a palette file the poster was made with, as the command
+// line names them: the first name where a colour is named twice.
+std::map<vector::PixelColour, std::string> colourNamesOf(
+    const std::optional<RunSettings>& madeWith) {
+    std::map<vector::PixelColour, std::string> names;
+    if (!madeWith) {
+        return names;
+    }
+    for (const NamedColour& c : madeWith->palette.fileColours) {
+        if (!c.name.empty()) {
+            names.emplace((vector::PixelColour{redOf(c.color)} << 16) |
+                              (vector::PixelColour{greenOf(c.color)} << 8) | blueOf(c.color),
+                          c.name);
+        }
+    }
+    return names;
 }
 
 SaveFormat formatOfFilter(int filterIndex) {
@@ -142,6 +161,7 @@ void MainWindow::saveShownPoster() {
             if (choice->filterIndex == kSeparationsFilterIndex) {
                 settings.separations = vector::SeparationSettings{};
                 settings.separations->posterName = fileNamePart(path);
+                settings.separations->colourNames = colourNamesOf(viewRunSettings_);
             }
             vector::writeVectorFile(
                 posterBeforeSoftening(view_, runObjects_.get(), viewRunSettings_), path, settings);

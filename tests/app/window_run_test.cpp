@@ -251,7 +251,7 @@ TEST_F(RunTest, GrabsOfTheWindowBeforeAndAfterARun) {
     click("Button2");
     const QImage after = window->grab().toImage();
     after.save(QStringLiteral("window-after.png"));
-    EXPECT_EQ(after.size(), QSize(795, 508) * window->devicePixelRatio());
+    EXPECT_EQ(after.size(), QSize(795, 646) * window->devicePixelRatio());
 }
 
 }  // namespace
