@@ -41,7 +41,8 @@ RunSettings reducedBy(const KeptStages::Key& key, RunSettings s) {
 
 bool reducedIsKept(const RunObjects& objects, const RunPlan& plan, int reach) {
     const KeptStages& kept = objects.kept;
-    return plan.road == Road::IntoView && kept.key == keyOf(reach, plan.settings) &&
+    return plan.road == Road::IntoView && objects.keepStages &&
+           kept.key == keyOf(reach, plan.settings) &&
            (!kept.isolatedRemoved || plan.settings.removeIsolatedPixels) &&
            kept.picture.width() == objects.loadedBitmap.width() &&
            kept.picture.height() == objects.loadedBitmap.height();
@@ -50,7 +51,8 @@ bool reducedIsKept(const RunObjects& objects, const RunPlan& plan, int reach) {
 void keepResult(RunObjects& objects, const RunPlan& plan, bool isolatedRemoved, int removed) {
     KeptStages& kept = objects.kept;
     kept.key.reset();
-    if (!plan.reducedKey || objects.resultBitmap.pixelFormat() != PixelFormat::pf24bit) {
+    if (!objects.keepStages || !plan.reducedKey ||
+        objects.resultBitmap.pixelFormat() != PixelFormat::pf24bit) {
         kept.picture.clear();
         return;
     }

@@ -138,8 +138,10 @@ struct RunObjects {
     // until then): with a kept palette, a run reduces the picture row by row straight into its
     // result instead of quantizing, mapping to indices and drawing them back.
     std::vector<std::uint32_t> firstColours;
-    // What the window's runs keep of their stages for the next (the writers' road keeps none).
+    // What the window's runs keep of their stages for the next (the writers' road keeps none),
+    // unless keepStages is off: a picture posterized once (the window's batch) keeps nothing.
     KeptStages kept;
+    bool keepStages = true;
 };
 
 // The window's road, always from objects.loadedBitmap, into view, a bitmap of its own that should

@@ -166,6 +166,26 @@ TEST(KeptStages, ARunFromTheKeptPictureTellsWhatAFullRunTells) {
     EXPECT_EQ(again.stages, first.stages);
 }
 
+// Objects that keep no stages drop what an earlier run kept, and run whole.
+TEST(KeptStages, ObjectsThatKeepNoStagesRunWhole) {
+    const Grid picture = speckled(64, 48);
+    RunObjects objects = objectsOf(picture);
+    Bitmap view = test::toBitmap(picture);
+    RunObserver quiet;
+    posterizeIntoView(objects, view, RunSettings{}, quiet);
+    ASSERT_FALSE(objects.kept.picture.empty());
+    objects.keepStages = false;
+    RunSettings antialiased;
+    antialiased.antialias = true;
+    posterizeIntoView(objects, view, antialiased, quiet);
+    EXPECT_TRUE(objects.kept.picture.empty());
+    EXPECT_FALSE(objects.kept.key.has_value());
+    RunObjects fresh = objectsOf(picture);
+    Bitmap freshView = test::toBitmap(picture);
+    posterizeIntoView(fresh, freshView, antialiased, quiet);
+    EXPECT_EQ(test::toGrid(view), test::toGrid(freshView));
+}
+
 // The kept picture belongs to the picture its objects hold: objects made for another picture
 // start without it, and the writers' road keeps none.
 TEST(KeptStages, ObjectsOfAnotherPictureKeepNothingOfTheFirst) {
