@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/errors.h"
 #include "platform/row_bands.h"
 #include "run_steps.h"
 
@@ -56,7 +57,16 @@ void keepResult(RunObjects& objects, const RunPlan& plan, bool isolatedRemoved, 
         kept.picture.clear();
         return;
     }
-    copyPixels(objects.resultBitmap, kept.picture);
+    try {
+        copyPixels(objects.resultBitmap, kept.picture);
+    } catch (const Error& e) {
+        // The copy only saves later runs time: short of memory, the run goes on without it.
+        if (e.kind() != ErrorKind::OutOfMemory) {
+            throw;
+        }
+        kept.picture.clear();
+        return;
+    }
     kept.key = plan.reducedKey;
     kept.isolatedRemoved = isolatedRemoved;
     kept.removedPixels = removed;
