@@ -1,6 +1,7 @@
 // How the window answers while its run works on its own thread, on the 24-megapixel photo:
 // - Preview: the time from a change of a control to the new poster painted on screen, at the
-//   default options (the colours, Antialiasing and Remove Isolated Pixels changed in turn);
+//   default options (the colours, Antialiasing, Remove Isolated Pixels, No Outline, Solid
+//   Background and Mosaic changed in turn);
 // - a key pressed a third of the way into a run with every option: the time from when Ctrl+0
 //   is due to when the view has been zoomed to fit and painted, while the run goes on.
 // Prints each figure and the medians.
@@ -142,7 +143,10 @@ int main(int argc, char** argv) {
     };
     const Change changes[] = {{"16 colours", "RadioButton2", "RadioButton3"},
                               {"Antialiasing", "CheckBox5", "CheckBox5"},
-                              {"Remove Isolated Pixels", "CheckBox2", "CheckBox2"}};
+                              {"Remove Isolated Pixels", "CheckBox2", "CheckBox2"},
+                              {"No Outline", "CheckBox3", "CheckBox3"},
+                              {"Solid Background", "CheckBox1", "CheckBox1"},
+                              {"Mosaic", "CheckBox6", "CheckBox6"}};
     std::vector<double> all;
     for (const Change& change : changes) {
         std::vector<double> there;

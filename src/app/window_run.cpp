@@ -146,6 +146,8 @@ void MainWindow::startRun(const std::string& outputFile) {
     run->outputFile = outputFile;
     run->width = runObjects_->loadedBitmap.width();
     run->height = runObjects_->loadedBitmap.height();
+    // A batch's picture is posterized once: nothing is kept of it for a next run.
+    runObjects_->keepStages = outputFile.empty();
     try {
         runView_.assign(view_);
     } catch (...) {

@@ -39,6 +39,8 @@ FinishingSteps frameOf(const FinishingSteps& steps) {
 // starts once the one before is done.
 void finishView(RunObjects& objects, Bitmap& view, RunObserver& observer, RunPlan& plan,
                 PictureMark picture) {
+    // A run stopped before it took its reduced picture from the kept one still draws it.
+    takeKept(objects, plan);
     Bitmap& result = objects.resultBitmap;
     ViewFinisher(result, drawingOf(plan.steps)).finishAll(progressTo(observer));
     drawBitmap(view, result, 0, 0);

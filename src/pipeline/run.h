@@ -103,6 +103,26 @@ class RunObserver {
 // quantize (2 and 4 colours use fixed palettes; other counts fail in the run).
 int quantizedPaletteSize(int colors);
 
+// The picture as the window's last run of it reduced it, kept so that a run whose settings
+// differ only in a later stage starts there instead of reducing again: one copy of the
+// picture's size, keyed by every setting the reduction reads, after the isolated-pixel removal
+// when that run made it.
+struct KeptStages {
+    struct Key {
+        int smoothReach = 0;
+        int colors = 0;
+        bool grey = false;
+        PaletteRoad palette;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    std::optional<Key> key;
+    Bitmap picture;
+    // Whether the isolated-pixel removal was done on picture, and the pixels it replaced.
+    bool isolatedRemoved = false;
+    int removedPixels = 0;
+};
+
 // The objects that live from one Open to the next.
 struct RunObjects {
     std::unique_ptr<IndexedImage> reducerImage;
@@ -118,6 +138,10 @@ struct RunObjects {
     // until then): with a kept palette, a run reduces the picture row by row straight into its
     // result instead of quantizing, mapping to indices and drawing them back.
     std::vector<std::uint32_t> firstColours;
+    // What the window's runs keep of their stages for the next (the writers' road keeps none),
+    // unless keepStages is off: a picture posterized once (the window's batch) keeps nothing.
+    KeptStages kept;
+    bool keepStages = true;
 };
 
 // The window's road, always from objects.loadedBitmap, into view, a bitmap of its own that should

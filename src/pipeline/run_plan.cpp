@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "isolated/isolated_pixels.h"
 #include "mosaic.h"
@@ -80,27 +81,82 @@ RgbValue chooseBackground(RunSettings& s, RunObserver& observer) {
     return chosen;
 }
 
-// The reduction: on Road::Rows left to the rows where it can be.
-void reduceStage(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
+// The reduction by s, after the smoothing by reach when that was left to it: on Road::Rows left
+// to the rows where it can be, on Road::IntoView to be kept.
+void makeReduction(RunObjects& objects, std::optional<SmoothedPicture>& smoothed, int reach,
+                   RunPlan& plan, const RunSettings& s) {
+    if (reach > 0 && !smoothed) {
+        smoothed.emplace(objects, reach, plan.road);
+    }
+    RunObjects& reducing = smoothed ? smoothed->objects() : objects;
     if (plan.road == Road::Rows) {
-        plan.reductionLater = reductionForLater(objects, plan.settings);
+        plan.reductionLater = reductionForLater(reducing, s);
+    }
+    if (plan.reductionLater) {
+        return;
+    }
+    reduce(reducing, s, plan.road);
+    smoothed.reset();
+    if (plan.road == Road::IntoView) {
+        plan.reducedKey = keyOf(reach, s);
+        plan.keepReduction = true;
+    }
+}
+
+// The reduction: on Road::IntoView taken from the last run's where it was made by the same
+// settings, else made.
+void reduceStage(RunObjects& objects, std::optional<SmoothedPicture>& smoothed, int reach,
+                 RunObserver& observer, RunPlan& plan) {
+    if (reducedIsKept(objects, plan, reach)) {
+        plan.reducedKey = objects.kept.key;
+        plan.resultFromKept = true;
+    } else {
+        makeReduction(objects, smoothed, reach, plan, plan.settings);
     }
     if (!plan.reductionLater) {
-        reduce(objects, plan.settings, plan.road);
         observer.progress(RunStage::Reduce, 1.0);
     }
 }
 
 // The isolated pixels, left to the rows on Road::Rows unless a mosaic takes its tile colours
 // from the pixels the removal may change, or the smallest area follows, which needs the pixels
-// the removal leaves.
-void isolatedStage(Bitmap& result, RunObserver& observer, RunPlan& plan) {
+// the removal leaves. On Road::IntoView taken from the kept picture when the removal was done
+// on it, else done and kept.
+void isolatedStage(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
     plan.isolatedLater =
         plan.road == Road::Rows && !plan.settings.mosaic && plan.settings.minArea == 0;
-    if (!plan.isolatedLater) {
-        plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height());
-        observer.progress(RunStage::IsolatedPixels, 1.0);
+    if (plan.isolatedLater) {
+        return;
     }
+    if (plan.resultFromKept && objects.kept.isolatedRemoved) {
+        plan.removedPixels = objects.kept.removedPixels;
+    } else {
+        takeKept(objects, plan);
+        Bitmap& result = objects.resultBitmap;
+        plan.removedPixels = removeIsolatedPixels(result, result.width(), result.height());
+        if (plan.reducedKey) {
+            keepResult(objects, plan, true, plan.removedPixels);
+            plan.keepReduction = false;
+        }
+    }
+    observer.progress(RunStage::IsolatedPixels, 1.0);
+}
+
+// After the isolated pixels: the reduction kept when it was made, or made again when the kept
+// picture had its isolated pixels removed and the settings now leave them (they changed while
+// the run worked). Then the result is the run's own, for the stages that change it in place.
+void settleReduction(RunObjects& objects, RunPlan& plan) {
+    if (plan.resultFromKept && objects.kept.isolatedRemoved &&
+        !plan.settings.removeIsolatedPixels) {
+        plan.resultFromKept = false;
+        std::optional<SmoothedPicture> none;
+        makeReduction(objects, none, plan.reducedKey->smoothReach, plan,
+                      reducedBy(*plan.reducedKey, plan.settings));
+    }
+    if (std::exchange(plan.keepReduction, false)) {
+        keepResult(objects, plan, false, 0);
+    }
+    takeKept(objects, plan);
 }
 
 // The mosaic tiles, whose size the background is then laid over.
@@ -119,17 +175,23 @@ void runBody(RunObjects& objects, RunObserver& observer, RunPlan& plan) {
     keepLearned(objects);
     Bitmap& result = objects.resultBitmap;
     std::optional<SmoothedPicture> smoothed;
+    int reach = 0;
     if (starts(RunStage::Smooth, observer, plan)) {
-        smoothed.emplace(objects, plan.settings.smoothReach, plan.road);
+        reach = plan.settings.smoothReach;
+        // Left to the reduction when it looks to be kept: it smooths if it is not after all.
+        if (!reducedIsKept(objects, plan, reach)) {
+            smoothed.emplace(objects, reach, plan.road);
+        }
         observer.progress(RunStage::Smooth, 1.0);
     }
     if (starts(RunStage::Reduce, observer, plan)) {
-        reduceStage(smoothed ? smoothed->objects() : objects, observer, plan);
+        reduceStage(objects, smoothed, reach, observer, plan);
     }
     smoothed.reset();
     if (starts(RunStage::IsolatedPixels, observer, plan)) {
-        isolatedStage(result, observer, plan);
+        isolatedStage(objects, observer, plan);
     }
+    settleReduction(objects, plan);
     if (starts(RunStage::SmallestArea, observer, plan)) {
         observer.areasMerged(mergeSmallAreas(result, plan.settings.minArea));
         observer.progress(RunStage::SmallestArea, 1.0);

@@ -98,7 +98,25 @@ struct RunPlan {
     // reduction null when the body did it).
     bool isolatedLater = false;
     std::unique_ptr<RowReduction> reductionLater;
+    // On Road::IntoView, the key of the reduction this run made or took (RunObjects::kept); whether
+    // the result is still to be copied from the kept picture (it is once a stage is to change
+    // it); and whether the reduction made is yet to be kept.
+    std::optional<KeptStages::Key> reducedKey;
+    bool resultFromKept = false;
+    bool keepReduction = false;
 };
+
+// The key of the reduction a run of these settings makes after smoothing by reach, and the
+// settings again with the reduction's part from a key.
+KeptStages::Key keyOf(int reach, const RunSettings& s);
+RunSettings reducedBy(const KeptStages::Key& key, RunSettings s);
+// Whether the run may take its reduced picture from the one its objects keep: the same key, and
+// no isolated-pixel removal done on it when the settings now leave the isolated pixels.
+bool reducedIsKept(const RunObjects& objects, const RunPlan& plan, int reach);
+// objects.resultBitmap kept under the plan's key, after the isolated-pixel removal or before.
+void keepResult(RunObjects& objects, const RunPlan& plan, bool isolatedRemoved, int removed);
+// The result copied from the kept picture when the plan still takes it from there.
+void takeKept(RunObjects& objects, RunPlan& plan);
 
 // The stages from the reduction through the outlines, then the last stop point before the rows
 // are pulled.

@@ -287,6 +287,24 @@ TEST_F(PreviewTest, SaveWritesThePosterOnScreenAsTheCommandLineWritesIt) {
     EXPECT_EQ(fileBytes(saved), fileBytes(cli));
 }
 
+// A run from what the last run of the picture kept starts at the stage a change touches; a
+// picture opened in its place, of the same size, is posterized whole.
+TEST_F(PreviewTest, APictureOpenedInPlaceOfAnotherIsPosterizedWhole) {
+    click("PreviewBox");
+    click("CheckBox5");
+    const std::string second = folder.file("second.png");
+    writePngFile(makePicture(160, 120, 3), second);
+    script.openAnswers.push_back(second);
+    click("Button1");
+    click("CheckBox5");
+    RunSettings s;
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(second, s)));
+    click("CheckBox2");
+    s.removeIsolatedPixels = false;
+    EXPECT_TRUE(sameBitmaps(window->viewBitmap(), referenceRun(second, s)));
+    EXPECT_FALSE(sameBitmaps(window->viewBitmap(), referenceRun(path, s)));
+}
+
 // The box after the other controls, in the status bar's right end, its caption whole.
 TEST_F(PreviewTest, SitsAtTheRightEndOfTheStatusBar) {
     QWidget* box = find("PreviewBox");
