@@ -137,6 +137,9 @@ void MainWindow::saveShownPoster() {
         if (vectorFormat) {
             vector::VectorSettings settings;
             settings.format = *vectorFormat;
+            if (viewRunSettings_ && !viewRunSettings_->noOutline) {
+                settings.outlineColor = viewRunSettings_->outlineColor;
+            }
             vector::writeVectorFile(
                 posterBeforeSoftening(view_, runObjects_.get(), viewRunSettings_), path, settings);
             posterUnsaved_ = false;

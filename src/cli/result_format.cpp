@@ -51,6 +51,9 @@ vector::VectorSettings vectorSettingsFrom(const CliOptions& options, vector::Vec
     s.trace = options.trace;
     s.dpi = options.dpi;
     s.underlay = !options.noUnderlay;
+    if (!options.noOutline) {
+        s.outlineColor = options.outlineColor;
+    }
     return s;
 }
 

@@ -6,8 +6,12 @@
 
 namespace kamiro::vector {
 
-PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode, std::uint64_t mostCracksAFace)
-    : mode_(mode), walk_(poster), colours_(poster), fitted_(walk_, colours_, written_) {
+PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode, std::uint64_t mostCracksAFace,
+                         PixelColour outline)
+    : mode_(mode), walk_(poster, outline), colours_(poster), fitted_(walk_, colours_, written_) {
+    if (mode == TraceMode::Smooth && outline != kOutside) {
+        leaveOutSpecks();
+    }
     findBoundaries(mostCracksAFace);
     bool markShown = false;
     for (std::size_t i = 0; i < colours_.size(); ++i) {
@@ -30,6 +34,22 @@ PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode, std::uint64_t mos
         }
         underlay_ = colours_.colour(commonest);
     }
+}
+
+void PosterTrace::leaveOutSpecks() {
+    std::uint64_t specks[BoundaryWalk::kMostSpeckPixels + 1] = {};
+    walk_.leaveOutSpecks(BoundaryWalk::kMostSpeckPixels);
+    walk_.findBoundaries(colours_, specks);
+    // The largest specks whose pixels, with those of all smaller ones, stay within the share.
+    const std::uint64_t most = static_cast<std::uint64_t>(walk_.width()) *
+                               static_cast<std::uint64_t>(walk_.height()) / kSpeckShare;
+    int size = 0;
+    std::uint64_t pixels = 0;
+    while (size < BoundaryWalk::kMostSpeckPixels && pixels + specks[size + 1] <= most) {
+        ++size;
+        pixels += specks[size];
+    }
+    walk_.leaveOutSpecks(size);
 }
 
 void PosterTrace::findBoundaries(std::uint64_t mostCracksAFace) {

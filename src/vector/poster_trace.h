@@ -24,9 +24,11 @@ class PosterTrace {
     // bands of rows, fewer rows each round until none is left.
     static constexpr std::uint64_t kMostCracksAFace = 100'000;
 
-    // poster: a 24-bit picture, kept by reference while the trace lives.
+    // poster: a 24-bit picture, kept by reference while the trace lives. outline: the colour of
+    // its outlines, whose pixels stay joined where they touch diagonally, and which in the smooth
+    // trace cover the specks they pinch off (BoundaryWalk::leaveOutSpecks); kOutside for none.
     PosterTrace(const Bitmap& poster, TraceMode mode,
-                std::uint64_t mostCracksAFace = kMostCracksAFace);
+                std::uint64_t mostCracksAFace = kMostCracksAFace, PixelColour outline = kOutside);
 
     int width() const { return walk_.width(); }
     int height() const { return walk_.height(); }
@@ -47,6 +49,11 @@ class PosterTrace {
 
   private:
     static constexpr int kCutRounds = 4;
+    // Specks left out change at most one pixel in this many: on a photo's poster a one-pixel
+    // outline pinches off a few thousand specks among millions of pixels, each one shape and one
+    // hole more, while the specks of a line drawing are many and part of the drawing.
+    static constexpr std::uint64_t kSpeckShare = 500;
+    void leaveOutSpecks();
     void findBoundaries(std::uint64_t mostCracksAFace);
 
     TraceMode mode_;

@@ -11,7 +11,12 @@
 namespace kamiro::vector {
 
 void writeVector(const Bitmap& poster, const VectorSettings& settings, ByteSink& sink) {
-    PosterTrace trace(poster, settings.trace);
+    const PixelColour outline =
+        settings.outlineColor ? static_cast<PixelColour>(redOf(*settings.outlineColor)) << 16 |
+                                    static_cast<PixelColour>(greenOf(*settings.outlineColor)) << 8 |
+                                    blueOf(*settings.outlineColor)
+                              : kOutside;
+    PosterTrace trace(poster, settings.trace, PosterTrace::kMostCracksAFace, outline);
     if (settings.format == VectorFormat::Svg) {
         writeSvg(trace, settings, sink);
     } else {
