@@ -8,7 +8,13 @@ namespace kamiro::vector {
 
 PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode, std::uint64_t mostCracksAFace,
                          PixelColour outline)
-    : mode_(mode), walk_(poster, outline), colours_(poster), fitted_(walk_, colours_, written_) {
+    // The exact trace keeps the rarer colour joined at every checkerboard corner: joining the
+    // outline colour there parts the colour beside it into more shapes than it saves, and only
+    // the smooth trace leaves out the specks that then come apart.
+    : mode_(mode),
+      walk_(poster, mode == TraceMode::Smooth ? outline : kOutside),
+      colours_(poster),
+      fitted_(walk_, colours_, written_) {
     if (mode == TraceMode::Smooth && outline != kOutside) {
         leaveOutSpecks();
     }

@@ -25,8 +25,9 @@ class PosterTrace {
     static constexpr std::uint64_t kMostCracksAFace = 100'000;
 
     // poster: a 24-bit picture, kept by reference while the trace lives. outline: the colour of
-    // its outlines, whose pixels stay joined where they touch diagonally, and which in the smooth
-    // trace cover the specks they pinch off (BoundaryWalk::leaveOutSpecks); kOutside for none.
+    // its outlines, kOutside for none; in the smooth trace its pixels stay joined where they touch
+    // diagonally and cover the specks they pinch off (BoundaryWalk::leaveOutSpecks), while the
+    // exact trace joins the rarer colour at every checkerboard corner, as without one.
     PosterTrace(const Bitmap& poster, TraceMode mode,
                 std::uint64_t mostCracksAFace = kMostCracksAFace, PixelColour outline = kOutside);
 

@@ -63,6 +63,16 @@ TEST_P(VectorRendering, ExactSvgAndPdfGiveBackThePoster) {
     }
 }
 
+// The outline colour changes only the smooth trace: the exact trace's files keep their bytes.
+TEST_P(VectorRendering, ExactTraceIgnoresTheOutlineColour) {
+    const Bitmap poster = testing::posterOf(GetParam().rows);
+    const PixelColour outline = testing::at(poster, 0, 0);
+    for (const VectorFormat format : {VectorFormat::Svg, VectorFormat::Pdf}) {
+        EXPECT_EQ(encodeVector(poster, settingsFor(format, TraceMode::Exact, true, outline)),
+                  encodeVector(poster, settingsFor(format, TraceMode::Exact, true)));
+    }
+}
+
 TEST_P(VectorRendering, SmoothSvgAndPdfCoverEveryPixelAndChangeOnlyBoundaryPixels) {
     const Bitmap poster = testing::posterOf(GetParam().rows);
     for (const PixelColour outline : outlinesOf(poster)) {
