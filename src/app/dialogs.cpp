@@ -24,7 +24,12 @@ QStringList qtNameFilters(const QString& filter) {
 std::optional<std::string> QtDialogs::openFile(QWidget* parent, const QString& filter,
                                                const std::string& startFolder) {
     QFileDialog dialog(parent);
-    if (!startFolder.empty()) {
+    const QFileInfo start(QString::fromStdString(startFolder));
+    if (start.isFile()) {
+        // A file to start at is shown chosen in its folder.
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    } else if (!startFolder.empty()) {
         dialog.setDirectory(QString::fromStdString(startFolder));
     }
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

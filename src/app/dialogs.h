@@ -25,7 +25,7 @@ class Dialogs {
     virtual ~Dialogs() = default;
 
     // filter: "description|mask|description|mask..." with masks separated by ';'. Starts in
-    // startFolder when it is not empty.
+    // startFolder when it is not empty; when it names a file, in its folder with it chosen.
     virtual std::optional<std::string> openFile(QWidget* parent, const QString& filter,
                                                 const std::string& startFolder) = 0;
     // Asks before accepting the name of an existing file.

@@ -51,6 +51,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     connectOptionKeys();
     connectPosterCurrency();
     connectPreviewChanges();
+    connectPosterLook();
     setAcceptDrops(true);
     // What the window's creation handler does.
     showStatus(" Ready.");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogs.h"
 #include "pipeline/run.h"
@@ -58,6 +59,9 @@ class MainWindow : public QWidget {
     // Every control that changes the poster calls it; a control added later connects to it
     // with connectPreview.
     void previewChange();
+    // The palette file's dialog, and back to computed colours.
+    void choosePaletteFile();
+    void clearPaletteFile();
 
     // The name a pasted picture goes by.
     static constexpr const char* kPastedPictureName = "Pasted picture";
@@ -67,6 +71,8 @@ class MainWindow : public QWidget {
     const std::string& outputFile() const { return outputFile_; }
     const std::string& sourceDir() const { return sourceDir_; }
     const std::string& outputDir() const { return outputDir_; }
+    // The palette file whose colours the poster takes; empty for computed colours.
+    const std::string& paletteFile() const { return paletteFile_; }
     RgbValue outlineColor() const { return outlineColor_; }
     RgbValue backgroundColor() const { return backgroundColor_; }
     bool automating() const { return automating_; }
@@ -92,6 +98,8 @@ class MainWindow : public QWidget {
     void runFinished();
     // The status bar shows another text (each one, however soon the next follows).
     void statusShown(const QString& text);
+    // Another palette file was chosen, or the one in use cleared.
+    void paletteFileChanged();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -143,6 +151,9 @@ class MainWindow : public QWidget {
     OpenedPicture readPicture(const std::function<Bitmap(RowWatcher*)>& load);
     // Makes a read picture the current one; only here the previous picture's objects go.
     void showOpenedPicture(OpenedPicture&& opened);
+    void readOnThread(const std::string& path);
+    void pictureRead(const std::string& path, OpenedPicture& opened, bool shownEarly,
+                     std::exception_ptr error);
     void runInteractively();
     // The batch up to its first picture's run; false when it ends before one.
     bool startBatch();
@@ -164,6 +175,12 @@ class MainWindow : public QWidget {
     void connectClipboard();
     void connectOptionKeys();
     void connectPosterCurrency();
+    // The poster look's and the palette's controls: their first values, the palette file's
+    // buttons, the poster's currency and Preview (window_look.cpp).
+    void connectPosterLook();
+    void showPaletteFile();
+    // The values smoothing and the smallest area start at for the picture just opened.
+    void scalePosterLookToPicture();
     std::optional<RgbValue> askColor();
     // The file a drag would open: none while Open is held by a run or a batch.
     std::optional<std::string> droppablePicture(const QMimeData* data) const;
@@ -182,6 +199,11 @@ class MainWindow : public QWidget {
     std::string outputDir_;
     std::string currentFile_;
     std::string outputFile_;
+    std::string paletteFile_;
+    std::vector<NamedColour> paletteColours_;  // those of paletteFile_
+    // Whether smoothing and the smallest area took their values for the open picture yet.
+    bool reachScaled_ = false;
+    bool minAreaScaled_ = false;
     bool automating_ = false;
     bool closedDuringBatch_ = false;  // the batch stops after the picture it is working on
     // What the end of a batch restores or keeps.

@@ -8,19 +8,29 @@
 #include "pipeline/run.h"
 #include "platform/bitmap.h"
 #include "platform/row_watcher.h"
+#include "view_scaler.h"
 
 namespace kamiro {
 
 struct OpenedPicture {
-    Bitmap view;
+    Bitmap view;  // empty when it went to the early view instead
     std::unique_ptr<RunObjects> objects;
     Bitmap thumbnail;
+    // The view's halved copies when it is to be fitted, made where the picture was read.
+    ViewScaler scaler;
 };
+
+// Told on the reading thread as soon as the picture is decoded whole, while its palette is
+// still being made: the view's copy of it and its thumbnail, to be shown at once.
+using EarlyView = std::function<void(Bitmap view, Bitmap thumbnail)>;
 
 // Reads a picture with what the window keeps of it, quantizing it to paletteSize colours on the
 // other core while it is read, and its thumbnail for a view of thumbnailSize at pixelRatio.
-// Touches no widget: the batch reads its pictures on the run's thread.
+// With early, the view and thumbnail go there when they can, and are left empty here; when the
+// picture changed after its decoding ended, they are here too. Touches no widget: the window
+// reads its pictures on the run's thread.
 OpenedPicture readOpenedPicture(const std::function<Bitmap(RowWatcher*)>& load, int paletteSize,
-                                QSize thumbnailSize, double pixelRatio);
+                                QSize thumbnailSize, double pixelRatio,
+                                const EarlyView& early = {});
 
 }  // namespace kamiro

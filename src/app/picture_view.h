@@ -36,6 +36,8 @@ class PictureView : public QWidget {
     double scale() const;
     // The bitmap's pixels changed: what was scaled from them is made again.
     void pictureChanged();
+    // The halved copies of the bitmap's pixels, made elsewhere ahead of the first paint.
+    void takeScaler(ViewScaler&& scaler) { scaler_ = std::move(scaler); }
 
     // While comparing, the view shows the picture source gives, when it has the bitmap's size.
     void setComparisonSource(std::function<const Bitmap*()> source);

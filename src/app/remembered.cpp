@@ -1,6 +1,7 @@
 #include "remembered.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace kamiro {
@@ -24,6 +25,7 @@ QString folderKey(FolderUse use) {
     return {};
 }
 
+const QString kPaletteFile = QStringLiteral("files/palette");
 const QString kAskBeforeDiscarding = QStringLiteral("questions/askBeforeDiscardingPoster");
 
 }  // namespace
@@ -36,6 +38,17 @@ std::string rememberedFolder(FolderUse use) {
 void rememberFolder(FolderUse use, const std::string& folder) {
     if (!folder.empty()) {
         store().setValue(folderKey(use), QString::fromStdString(folder));
+    }
+}
+
+std::string rememberedPaletteFile() {
+    const QString path = store().value(kPaletteFile).toString();
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path.toStdString() : std::string();
+}
+
+void rememberPaletteFile(const std::string& path) {
+    if (!path.empty()) {
+        store().setValue(kPaletteFile, QString::fromStdString(path));
     }
 }
 

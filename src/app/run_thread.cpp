@@ -1,5 +1,7 @@
 #include "run_thread.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <memory>
 #include <utility>
 
@@ -35,19 +37,23 @@ void RunThread::start(std::function<void()> work, std::function<void(std::except
         thread_.join();
     }
     stop_ = false;
-    thread_ = std::thread([this, work = std::move(work), ended = std::move(ended)]() mutable {
+    // What tells the end is made here, from the GUI thread's memory: a thread that ran out of
+    // memory can still tell it, without allocating.
+    auto error = std::make_shared<std::exception_ptr>();
+    end_ = [this, error, ended = std::move(ended)] {
+        thread_.join();
+        working_ = false;
+        ended(*error);
+    };
+    endEvent_ = std::make_unique<QEvent>(kEndEvent);
+    thread_ = std::thread([this, work = std::move(work), error]() mutable {
         giveWayToTheWindow();
-        std::exception_ptr error;
         try {
             work();
         } catch (...) {
-            error = std::current_exception();
+            *error = std::current_exception();
         }
-        post([this, error, ended = std::move(ended)] {
-            thread_.join();
-            working_ = false;
-            ended(error);
-        });
+        QCoreApplication::postEvent(this, endEvent_.release());
     });
     // Only once the thread is there: a thread that could not be started leaves no run at work.
     working_ = true;
@@ -93,6 +99,16 @@ void RunThread::post(std::function<void()> call) {
     if (wake) {
         QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
     }
+}
+
+bool RunThread::event(QEvent* event) {
+    if (event->type() != kEndEvent) {
+        return QObject::event(event);
+    }
+    // After every call the run posted before it ended.
+    deliver();
+    std::exchange(end_, {})();
+    return true;
 }
 
 void RunThread::deliver() {

@@ -4,12 +4,14 @@
 // stand) it asks the GUI thread for and waits, and what it tells (status texts) it posts there,
 // to be shown in the order told.
 
+#include <QEvent>
 #include <QObject>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -45,6 +47,12 @@ class RunThread : public QObject {
     // object's own, under its own lock, and the event loop is only woken for them: what the
     // run's thread hands over passes a lock that the thread checkers see.
     Q_INVOKABLE void deliver();
+    // The GUI thread: the run's end, once the calls posted before it were delivered.
+    bool event(QEvent* event) override;
+
+    static constexpr QEvent::Type kEndEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+    std::function<void()> end_;
+    std::unique_ptr<QEvent> endEvent_;  // the thread hands it to the GUI thread at its end
 
     std::mutex mailMutex_;
     std::deque<std::function<void()>> mail_;

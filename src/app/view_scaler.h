@@ -22,6 +22,9 @@ class ViewScaler {
     // The part area of picture scaled to the size scaled (area in the scaled picture's
     // coordinates, inside it), as an RGB32 image of area's size. picture is 24-bit.
     QImage render(const Bitmap& picture, QSize scaled, QRect area);
+    // Makes the halved copies a render to the size scaled needs, ahead of it: on another thread,
+    // before the scaler goes to the view.
+    void prepare(const Bitmap& picture, QSize scaled) { planeFor(picture, scaled); }
 
   private:
     // A picture's pixels in the bitmap's own layout: rows of blue, green, red.

@@ -31,6 +31,8 @@ class ViewZoom : public QObject {
     void fit();
     // Open put a new picture in the view at its own size: it is fitted when the user chose fit.
     void pictureOpened();
+    // Whether the next picture opened is fitted.
+    bool fitChosen() const { return fitChosen_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

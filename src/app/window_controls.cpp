@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QUrl>
 #include <algorithm>
@@ -14,6 +15,10 @@
 #include "color_panel.h"
 #include "link_label.h"
 #include "picture_view.h"
+#include "pipeline/smallest_area.h"
+#include "pipeline/smoothing.h"
+#include "pipeline/wide_outline.h"
+#include "poster_look.h"
 #include "up_down.h"
 
 namespace kamiro {
@@ -224,6 +229,71 @@ void buildMiscGroup(QWidget* window, WindowControls& c) {
         button(c.miscGroup, "Button5", QStringLiteral("&Quit"), nullptr, {8, 56, 49, 25});
 }
 
+// A spinner of whole pixels that cannot leave its range; it tells of a typed value once it is
+// whole (Enter or leaving the field), not at every digit.
+QSpinBox* pixelSpinner(QWidget* parent, const char* name, const char* hint, int minimum,
+                       int maximum, int value, int y) {
+    auto* spinner = named(new QSpinBox(parent), name);
+    spinner->setRange(minimum, maximum);
+    spinner->setValue(value);
+    spinner->setSuffix(QStringLiteral(" px"));
+    spinner->setKeyboardTracking(false);
+    spinner->setAccelerated(true);
+    spinner->setToolTip(QString::fromLatin1(hint));
+    spinner->setGeometry(128, y, 81, 20);
+    return spinner;
+}
+
+QCheckBox* lookBox(QWidget* parent, const char* name, const QString& caption, const char* hint,
+                   int y, int rightEdge) {
+    auto* box = autoSized(named(new QCheckBox(caption, parent), name), 8, y, rightEdge);
+    box->setToolTip(QString::fromLatin1(hint));
+    return box;
+}
+
+// Below the options and across both columns, after every control of the classic window.
+void buildPosterLookGroup(QWidget* window, WindowControls& c) {
+    c.posterLookGroup =
+        groupBox(window, "PosterLookGroup", QStringLiteral(" Poster look "), {570, 488, 217, 132});
+    QWidget* g = c.posterLookGroup;
+    // Before a picture is open, the values a 640 x 480 picture would start at.
+    c.smoothingBox =
+        lookBox(g, "SmoothingBox", QStringLiteral("Smoothing"),
+                " Flattens texture and noise inside areas and keeps edges sharp ", 17, 124);
+    c.smoothReachSpinner =
+        pixelSpinner(g, "SmoothingReach", " How far the smoothing reaches, in pixels ",
+                     kSmoothReachMin, kSmoothReachMax, startingSmoothReach(640, 480), 15);
+    c.smoothReachSpinner->setEnabled(false);
+    c.minAreaBox =
+        lookBox(g, "SmallestAreaBox", QStringLiteral("Smallest area"),
+                " Areas of one colour smaller than this take a neighbour's colour ", 39, 124);
+    c.minAreaSpinner =
+        pixelSpinner(g, "SmallestAreaPixels", " The smallest area of one colour, in pixels ",
+                     kMinAreaMin, kMinAreaMax, startingMinArea(640, 480), 37);
+    c.minAreaSpinner->setEnabled(false);
+    c.outlineWidthLabel =
+        named(new QLabel(QStringLiteral("Outline width"), g), "OutlineWidthLabel");
+    autoSized(c.outlineWidthLabel, 10, 63, 124);
+    c.outlineWidthSpinner =
+        pixelSpinner(g, "OutlineWidth", " Width of the outlines and the frame, in pixels ",
+                     kOutlineWidthMin, kOutlineWidthMax, 1, 59);
+    c.bestColoursBox = lookBox(
+        g, "BestColoursBox", QStringLiteral("Best colours"),
+        " Chooses 8 or more colours for the eye: closer to the picture, a little slower ", 83, 209);
+    c.paletteFileButton = button(g, "PaletteFileButton", QStringLiteral("Palette..."),
+                                 " Takes the colours from a palette file: GIMP, text, swatch "
+                                 "exchange or a picture of few colours ",
+                                 {8, 102, 66, 23});
+    c.paletteFileLabel =
+        named(new QLabel(QString::fromLatin1(kNoPaletteFile), g), "PaletteFileName");
+    c.paletteFileLabel->setGeometry(79, 107, 90, 13);
+    c.paletteFileLabel->setToolTip(QStringLiteral(" The palette file in use "));
+    c.clearPaletteButton =
+        button(g, "ClearPaletteFile", QStringLiteral("Clear"),
+               " Computes the colours again, without the palette file ", {172, 102, 37, 23});
+    c.clearPaletteButton->setEnabled(false);
+}
+
 void buildStatusBar(QWidget* window, WindowControls& c) {
     c.statusBar = named(new QStatusBar(window), "StatusBar1");
     c.statusBar->setSizeGripEnabled(false);
@@ -258,6 +328,7 @@ WindowControls buildControls(QWidget* window) {
     buildActionGroup(window, c);
     buildOptionGroup(window, c);
     buildMiscGroup(window, c);
+    buildPosterLookGroup(window, c);
     buildStatusBar(window, c);
     placeControls(c, kClientSize);
     return c;
@@ -266,7 +337,7 @@ WindowControls buildControls(QWidget* window) {
 QSize minimumClientSize(const WindowControls& c) {
     int bottom = 0;
     for (const QGroupBox* box : {c.aboutGroup, c.colorsGroup, c.paletteGroup, c.actionsGroup,
-                                 c.optionsGroup, c.miscGroup}) {
+                                 c.optionsGroup, c.miscGroup, c.posterLookGroup}) {
         bottom = std::max(bottom, box->geometry().bottom() + 1);
     }
     return {kClientSize.width() - (562 - kMinPictureWidth), bottom + kStatusBarHeight};
@@ -275,10 +346,12 @@ QSize minimumClientSize(const WindowControls& c) {
 void placeControls(const WindowControls& c, QSize client) {
     const int growX = client.width() - kClientSize.width();
     const int growY = client.height() - kClientSize.height();
-    c.pictureArea->setGeometry(1, 6, std::max(0, 562 + growX), std::max(0, 480 + growY));
-    const std::pair<QGroupBox*, int> rightBoxes[] = {{c.aboutGroup, 570},   {c.colorsGroup, 570},
-                                                     {c.paletteGroup, 642}, {c.actionsGroup, 642},
-                                                     {c.optionsGroup, 642}, {c.miscGroup, 570}};
+    // 6 pixels above the picture area and 3 between it and the status bar.
+    c.pictureArea->setGeometry(1, 6, std::max(0, 562 + growX),
+                               std::max(0, kClientSize.height() - kStatusBarHeight - 9 + growY));
+    const std::pair<QGroupBox*, int> rightBoxes[] = {
+        {c.aboutGroup, 570},   {c.colorsGroup, 570}, {c.paletteGroup, 642},   {c.actionsGroup, 642},
+        {c.optionsGroup, 642}, {c.miscGroup, 570},   {c.posterLookGroup, 570}};
     for (const auto& [box, left] : rightBoxes) {
         box->move(left + growX, box->y());
     }

@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSpinBox;
 class QStatusBar;
 class QWidget;
 
@@ -22,7 +23,8 @@ class LinkLabel;
 class PictureView;
 class UpDown;
 
-inline constexpr QSize kClientSize(795, 508);
+// The window as first shown: the classic 795 x 508 grown in height by the poster look's group.
+inline constexpr QSize kClientSize(795, 646);
 inline constexpr int kStatusBarHeight = 19;
 
 // Each member is named for what it does; the widget's objectName, given beside it, is the name
@@ -72,7 +74,22 @@ struct WindowControls {
     QLabel* saveNote = nullptr;    // after the status text when Save wrote another kind of PNG file
     QLabel* posterNote = nullptr;  // while the options differ from those of the poster shown
     QCheckBox* previewBox = nullptr;  // Preview, at the status bar's right end
+    // The poster look and the palette, below the options; each is off as the window starts.
+    QGroupBox* posterLookGroup = nullptr;       // PosterLookGroup
+    QCheckBox* smoothingBox = nullptr;          // SmoothingBox
+    QSpinBox* smoothReachSpinner = nullptr;     // SmoothingReach, in pixels
+    QCheckBox* minAreaBox = nullptr;            // SmallestAreaBox
+    QSpinBox* minAreaSpinner = nullptr;         // SmallestAreaPixels
+    QLabel* outlineWidthLabel = nullptr;        // OutlineWidthLabel
+    QSpinBox* outlineWidthSpinner = nullptr;    // OutlineWidth, in pixels
+    QCheckBox* bestColoursBox = nullptr;        // BestColoursBox
+    QPushButton* paletteFileButton = nullptr;   // PaletteFileButton: the file dialog
+    QLabel* paletteFileLabel = nullptr;         // PaletteFileName: the chosen file's name
+    QPushButton* clearPaletteButton = nullptr;  // ClearPaletteFile
 };
+
+// The palette file label's text with no file chosen.
+inline constexpr const char* kNoPaletteFile = "No palette file";
 
 // Creates every control as a child of window (whose font should be set first).
 WindowControls buildControls(QWidget* window);

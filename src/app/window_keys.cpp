@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <algorithm>
 #include <functional>
 
@@ -51,6 +53,14 @@ void MainWindow::connectOptionKeys() {
         {Qt::Key_L, focus(c_.outlineColorPanel)},
         {Qt::Key_K, focus(c_.backgroundColorPanel)},
         {Qt::Key_V, tick(c_.previewBox)},
+        {Qt::Key_H, tick(c_.smoothingBox)},
+        {Qt::Key_D, focus(c_.smoothReachSpinner)},
+        {Qt::Key_T, tick(c_.minAreaBox)},
+        {Qt::Key_Y, focus(c_.minAreaSpinner)},
+        {Qt::Key_W, focus(c_.outlineWidthSpinner)},
+        {Qt::Key_E, tick(c_.bestColoursBox)},
+        {Qt::Key_F, tick(c_.paletteFileButton)},
+        {Qt::Key_X, tick(c_.clearPaletteButton)},
     };
     for (const auto& [key, action] : keys) {
         connect(new QShortcut(QKeySequence(Qt::ALT | key), this), &QShortcut::activated, this,

@@ -3,7 +3,9 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "colour/palette_ahead.h"
 #include "io/file_names.h"
@@ -12,6 +14,7 @@
 #include "opened_picture.h"
 #include "picture_view.h"
 #include "remembered.h"
+#include "run_thread.h"
 #include "thumbnail.h"
 #include "view_zoom.h"
 
@@ -42,17 +45,111 @@ OpenedPicture MainWindow::readPicture(const std::function<Bitmap(RowWatcher*)>& 
                              c_.thumbnailView->size(), c_.thumbnailView->devicePixelRatioF());
 }
 
+namespace {
+
+// Passes the decoder's rows on, and makes the view's copy and the thumbnail the moment the last
+// row is in, while the quantizer beside the decoder still works through the rows. The rows are
+// read where the decoder made them: by the end, its bitmap has been handed on and is empty.
+class EarlyWatcher final : public RowWatcher {
+  public:
+    EarlyWatcher(RowWatcher* next, const EarlyView& early, QSize box, double pixelRatio)
+        : next_(next), early_(early), box_(box), pixelRatio_(pixelRatio) {}
+
+    void rowsReady(const Bitmap& picture, int endRow) override {
+        rows_ = Rows{picture.row(0),
+                     picture.stride(),
+                     picture.width(),
+                     picture.height(),
+                     picture.pixelFormat(),
+                     std::pair(picture.transparent(), picture.transparentColor()),
+                     endRow};
+        if (next_ != nullptr) {
+            next_->rowsReady(picture, endRow);
+        }
+    }
+    // Called from the decoder's destructors too, so nothing may leave it: a view that cannot be
+    // made early (out of memory) is made after the read, where a failure is reported.
+    void pictureEnds(const Bitmap& picture, bool complete) override {
+        if (complete && rows_.first != nullptr && rows_.ready == rows_.height &&
+            rows_.format == PixelFormat::pf24bit) {
+            try {
+                showEarly();
+            } catch (...) {
+                shown_ = false;
+            }
+        }
+        if (next_ != nullptr) {
+            next_->pictureEnds(picture, complete);
+        }
+    }
+    // Whether what went early is picture: its rows are still where they were decoded, and it
+    // has the size and transparency mark it had then.
+    bool showed(const Bitmap& picture) const {
+        return shown_ && !picture.empty() && picture.pixelFormat() == PixelFormat::pf24bit &&
+               picture.row(0) == rows_.first && picture.width() == rows_.width &&
+               picture.height() == rows_.height &&
+               std::pair(picture.transparent(), picture.transparentColor()) == rows_.mark;
+    }
+
+  private:
+    void showEarly() {
+        Bitmap view = Bitmap::unfilled(rows_.width, rows_.height);
+        for (int y = 0; y < rows_.height; ++y) {
+            std::memcpy(view.row(y), rows_.first + static_cast<std::size_t>(y) * rows_.stride,
+                        view.rowBytes());
+        }
+        view.setTransparent(rows_.mark.first, rows_.mark.second);
+        Bitmap thumbnail = scaledThumbnail(view, box_, pixelRatio_);
+        early_(std::move(view), std::move(thumbnail));
+        shown_ = true;
+    }
+
+    struct Rows {
+        const std::uint8_t* first = nullptr;
+        std::size_t stride = 0;
+        int width = 0;
+        int height = 0;
+        PixelFormat format = PixelFormat::pf24bit;
+        std::pair<bool, RgbValue> mark;
+        int ready = 0;
+    };
+    RowWatcher* next_;
+    const EarlyView& early_;
+    QSize box_;
+    double pixelRatio_;
+    Rows rows_;
+    bool shown_ = false;
+};
+
+}  // namespace
+
 OpenedPicture readOpenedPicture(const std::function<Bitmap(RowWatcher*)>& load, int paletteSize,
-                                QSize thumbnailSize, double pixelRatio) {
+                                QSize thumbnailSize, double pixelRatio, const EarlyView& early) {
+    bool shownEarly = false;
+    PictureAndPalette read = readQuantizing(
+        [&](RowWatcher* ahead) {
+            if (!early) {
+                return load(ahead);
+            }
+            EarlyWatcher watcher(ahead, early, thumbnailSize, pixelRatio);
+            Bitmap picture = load(&watcher);
+            shownEarly = watcher.showed(picture);
+            return picture;
+        },
+        paletteSize);
     OpenedPicture opened;
-    PictureAndPalette read = readQuantizing(load, paletteSize);
-    opened.view = std::move(read.picture);
-    opened.view.setPixelFormat(PixelFormat::pf24bit);
     opened.objects = std::make_unique<RunObjects>();
     opened.objects->reducerImage = std::make_unique<IndexedImage>();
     opened.objects->learnedAhead = std::move(read.learned);
-    opened.objects->loadedBitmap.assign(opened.view);
-    opened.thumbnail = scaledThumbnail(opened.view, thumbnailSize, pixelRatio);
+    // The decoded rows themselves are what the runs start from; the view has a copy to draw
+    // the posters into.
+    Bitmap& loaded = opened.objects->loadedBitmap;
+    loaded = std::move(read.picture);
+    loaded.setPixelFormat(PixelFormat::pf24bit);
+    if (!shownEarly) {
+        opened.view.assign(loaded);
+        opened.thumbnail = scaledThumbnail(opened.view, thumbnailSize, pixelRatio);
+    }
     return opened;
 }
 
@@ -72,16 +169,83 @@ void MainWindow::openPath(const std::string& path) {
         if (path.empty() || path == kBatchDoneMarker) {
             return;
         }
-        try {
-            OpenedPicture opened = readPicture(path);
+        // One read or run at a time: a file dropped or pasted meanwhile is not opened.
+        if (thread_->working()) {
+            return;
+        }
+        readOnThread(path);
+    });
+}
+
+// The picture is read on the run's thread, so that the window answers while it is: its view
+// and thumbnail are shown as soon as it is decoded, its objects follow once the palette made
+// beside the decoder is done. Open, Posterize, Save and Automate wait for it, as for a run.
+void MainWindow::readOnThread(const std::string& path) {
+    auto opened = std::make_shared<OpenedPicture>();
+    auto shownEarly = std::make_shared<bool>(false);
+    const int paletteSize = quantizedPaletteSize(settings().colors);
+    const QSize thumbnailSize = c_.thumbnailView->size();
+    const double pixelRatio = c_.thumbnailView->devicePixelRatioF();
+    // A picture to be fitted gets its view's halved copies here too, off the GUI thread.
+    const std::optional<QSize> fitInto =
+        zoom_->fitChosen() ? std::optional(c_.pictureArea->viewport()->size()) : std::nullopt;
+    const EarlyView early = [this, path, shownEarly, fitInto](Bitmap view, Bitmap thumbnail) {
+        auto shown = std::make_shared<OpenedPicture>();
+        shown->view = std::move(view);
+        shown->thumbnail = std::move(thumbnail);
+        if (fitInto) {
+            const QSize size(shown->view.width(), shown->view.height());
+            shown->scaler.prepare(shown->view,
+                                  size.boundedTo(size.scaled(*fitInto, Qt::KeepAspectRatio)));
+        }
+        thread_->post([this, path, shown, shownEarly] {
+            *shownEarly = true;
             currentFile_ = path;
-            showOpenedPicture(std::move(opened));
+            showOpenedPicture(std::move(*shown));
+        });
+    };
+    holdButtons();
+    thread_->start(
+        [opened, path, paletteSize, thumbnailSize, pixelRatio, early] {
+            *opened = readOpenedPicture(
+                [&path](RowWatcher* watcher) { return loadPicture(path, watcher); }, paletteSize,
+                thumbnailSize, pixelRatio, early);
+        },
+        [this, opened, path, shownEarly](std::exception_ptr error) {
+            pictureRead(path, *opened, *shownEarly, error);
+        });
+}
+
+void MainWindow::pictureRead(const std::string& path, OpenedPicture& opened, bool shownEarly,
+                             std::exception_ptr error) {
+    releaseButtons();
+    guarded([&] {
+        try {
+            if (error) {
+                std::rethrow_exception(error);
+            }
+            if (!opened.view.empty() || !shownEarly) {
+                currentFile_ = path;
+                showOpenedPicture(std::move(opened));
+            } else {
+                runObjects_ = std::move(opened.objects);
+                if (!automating_) {
+                    c_.posterizeButton->setEnabled(true);
+                }
+            }
             rememberFolder(FolderUse::Open, folderPart(path));
-        } catch (const std::exception& error) {
-            // Nothing was replaced yet: the previous picture, its result and Save stay.
-            showError(path, error);
+        } catch (const std::exception& failure) {
+            // Unless the picture was shown already, nothing was replaced: the previous picture,
+            // its result and Save stay. One shown has no objects to posterize.
+            if (shownEarly) {
+                runObjects_.reset();
+                c_.posterizeButton->setEnabled(false);
+            }
+            showError(path, failure);
         }
     });
+    startWaitingPreview();
+    closeIfAsked();
 }
 
 // The picture replaces the view's bitmap, its transparency mark included: a mark belongs to the
@@ -92,12 +256,14 @@ void MainWindow::showOpenedPicture(OpenedPicture&& opened) {
     thumbnail_ = std::move(opened.thumbnail);
     c_.pictureArea->setWidgetResizable(false);
     c_.pictureView->setFit(PictureFit::OwnSize);
+    c_.pictureView->takeScaler(std::move(opened.scaler));
     if (!view_.empty()) {
         c_.pictureView->resize(view_.width(), view_.height());
     }
     zoom_->pictureOpened();
     posterSettings_.reset();
     viewRunSettings_.reset();
+    scalePosterLookToPicture();
     posterUnsaved_ = false;
     showPosterCurrency();
     c_.pictureView->update();
@@ -106,7 +272,7 @@ void MainWindow::showOpenedPicture(OpenedPicture&& opened) {
         c_.aboutPanel->hide();
         c_.aboutGroup->setTitle(QStringLiteral(" Original Image "));
     }
-    if (!automating_) {
+    if (!automating_ && runObjects_) {
         c_.posterizeButton->setEnabled(true);
     }
     std::string status = " ";  // piece by piece: GCC 12 warns falsely on " " + a string

@@ -19,10 +19,13 @@ namespace {
 
 // The options as they show in a poster: a setting without effect (Greyscale when disabled, the
 // tile size without Mosaic, the background colour without Solid Background, the outline width
-// without outlines) changes nothing.
+// without outlines, the best colours at 2 or 4 colours) changes nothing.
 bool sameLook(const RunSettings& a, const RunSettings& b) {
     const auto greyscale = [](const RunSettings& s) {
         return s.greyscaleEnabled && s.greyscaleChecked && !s.solidBackground;
+    };
+    const auto palette = [](const RunSettings& s) {
+        return takesPaletteRoad(s.palette, s.colors) ? s.palette : PaletteRoad();
     };
     return a.colors == b.colors && greyscale(a) == greyscale(b) &&
            a.removeIsolatedPixels == b.removeIsolatedPixels &&
@@ -31,7 +34,7 @@ bool sameLook(const RunSettings& a, const RunSettings& b) {
            a.antialias == b.antialias && a.outlineColor == b.outlineColor &&
            (!a.solidBackground || a.backgroundColor == b.backgroundColor) &&
            a.smoothReach == b.smoothReach && a.minArea == b.minArea &&
-           (a.noOutline || a.outlineWidth == b.outlineWidth);
+           (a.noOutline || a.outlineWidth == b.outlineWidth) && palette(a) == palette(b);
 }
 
 }  // namespace

@@ -6,13 +6,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSpinBox>
 
 #include "io/picture_writer.h"
 #include "main_window.h"
 #include "picture_view.h"
 #include "pipeline/run_texts.h"
+#include "platform/path_parts.h"
 #include "platform/plain_message.h"
 #include "platform/tick.h"
+#include "poster_look.h"
 #include "run_thread.h"
 #include "up_down.h"
 #include "window_run.h"
@@ -36,6 +39,16 @@ RunSettings MainWindow::settings() {
     s.antialias = c_.antialiasingBox->isChecked();
     s.outlineColor = outlineColor_;
     s.backgroundColor = backgroundColor_;
+    s.smoothReach = c_.smoothingBox->isChecked() ? c_.smoothReachSpinner->value() : 0;
+    s.minArea = c_.minAreaBox->isChecked() ? c_.minAreaSpinner->value() : 0;
+    s.outlineWidth = c_.outlineWidthSpinner->value();
+    // A file's colours are all the palette there is; the colour count chooses among them.
+    if (!paletteColours_.empty()) {
+        s.palette.fileColours = paletteColours_;
+        s.palette.fileColoursLimited = true;
+    } else {
+        s.palette.best = c_.bestColoursBox->isChecked();
+    }
     return s;
 }
 
@@ -52,9 +65,13 @@ class MainWindow::RunEvents final : public StageTexts {
                      }),
           window_(window),
           thread_(thread),
-          last_(settings) {}
+          last_(settings),
+          paletteName_(fileNamePart(window.paletteFile_)) {}
     void settingsNow(RunSettings& settings) override {
-        thread_.onGui([&] { settings = window_.settings(); });
+        thread_.onGui([&] {
+            settings = window_.settings();
+            paletteName_ = fileNamePart(window_.paletteFile_);
+        });
         last_ = settings;
     }
     // The panel keeps showing the colour the user chose; only later runs see the new one.
@@ -62,13 +79,20 @@ class MainWindow::RunEvents final : public StageTexts {
         thread_.post([window = &window_, color] { window->backgroundColor_ = color; });
     }
     bool stopRequested() override { return thread_.stopRequested(); }
+    // Told on the run's thread; read once the run has ended.
+    void areasMerged(std::int64_t count) override { merged_ = count; }
+    std::int64_t mergedAreas() const { return merged_; }
     // The settings the run last took, those its frame was drawn with.
     const RunSettings& lastSettings() const { return last_; }
+    // The name of the palette file whose colours those settings hold, if any.
+    const std::string& paletteName() const { return paletteName_; }
 
   private:
     MainWindow& window_;
     RunThread& thread_;
     RunSettings last_;
+    std::string paletteName_;
+    std::int64_t merged_ = 0;
 };
 
 void MainWindow::showStatus(const std::string& text) {
@@ -180,7 +204,9 @@ void MainWindow::runEnded(WindowRun& run, std::exception_ptr error) {
     }
     c_.pictureArea->unsetCursor();
     if (!error) {
-        showStatus(finalText(run.currentFile, run.milliseconds, run.removed));
+        showStatus(finalText(run.currentFile, run.milliseconds, run.removed) +
+                   posterLookText(run.events->lastSettings(), run.events->mergedAreas(),
+                                  run.events->paletteName()));
     }
     if (automating_) {
         batchFileEnded(run, error);

@@ -1,8 +1,9 @@
 // Save: the view's picture as a 24-bit BMP, a PNG or an indexed PNG file, or the poster as an SVG
-// or PDF vector file.
+// or PDF vector file, or as PDF separations.
 
 #include <QLabel>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "io/file_names.h"
@@ -18,17 +19,19 @@ namespace {
 const QString kSaveFilter = QStringLiteral(
     "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG"
     "|PNG - indexed, smaller (*.png)|*.PNG"
-    "|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF");
+    "|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF"
+    "|PDF - separations (*.pdf)|*.PDF");
 constexpr int kPngFilterIndex = 2;
 constexpr int kIndexedPngFilterIndex = 3;
 constexpr int kSvgFilterIndex = 4;
 constexpr int kPdfFilterIndex = 5;
+constexpr int kSeparationsFilterIndex = 6;
 
 std::optional<vector::VectorFormat> vectorFormatOfFilter(int filterIndex) {
     if (filterIndex == kSvgFilterIndex) {
         return vector::VectorFormat::Svg;
     }
-    if (filterIndex == kPdfFilterIndex) {
+    if (filterIndex == kPdfFilterIndex || filterIndex == kSeparationsFilterIndex) {
         return vector::VectorFormat::Pdf;
     }
     return std::nullopt;
@@ -51,6 +54,24 @@ Bitmap posterBeforeSoftening(const Bitmap& view, const RunObjects* objects,
     }
     poster.setTransparent(view.transparent(), view.transparentColor());
     return poster;
+}
+
+// The plates' names for the colours of a palette file the poster was made with, as the command
+// line names them: the first name where a colour is named twice.
+std::map<vector::PixelColour, std::string> colourNamesOf(
+    const std::optional<RunSettings>& madeWith) {
+    std::map<vector::PixelColour, std::string> names;
+    if (!madeWith) {
+        return names;
+    }
+    for (const NamedColour& c : madeWith->palette.fileColours) {
+        if (!c.name.empty()) {
+            names.emplace((vector::PixelColour{redOf(c.color)} << 16) |
+                              (vector::PixelColour{greenOf(c.color)} << 8) | blueOf(c.color),
+                          c.name);
+        }
+    }
+    return names;
 }
 
 SaveFormat formatOfFilter(int filterIndex) {
@@ -139,6 +160,11 @@ void MainWindow::saveShownPoster() {
             settings.format = *vectorFormat;
             if (viewRunSettings_ && !viewRunSettings_->noOutline) {
                 settings.outlineColor = viewRunSettings_->outlineColor;
+            }
+            if (choice->filterIndex == kSeparationsFilterIndex) {
+                settings.separations = vector::SeparationSettings{};
+                settings.separations->posterName = fileNamePart(path);
+                settings.separations->colourNames = colourNamesOf(viewRunSettings_);
             }
             vector::writeVectorFile(
                 posterBeforeSoftening(view_, runObjects_.get(), viewRunSettings_), path, settings);

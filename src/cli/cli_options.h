@@ -45,6 +45,8 @@ struct CliOptions {
     std::optional<std::string> colorsFrom;
     std::vector<NamedColour> fileColours;  // read from colorsFrom
     std::vector<RgbValue> keepColors;
+    bool separations = false;    // a proof and a plate per colour instead of the vector poster
+    std::optional<double> trap;  // points each plate grows under darker colours (--trap)
 };
 
 // The window's rules applied to the options: Greyscale has no effect with 2 or 4 colours, and

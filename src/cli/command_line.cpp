@@ -56,6 +56,7 @@ struct OptionTexts {
     std::string minArea;
     std::string outlineWidth;
     PaletteTexts palette;
+    std::string trap;
 };
 
 void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
@@ -146,6 +147,14 @@ void addOptions(CLI::App& app, CliOptions& o, OptionTexts& t) {
                  "Leave out the rectangle of the commonest colour that vector files carry under "
                  "their colour layers against light seams in viewers (for cutting)");
     addPaletteOptions(app, o, t.palette);
+    app.add_flag("--separations", o.separations,
+                 "With a vector output: a proof page, then one page per colour, lightest first, "
+                 "its areas in solid black, every page with the same registration marks (SVG: "
+                 "the proof, and each colour's file beside it as NAME-1-COLOUR.svg)");
+    app.add_option("--trap", t.trap,
+                   "With --separations: each colour's plate grows by W points (0 to 10; "
+                   "default 0) under the darker colours it borders")
+        ->type_name("W");
 }
 
 // "N" as a whole number when it is one, in [low, high].
@@ -154,6 +163,18 @@ std::optional<int> wholeNumber(const std::string& text, int low, int high) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
         value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "W" as a number in [low, high], such as 0.5 or 2.
+std::optional<double> pointsFrom(const std::string& text, double low, double high) {
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !(value >= low && value <= high)) {
         return std::nullopt;
     }
     return value;
@@ -214,6 +235,12 @@ std::string takeValues(const OptionTexts& t, CliOptions& o) {
         }
         *value = *number;
     }
+    if (!t.trap.empty()) {
+        o.trap = pointsFrom(t.trap, 0.0, vector::kMostTrap);
+        if (!o.trap) {
+            return "--trap must be a number of points from 0 to 10, not \"" + t.trap + "\"";
+        }
+    }
     if (!t.memory.empty()) {
         o.memoryLimit = parseMemorySize(t.memory);
         if (!o.memoryLimit) {
@@ -262,6 +289,28 @@ bool writesToStandardOutput(const CliOptions& options) {
            options.pictures.end();
 }
 
+// Where --separations and --trap do not fit the rest; empty when they do.
+std::string separationsProblem(const CliOptions& options) {
+    if (options.trap && !options.separations) {
+        return "--trap grows the plates of --separations, so it needs --separations";
+    }
+    if (!options.separations) {
+        return {};
+    }
+    if (!tracesVectors(options)) {
+        return "--separations makes plates from the vector trace, so it needs a vector output "
+               "(--svg, --pdf, or an -o name ending in .svg or .pdf)";
+    }
+    if (!options.batchFolders.empty()) {
+        return "--separations works with PICTURE arguments, not --batch";
+    }
+    if (writesToStandardOutput(options)) {
+        return "--separations writes files named after the poster, not standard output; give -o "
+               "a file name";
+    }
+    return {};
+}
+
 // Options that do not go together; empty when they do.
 std::string combinationProblem(const CliOptions& options) {
     const bool batch = !options.batchFolders.empty();
@@ -303,7 +352,10 @@ std::string combinationProblem(const CliOptions& options) {
                " writes picture files, so it cannot go with a vector output (--svg, --pdf, "
                "or an -o name ending in .svg or .pdf)";
     }
-    return paletteCombinationProblem(options);
+    if (std::string problem = paletteCombinationProblem(options); !problem.empty()) {
+        return problem;
+    }
+    return separationsProblem(options);
 }
 
 }  // namespace

@@ -54,6 +54,19 @@ vector::VectorSettings vectorSettingsFrom(const CliOptions& options, vector::Vec
     if (!options.noOutline) {
         s.outlineColor = options.outlineColor;
     }
+    if (options.separations) {
+        s.separations = vector::SeparationSettings{};
+        s.separations->trap = options.trap.value_or(0.0);
+        // The palette file's names, the first where a colour is named twice.
+        for (const NamedColour& c : options.fileColours) {
+            if (!c.name.empty()) {
+                s.separations->colourNames.emplace(
+                    (vector::PixelColour{redOf(c.color)} << 16) |
+                        (vector::PixelColour{greenOf(c.color)} << 8) | blueOf(c.color),
+                    c.name);
+            }
+        }
+    }
     return s;
 }
 

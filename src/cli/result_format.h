@@ -30,7 +30,7 @@ bool writeResultFile(const Bitmap& view, const std::string& path, const ResultFo
 // which, else --svg or --pdf; none for a picture file.
 std::optional<vector::VectorFormat> vectorFormatFor(const CliOptions& options,
                                                     const std::string& target);
-// The vector settings the options give for a format.
+// The vector settings the options give for a format; separations still need the poster's name.
 vector::VectorSettings vectorSettingsFrom(const CliOptions& options, vector::VectorFormat format);
 // Whether the options ask for vector results at all (-o with a vector name, --svg, --pdf).
 bool tracesVectors(const CliOptions& options);

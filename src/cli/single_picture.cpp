@@ -16,6 +16,7 @@
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
 #include "io/png_chunks.h"
+#include "vector/separations.h"
 
 namespace kamiro::cli {
 
@@ -130,6 +131,23 @@ struct PictureTally {
     int failed = 0;
 };
 
+// What the result at target is written as; separations are named after it.
+ResultFormat resultFormatFor(const CliOptions& options, const std::string& target) {
+    const auto vectorFormat = vectorFormatFor(options, target);
+    ResultFormat format = vectorFormat ? ResultFormat(vectorSettingsFrom(options, *vectorFormat))
+                                       : ResultFormat(formatFor(options, target));
+    if (format.vector && format.vector->separations) {
+        format.vector->separations->posterName = fileNamePart(target);
+        // SVG plates go beside the proof, and are not replaced unasked either.
+        if (format.vector->format == vector::VectorFormat::Svg && !options.force) {
+            if (const auto plate = vector::existingPlateFile(target)) {
+                throw EFCreateError(*plate + " exists; use --force to replace it");
+            }
+        }
+    }
+    return format;
+}
+
 // One picture to its result file; throws what stops it.
 void posterizeOne(const CliOptions& options, const std::string& picture, std::ostream& out,
                   std::ostream& err) {
@@ -140,10 +158,7 @@ void posterizeOne(const CliOptions& options, const std::string& picture, std::os
     if (options.output && options.output->back() == '/') {
         createFolders(*options.output);
     }
-    const auto vectorFormat = vectorFormatFor(options, target);
-    const ResultFormat format = vectorFormat
-                                    ? ResultFormat(vectorSettingsFrom(options, *vectorFormat))
-                                    : ResultFormat(formatFor(options, target));
+    const ResultFormat format = resultFormatFor(options, target);
     bool asAsked = true;
     ResultTarget result;
     result.outputFile = target;

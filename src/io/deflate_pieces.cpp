@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include "platform/errors.h"
@@ -176,6 +177,34 @@ int rowsPerDeflatePiece(int rowCount, std::size_t rowBytes, std::size_t pieceByt
     const std::size_t limit = std::max<std::size_t>(pieceBytes, 1);
     const std::size_t pieces = (rows * rowBytes + limit - 1) / limit;
     return static_cast<int>((rows + pieces - 1) / pieces);
+}
+
+std::vector<int> busiestPieces(const std::vector<std::uint32_t>& work, int rowsPerPiece,
+                               int percent) {
+    std::vector<std::uint64_t> pieceWork;
+    for (std::size_t y = 0; y < work.size(); ++y) {
+        if (y % static_cast<std::size_t>(rowsPerPiece) == 0) {
+            pieceWork.push_back(0);
+        }
+        pieceWork.back() += work[y];
+    }
+    std::vector<int> order(pieceWork.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return pieceWork[static_cast<std::size_t>(a)] > pieceWork[static_cast<std::size_t>(b)];
+    });
+    const std::uint64_t total =
+        std::accumulate(pieceWork.begin(), pieceWork.end(), std::uint64_t{0});
+    std::vector<int> busiest;
+    std::uint64_t held = 0;
+    for (const int k : order) {
+        if (held * 100 >= total * static_cast<std::uint64_t>(percent)) {
+            break;
+        }
+        busiest.push_back(k);
+        held += pieceWork[static_cast<std::size_t>(k)];
+    }
+    return busiest;
 }
 
 std::vector<std::uint8_t> deflateRowsInPieces(

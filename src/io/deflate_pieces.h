@@ -30,6 +30,11 @@ struct DeflateEffort {
     }
 };
 
+// The pieces, from the busiest down, that hold at least percent of the work counted in all the
+// rows (work[y] for row y), where piece k holds rows [k * rowsPerPiece, (k + 1) * rowsPerPiece).
+std::vector<int> busiestPieces(const std::vector<std::uint32_t>& work, int rowsPerPiece,
+                               int percent);
+
 // The zlib stream of rowCount rows of rowBytes bytes at the effort's levels. makeRows(first, end,
 // out) fills out with rows [first, end); it is called once for each piece, on any thread, pieces
 // possibly at the same time. An exception from it, or a failing deflate, passes on.

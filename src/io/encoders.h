@@ -16,6 +16,9 @@ void streamPng(const Bitmap& picture, ByteSink& sink, const FinishRowsThrough& f
 // The picture as an indexed PNG when it has at most 256 colours; false, with nothing written,
 // when it has more.
 bool streamIndexedPng(const Bitmap& picture, ByteSink& sink);
+// The same pixels as streamPng's in fewer bytes, for far more time: the smaller-PNG choice for
+// pictures with too many colours for a palette.
+void streamSmallTruecolourPng(const Bitmap& picture, ByteSink& sink);
 
 // The picture itself when it is 24-bit, else a 24-bit copy kept in storage.
 const Bitmap& as24Bit(const Bitmap& picture, Bitmap& storage);

@@ -224,35 +224,6 @@ void indexRows(const Bitmap& picture, const std::vector<RgbValue>& colours, int 
     }
 }
 
-// The pieces, from the busiest down, that hold at least percent of all the rows' runs.
-std::vector<int> busiestPieces(const std::vector<std::uint32_t>& runs, int rowsPerPiece,
-                               int percent) {
-    std::vector<std::uint64_t> pieceRuns;
-    for (std::size_t y = 0; y < runs.size(); ++y) {
-        if (y % static_cast<std::size_t>(rowsPerPiece) == 0) {
-            pieceRuns.push_back(0);
-        }
-        pieceRuns.back() += runs[y];
-    }
-    std::vector<int> order(pieceRuns.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return pieceRuns[static_cast<std::size_t>(a)] > pieceRuns[static_cast<std::size_t>(b)];
-    });
-    const std::uint64_t total =
-        std::accumulate(pieceRuns.begin(), pieceRuns.end(), std::uint64_t{0});
-    std::vector<int> busiest;
-    std::uint64_t held = 0;
-    for (const int k : order) {
-        if (held * 100 >= total * static_cast<std::uint64_t>(percent)) {
-            break;
-        }
-        busiest.push_back(k);
-        held += pieceRuns[static_cast<std::size_t>(k)];
-    }
-    return busiest;
-}
-
 // The level for 1- and 2-bit rows of a few megabytes.
 int levelForFewBits(const std::vector<std::uint32_t>& runs, std::size_t pixels) {
     const std::uint64_t total = std::accumulate(runs.begin(), runs.end(), std::uint64_t{0});

@@ -19,12 +19,13 @@ std::vector<std::uint8_t> encodePng(const Bitmap& picture) {
 
 namespace {
 
-// The indexed PNG, or the truecolour one when the picture has too many colours for a palette.
+// The indexed PNG, or a truecolour one made small when the picture has too many colours for a
+// palette.
 bool streamSmallestPng(const Bitmap& picture, ByteSink& sink) {
     if (streamIndexedPng(picture, sink)) {
         return true;
     }
-    streamPng(picture, sink);
+    streamSmallTruecolourPng(picture, sink);
     return false;
 }
 

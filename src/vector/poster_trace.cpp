@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vector/boundary_outline.h"
+#include "vector/vector_poster.h"
 
 namespace kamiro::vector {
 
@@ -111,6 +112,15 @@ void PosterTrace::forEachOutline(std::size_t colour,
         use(outline, startsFace);
     }
     boundaries_[colour] = {};
+}
+
+PosterTrace tracePoster(const Bitmap& poster, const VectorSettings& settings) {
+    const PixelColour outline =
+        settings.outlineColor ? static_cast<PixelColour>(redOf(*settings.outlineColor)) << 16 |
+                                    static_cast<PixelColour>(greenOf(*settings.outlineColor)) << 8 |
+                                    blueOf(*settings.outlineColor)
+                              : kOutside;
+    return PosterTrace(poster, settings.trace, PosterTrace::kMostCracksAFace, outline);
 }
 
 }  // namespace kamiro::vector

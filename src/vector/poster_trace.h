@@ -16,6 +16,8 @@
 
 namespace kamiro::vector {
 
+struct VectorSettings;
+
 class PosterTrace {
   public:
     // A face with more cracks round it than this would make a path element of more than about a
@@ -66,5 +68,9 @@ class PosterTrace {
     std::vector<bool> written_;
     FittedEdges fitted_;
 };
+
+// The poster traced as every vector file of it is, the poster's and its plates' alike: in the
+// settings' trace, with the settings' outline colour and the usual cracks a face.
+PosterTrace tracePoster(const Bitmap& poster, const VectorSettings& settings);
 
 }  // namespace kamiro::vector

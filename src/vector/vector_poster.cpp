@@ -4,19 +4,23 @@
 #include <cctype>
 
 #include "io/atomic_file.h"
+#include "platform/errors.h"
 #include "vector/pdf_writer.h"
 #include "vector/poster_trace.h"
+#include "vector/separations.h"
 #include "vector/svg_writer.h"
 
 namespace kamiro::vector {
 
 void writeVector(const Bitmap& poster, const VectorSettings& settings, ByteSink& sink) {
-    const PixelColour outline =
-        settings.outlineColor ? static_cast<PixelColour>(redOf(*settings.outlineColor)) << 16 |
-                                    static_cast<PixelColour>(greenOf(*settings.outlineColor)) << 8 |
-                                    blueOf(*settings.outlineColor)
-                              : kOutside;
-    PosterTrace trace(poster, settings.trace, PosterTrace::kMostCracksAFace, outline);
+    if (settings.separations) {
+        if (settings.format == VectorFormat::Svg) {
+            throw Error("SVG separations are written as files, one per plate");
+        }
+        writeSeparationsPdf(poster, settings, sink);
+        return;
+    }
+    PosterTrace trace = tracePoster(poster, settings);
     if (settings.format == VectorFormat::Svg) {
         writeSvg(trace, settings, sink);
     } else {
@@ -32,6 +36,10 @@ std::vector<std::uint8_t> encodeVector(const Bitmap& poster, const VectorSetting
 
 void writeVectorFile(const Bitmap& poster, const std::string& path,
                      const VectorSettings& settings) {
+    if (settings.separations) {
+        writeSeparationFiles(poster, path, settings);
+        return;
+    }
     writeFileAtomically(path, [&](ByteSink& sink) { writeVector(poster, settings, sink); });
 }
 

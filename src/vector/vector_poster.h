@@ -13,6 +13,7 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "vector/outline.h"
+#include "vector/separation_settings.h"
 
 namespace kamiro::vector {
 
@@ -26,9 +27,12 @@ struct VectorSettings {
     // The colour of the poster's outlines, if it has them: its pixels that touch diagonally are
     // traced as one shape, so that one-pixel outlines do not fall apart at their steps.
     std::optional<RgbValue> outlineColor;
+    // A proof and a plate per colour (separations.h) instead of the poster alone.
+    std::optional<SeparationSettings> separations;
 };
 
 // The poster (24 bits; what carries the transparency mark's colour gets no shapes) as a file.
+// SVG separations are several files, so only writeVectorFile makes them.
 void writeVector(const Bitmap& poster, const VectorSettings& settings, ByteSink& sink);
 std::vector<std::uint8_t> encodeVector(const Bitmap& poster, const VectorSettings& settings);
 // Through a temporary file renamed into place when complete; a failed trace leaves nothing.

@@ -47,7 +47,11 @@ class StartTest : public ::testing::Test {
   protected:
     std::unique_ptr<MainWindow> start(const QStringList& arguments) {
         auto window = startMainWindow(arguments, std::make_unique<FakeDialogs>(script));
+        // The picture named is read on the run's thread: until it is shown or refused.
         QApplication::processEvents();
+        while (window->runAtWork()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         return window;
     }
 
@@ -117,10 +121,16 @@ class DropTest : public WindowTest {
         return urls({QUrl::fromLocalFile(QString::fromStdString(path))});
     }
     bool dragEnters(const QMimeData& data) const { return sendDragEnter(window.get(), data); }
-    // The drop, and the events after it, where the dropped file is opened.
+    // The drop, and the events after it, where the dropped file starts to open.
     bool drop(const QMimeData& data) const {
         const bool accepted = sendDrop(window.get(), data);
         QApplication::processEvents();
+        return accepted;
+    }
+    // The drop, and the read of the dropped file.
+    bool dropAndOpen(const QMimeData& data) const {
+        const bool accepted = drop(data);
+        settle();
         return accepted;
     }
 
@@ -163,7 +173,7 @@ TEST_F(DropTest, DroppedPictureReplacesTheOpenOneAsOpenWould) {
     ASSERT_TRUE(enabled("Button3"));
 
     const std::string second = writePicture("second.png", 16, 14);
-    EXPECT_TRUE(drop(*fileUrl(second)));
+    EXPECT_TRUE(dropAndOpen(*fileUrl(second)));
     expectOpened(*window, second, 16, 14);
     EXPECT_TRUE(sameBitmaps(window->viewBitmap(), makePicture(16, 14)));
     EXPECT_EQ(find<PictureView>("Image1")->size(), QSize(16, 14));
@@ -178,14 +188,14 @@ TEST_F(DropTest, UnreadableDroppedFileIsReportedAndTheOpenPictureStays) {
     const std::string bad = folder.file("bad.gif");
     writeText(bad, "GIF89a and nothing more");
 
-    EXPECT_TRUE(drop(*fileUrl(bad)));
+    EXPECT_TRUE(dropAndOpen(*fileUrl(bad)));
     ASSERT_EQ(script.errors.size(), 1u);
     EXPECT_TRUE(script.errors[0].contains(QStringLiteral("bad.gif")))
         << script.errors[0].toStdString();
     expectOpened(*window, good, 20, 10);
     EXPECT_TRUE(sameBitmaps(window->viewBitmap(), makePicture(20, 10)));
 
-    EXPECT_TRUE(drop(*fileUrl(writePicture("next.png", 9, 9))));
+    EXPECT_TRUE(dropAndOpen(*fileUrl(writePicture("next.png", 9, 9))));
     expectOpened(*window, folder.file("next.png"), 9, 9);
 }
 

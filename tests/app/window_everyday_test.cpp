@@ -199,6 +199,7 @@ TEST_F(EverydayTest, CopyGivesThePictureOnScreenAndPasteOpensOne) {
     data->setUrls({QUrl::fromLocalFile(QString::fromStdString(picture))});
     clipboard->setMimeData(data);
     QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    settle();
     EXPECT_EQ(window->currentFile(), picture);
 }
 

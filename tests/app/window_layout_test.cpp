@@ -31,7 +31,7 @@ struct ControlRow {
 };
 
 const ControlRow kControls[] = {
-    {"ScrollBox1", "QScrollArea", "Form1", 1, 6, 562, 480, nullptr, "", true, false},
+    {"ScrollBox1", "QScrollArea", "Form1", 1, 6, 562, 618, nullptr, "", true, false},
     {"GroupBox2", "QGroupBox", "Form1", 570, 1, 217, 185, " About  ", "", true, false},
     {"Image2", "kamiro::PictureView", "GroupBox2", 8, 17, 201, 156, nullptr, "", true, false},
     {"GroupBox7", "QGroupBox", "GroupBox2", 8, 16, 201, 161, "", "", true, false},
@@ -89,7 +89,31 @@ const ControlRow kControls[] = {
     {"GroupBox6", "QGroupBox", "Form1", 570, 391, 65, 91, " Misc. ", "", true, false},
     {"Button4", "QPushButton", "GroupBox6", 8, 24, 49, 25, "&About", "", true, false},
     {"Button5", "QPushButton", "GroupBox6", 8, 56, 49, 25, "&Quit", "", true, false},
-    {"StatusBar1", "QStatusBar", "Form1", 0, 489, 795, 19, nullptr, "", true, false},
+    {"PosterLookGroup", "QGroupBox", "Form1", 570, 488, 217, 132, " Poster look ", "", true, false},
+    {"SmoothingBox", "QCheckBox", "PosterLookGroup", 8, 17, kAuto, kAuto, "Smoothing",
+     " Flattens texture and noise inside areas and keeps edges sharp ", true, false},
+    {"SmoothingReach", "QSpinBox", "PosterLookGroup", 128, 15, 81, 20, nullptr,
+     " How far the smoothing reaches, in pixels ", false, false},
+    {"SmallestAreaBox", "QCheckBox", "PosterLookGroup", 8, 39, kAuto, kAuto, "Smallest area",
+     " Areas of one colour smaller than this take a neighbour's colour ", true, false},
+    {"SmallestAreaPixels", "QSpinBox", "PosterLookGroup", 128, 37, 81, 20, nullptr,
+     " The smallest area of one colour, in pixels ", false, false},
+    {"OutlineWidthLabel", "QLabel", "PosterLookGroup", 10, 63, kAuto, kAuto, "Outline width", "",
+     true, false},
+    {"OutlineWidth", "QSpinBox", "PosterLookGroup", 128, 59, 81, 20, nullptr,
+     " Width of the outlines and the frame, in pixels ", true, false},
+    {"BestColoursBox", "QCheckBox", "PosterLookGroup", 8, 83, kAuto, kAuto, "Best colours",
+     " Chooses 8 or more colours for the eye: closer to the picture, a little slower ", true,
+     false},
+    {"PaletteFileButton", "QPushButton", "PosterLookGroup", 8, 102, 66, 23, "Palette...",
+     " Takes the colours from a palette file: GIMP, text, swatch exchange or a picture of few "
+     "colours ",
+     true, false},
+    {"PaletteFileName", "QLabel", "PosterLookGroup", 79, 107, 90, 13, "No palette file",
+     " The palette file in use ", true, false},
+    {"ClearPaletteFile", "QPushButton", "PosterLookGroup", 172, 102, 37, 23, "Clear",
+     " Computes the colours again, without the palette file ", false, false},
+    {"StatusBar1", "QStatusBar", "Form1", 0, 627, 795, 19, nullptr, "", true, false},
 };
 
 QString captionOf(QWidget* w) {
@@ -134,7 +158,7 @@ TEST_F(WindowTest, EveryControlStartsWithItsKindPlaceCaptionHintAndState) {
 
 TEST_F(WindowTest, WindowTitleSizeFontAndStatus) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral(" Kamiro 1.05"));
-    EXPECT_EQ(window->size(), QSize(795, 508));
+    EXPECT_EQ(window->size(), QSize(795, 646));
     EXPECT_EQ(window->font().pixelSize(), 11);
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_EQ(window->statusText(), QStringLiteral(" Ready."));
@@ -210,20 +234,21 @@ TEST_F(WindowTest, CaptionedControlsDoNotOverlapTheirNeighbours) {
 }
 
 TEST_F(WindowTest, PictureAreaGrowsWhileGroupBoxesKeepTheRightEdge) {
-    window->resize(995, 608);
+    window->resize(995, 746);
     QApplication::processEvents();
-    EXPECT_EQ(find("ScrollBox1")->geometry(), QRect(1, 6, 762, 580));
+    EXPECT_EQ(find("ScrollBox1")->geometry(), QRect(1, 6, 762, 718));
     EXPECT_EQ(find("GroupBox2")->pos(), QPoint(770, 1));
     EXPECT_EQ(find("GroupBox5")->pos(), QPoint(842, 342));
-    EXPECT_EQ(find("StatusBar1")->geometry(), QRect(0, 589, 995, 19));
+    EXPECT_EQ(find("PosterLookGroup")->pos(), QPoint(770, 488));
+    EXPECT_EQ(find("StatusBar1")->geometry(), QRect(0, 727, 995, 19));
 }
 
 // The window may shrink, but not so far that a control is cut off or covered.
 TEST_F(WindowTest, WindowShrinksUntilTheControlsWouldBeCutOff) {
-    EXPECT_EQ(window->size(), QSize(795, 508));
+    EXPECT_EQ(window->size(), QSize(795, 646));
     const QSize smallest = window->minimumSize();
     EXPECT_LT(smallest.width(), 795);
-    EXPECT_LE(smallest.height(), 508);
+    EXPECT_LE(smallest.height(), 646);
     window->resize(100, 100);
     QApplication::processEvents();
     ASSERT_EQ(window->size(), smallest);
@@ -235,8 +260,8 @@ TEST_F(WindowTest, WindowShrinksUntilTheControlsWouldBeCutOff) {
     EXPECT_GE(picture.width(), 100);
     EXPECT_TRUE(client.contains(status));
     EXPECT_EQ(status.width(), client.width());
-    for (const char* name :
-         {"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox6"}) {
+    for (const char* name : {"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5",
+                             "GroupBox6", "PosterLookGroup"}) {
         SCOPED_TRACE(name);
         const QRect box = find(name)->geometry();
         EXPECT_TRUE(client.contains(box));

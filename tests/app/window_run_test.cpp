@@ -196,6 +196,7 @@ TEST_F(RunTest, RunsOnAJpegBackToAColourCountMetBeforeGiveAFreshRunsView) {
     }
     const std::string jpeg = (sourceDir + QStringLiteral("/samples/sample.jpg")).toStdString();
     window->openPath(jpeg);
+    settle();
     ASSERT_TRUE(script.errors.empty()) << script.errors.front().toStdString();
     expectRunsBackAndForthGiveFreshRunsViews(jpeg);
     ASSERT_NE(window->runObjects(), nullptr);
@@ -250,7 +251,7 @@ TEST_F(RunTest, GrabsOfTheWindowBeforeAndAfterARun) {
     click("Button2");
     const QImage after = window->grab().toImage();
     after.save(QStringLiteral("window-after.png"));
-    EXPECT_EQ(after.size(), QSize(795, 508) * window->devicePixelRatio());
+    EXPECT_EQ(after.size(), QSize(795, 646) * window->devicePixelRatio());
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ const QString kSaveFilter = QStringLiteral(
     "BMP - Windows Bitmap (*.bmp)|*.BMP|PNG - Portable Network Graphics (*.png)|*.PNG");
 // The third type comes after the two above.
 const QString kIndexedPngFilter = QStringLiteral("|PNG - indexed, smaller (*.png)|*.PNG");
-const QString kVectorFilters =
-    QStringLiteral("|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF");
+const QString kVectorFilters = QStringLiteral(
+    "|SVG - vector (*.svg)|*.SVG|PDF - vector (*.pdf)|*.PDF"
+    "|PDF - separations (*.pdf)|*.PDF");
 
 class SaveTest : public WindowTest {
   protected:
@@ -146,7 +147,7 @@ TEST_F(SaveTest, FileThatCannotBeCreatedIsReported) {
     EXPECT_TRUE(enabled("Button3"));
 }
 
-// The indexed PNG of a picture of at most 256 colours; with more, the PNG of the second type and
+// The indexed PNG of a picture of at most 256 colours; with more, the smaller truecolour PNG and
 // a note after the status text, which stays as the run left it, until the next status text.
 TEST_F(SaveTest, IndexedTypeWritesSmallerPngOrSaysWhyNot) {
     save(folder.file("small"), 3);
@@ -163,8 +164,9 @@ TEST_F(SaveTest, IndexedTypeWritesSmallerPngOrSaysWhyNot) {
     click("Button2");
     const QString status = window->statusText();
     save(folder.file("soft-out"), 3);
-    ASSERT_FALSE(encodeIndexedPng(window->viewBitmap()).indexed);
-    EXPECT_EQ(fileBytes(folder.file("soft-out.png")), encodePng(window->viewBitmap()));
+    const EncodedPng truecolour = encodeIndexedPng(window->viewBitmap());
+    ASSERT_FALSE(truecolour.indexed);
+    EXPECT_EQ(fileBytes(folder.file("soft-out.png")), truecolour.bytes);
     EXPECT_EQ(window->statusText(), status);
     const auto* note = find<QLabel>("SaveNote");
     EXPECT_TRUE(shown("SaveNote"));
@@ -214,6 +216,14 @@ TEST_F(SaveTest, VectorTypesTraceThePosterAsItWasBeforeSoftening) {
     const std::vector<std::uint8_t> pdf = fileBytes(folder.file("plain.PDF"));
     ASSERT_GE(pdf.size(), 5u);
     EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+    // Separations as the command line writes them for the same poster and name.
+    save(folder.file("plates"), 6);
+    vector::VectorSettings separations;
+    separations.format = vector::VectorFormat::Pdf;
+    separations.separations = vector::SeparationSettings{};
+    separations.separations->posterName = "plates.pdf";
+    EXPECT_EQ(fileBytes(folder.file("plates.pdf")),
+              vector::encodeVector(window->viewBitmap(), separations));
 
     click("CheckBox5");  // antialiasing: colours between colours in the view
     click("Button2");

@@ -18,6 +18,7 @@ TEST_F(ScreenshotTest, WindowAfterARunOnTheSamplePicture) {
         GTEST_SKIP() << "KAMIRO_SOURCE_DIR names no source folder";
     }
     window->openPath((sourceDir + QStringLiteral("/samples/sample.jpg")).toStdString());
+    settle();
     ASSERT_TRUE(script.errors.empty()) << script.errors.front().toStdString();
     click("Button2");
     QApplication::processEvents();
@@ -26,7 +27,7 @@ TEST_F(ScreenshotTest, WindowAfterARunOnTheSamplePicture) {
 
     const QImage shot = window->grab().toImage();
     const qreal ratio = window->devicePixelRatio();
-    ASSERT_EQ(shot.size(), QSize(795, 508) * ratio);
+    ASSERT_EQ(shot.size(), QSize(795, 646) * ratio);
     // The result, not the picture as loaded, is what shows: its frame in the outline colour.
     const QPoint viewCorner = find("Image1")->mapTo(window.get(), QPoint(0, 0)) * ratio;
     EXPECT_EQ(shot.pixelColor(viewCorner), QColor(Qt::black));

@@ -38,6 +38,7 @@ TEST_F(ViewScreenshotTest, FittedPhotoBeforeAndAfterARun) {
     const std::string path = folder.file("coffee-24mp.bmp");
     writeBmpFile(photo24(sourceDir + QStringLiteral("/samples/coffee.png")), path);
     window->openPath(path);
+    settle();
     ASSERT_TRUE(script.errors.empty()) << script.errors.front().toStdString();
     QApplication::setActiveWindow(window.get());
     QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);

@@ -157,8 +157,9 @@ TEST_F(ViewTest, LargePictureFitsSmoothlyAndZoomsStepByStep) {
 }
 
 TEST_F(ViewTest, WheelZoomsAboutThePointerAndDoubleClickTogglesFit) {
-    open("scene.png", 400, 300);
-    const Bitmap picture = makePicture(400, 300);
+    // At 200 % taller than the picture area, so that the wheel has something to scroll.
+    open("scene.png", 400, 400);
+    const Bitmap picture = makePicture(400, 400);
     wheel({100, 80}, true);
     EXPECT_EQ(field->text(), QStringLiteral("200 %"));
     EXPECT_EQ(view->pos(), QPoint(-100, -80));  // the point under the pointer stays there
@@ -180,7 +181,7 @@ TEST_F(ViewTest, WheelZoomsAboutThePointerAndDoubleClickTogglesFit) {
     EXPECT_EQ(field->text(), QStringLiteral("Fit (100 %)"));
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, view->pictureRect().center());
     EXPECT_EQ(view->fit(), PictureFit::OwnSize);
-    EXPECT_EQ(view->size(), QSize(400, 300));
+    EXPECT_EQ(view->size(), QSize(400, 400));
 }
 
 TEST_F(ViewTest, ZoomAndScrollStayAcrossARunAndFitAcrossOpen) {

@@ -80,7 +80,9 @@ class Cli : public ::testing::Test {
         Bitmap view = objects.loadedBitmap.clone();
         RunObserver quiet;
         posterizeIntoView(objects, view, settings, quiet);
-        const auto bytes = format == SaveFormat::Bmp ? encodeBmp(view) : encodePng(view);
+        const auto bytes = format == SaveFormat::Bmp          ? encodeBmp(view)
+                           : format == SaveFormat::IndexedPng ? encodeIndexedPng(view).bytes
+                                                              : encodePng(view);
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -735,18 +737,23 @@ TEST_F(CliPalette, SinglePictureIsIndexedWithTheDefaultPixels) {
     EXPECT_EQ(piped.out, written);
 }
 
-TEST_F(CliPalette, TooManyColoursGiveTheDefaultFileAndANote) {
+// The smaller truecolour PNG, with the default file's pixels.
+TEST_F(CliPalette, TooManyColoursGiveASmallerTruecolourFileAndANote) {
     RunSettings soft;
     soft.antialias = true;
     const auto r = cli({"--palette", "--antialias", picture_, "-o", (dir_ / "soft").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(dir_ / "soft.png"), expectedPng(soft));
+    const std::string written = readFile(dir_ / "soft.png");
+    EXPECT_EQ(written, expected(soft, SaveFormat::IndexedPng));
+    EXPECT_EQ(colourTypeOf(written), 2);
+    expectSamePixels(written, expectedPng(soft));
+    EXPECT_LT(written.size(), expectedPng(soft).size());
     EXPECT_EQ(r.err, "kamiro-cli: " + (dir_ / "soft.png").string() +
                          ": more than 256 colours; written as a truecolour PNG\n");
     // On standard output: the note names it, and the status text follows on standard error.
     const auto piped = cli({"--palette", "--antialias", "-", "-o", "-"}, picture_);
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
-    EXPECT_EQ(piped.out, expectedPng(soft));
+    EXPECT_EQ(piped.out, written);
     EXPECT_EQ(piped.err.rfind("kamiro-cli: standard output: more than 256 colours; written as a "
                               "truecolour PNG\n",
                               0),

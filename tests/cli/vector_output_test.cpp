@@ -1,11 +1,15 @@
 // Vector results from the command line: the names and formats the options choose, the exact trace
-// rendered back equal to the PNG result, tracing before softening, and the combinations refused.
+// rendered back equal to the PNG result, tracing before softening, separations, and the
+// combinations refused.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
@@ -191,6 +195,121 @@ TEST_F(CliVector, BatchWritesVectorFilesAlikeInTurnAndAtOnce) {
         EXPECT_EQ(readText(dir_ / "one" / name), readText(dir_ / "two" / name)) << name;
     }
     EXPECT_NE(inTurn.out.find(" Saving a.svg ...\n"), std::string::npos) << inTurn.out;
+}
+
+}  // namespace
+}  // namespace kamiro
+
+namespace kamiro {
+namespace {
+
+TEST_F(CliVector, SeparationsWriteAProofAndAPlatePerColour) {
+    const std::string pdf = (dir_ / "poster.pdf").string();
+    ASSERT_EQ(cli({"-q", "--colors", "8", "--separations", "--trap", "1.5", picture_, "-o", pdf})
+                  .exitCode,
+              0);
+    const auto info = runChild("/usr/bin/pdfinfo", {pdf});
+    const std::size_t at = info.out.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info.out;
+    const int pages = std::stoi(info.out.substr(at + 6));
+    EXPECT_GE(pages, 3);
+    const auto last = runChild(
+        "/usr/bin/pdftotext", {"-f", std::to_string(pages), "-l", std::to_string(pages), pdf, "-"});
+    const std::string line = ", plate " + std::to_string(pages - 1) + " of " +
+                             std::to_string(pages - 1) + " - poster.pdf - 48 x 36 px";
+    EXPECT_NE(last.out.find(line), std::string::npos) << last.out;
+
+    const std::string svg = (dir_ / "poster.svg").string();
+    ASSERT_EQ(cli({"-q", "--colors", "8", "--separations", picture_, "-o", svg}).exitCode, 0);
+    std::vector<std::string> plates;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("poster-", 0) == 0) {
+            plates.push_back(name);
+        }
+    }
+    std::sort(plates.begin(), plates.end());
+    // A plate per colour, as the PDF has a page for each, named by place and #RRGGBB.
+    ASSERT_EQ(static_cast<int>(plates.size()), pages - 1);
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        const std::string prefix = "poster-" + std::to_string(i + 1) + "-";
+        EXPECT_EQ(plates[i].rfind(prefix, 0), 0u) << plates[i];
+        EXPECT_EQ(plates[i].size(), prefix.size() + 6 + 4) << plates[i];
+        EXPECT_NE(readText(dir_ / plates[i]).find("<g id=\"marks\""), std::string::npos);
+    }
+    EXPECT_NE(readText(svg).find("Proof, " + std::to_string(pages - 1) + " colours"),
+              std::string::npos);
+    // A plate of an earlier set stops a run as the result itself does, unless --force.
+    fs::remove(svg);
+    const auto again = cli({"-q", "--colors", "8", "--separations", picture_, "-o", svg});
+    EXPECT_NE(again.exitCode, 0);
+    const std::string named = (dir_ / "poster-").string();
+    EXPECT_EQ(again.err.rfind("kamiro-cli: " + named, 0), 0u) << again.err;
+    EXPECT_NE(again.err.find(".svg exists; use --force to replace it"), std::string::npos)
+        << again.err;
+    EXPECT_FALSE(fs::exists(svg));
+    EXPECT_EQ(
+        cli({"-q", "--force", "--colors", "8", "--separations", picture_, "-o", svg}).exitCode, 0);
+    EXPECT_TRUE(fs::exists(svg));
+}
+
+TEST_F(CliVector, SeparationPlatesCarryThePaletteFilesNames) {
+    std::ofstream(dir_ / "inks.txt") << "#E02020 Warm Red / 2\nFFFFFF\n1F3A93 Blå\n";
+    const std::string svg = (dir_ / "inks.svg").string();
+    ASSERT_EQ(cli({"-q", "--no-outline", "--colors-from", (dir_ / "inks.txt").string(),
+                   "--separations", picture_, "-o", svg})
+                  .exitCode,
+              0);
+    // Lightest first: white (unnamed), red, blue.
+    EXPECT_TRUE(fs::exists(dir_ / "inks-1-FFFFFF.svg"));
+    EXPECT_TRUE(fs::exists(dir_ / "inks-2-Warm_Red_2.svg"));
+    EXPECT_TRUE(fs::exists(dir_ / "inks-3-Blå.svg"));
+    EXPECT_NE(readText(dir_ / "inks-2-Warm_Red_2.svg").find(">Warm Red / 2, plate 2 of 3 - "),
+              std::string::npos);
+    EXPECT_NE(readText(dir_ / "inks-1-FFFFFF.svg").find(">#FFFFFF, plate 1 of 3 - "),
+              std::string::npos);
+    const std::string pdf = (dir_ / "inks.pdf").string();
+    ASSERT_EQ(cli({"-q", "--no-outline", "--colors-from", (dir_ / "inks.txt").string(),
+                   "--separations", picture_, "-o", pdf})
+                  .exitCode,
+              0);
+    const auto text = runChild("/usr/bin/pdftotext", {"-f", "4", "-l", "4", pdf, "-"});
+    EXPECT_NE(text.out.find("Blå, plate 3 of 3 - inks.pdf"), std::string::npos) << text.out;
+}
+
+TEST_F(CliVector, SeparationsAndTrapOutOfPlaceAreUsageErrors) {
+    const std::string src = (dir_ / "src").string();
+    const std::string pdf = (dir_ / "x.pdf").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--separations", picture_},
+         "--separations makes plates from the vector trace, so it needs a vector output (--svg, "
+         "--pdf, or an -o name ending in .svg or .pdf)"},
+        {{"--pdf", "--trap", "1", picture_},
+         "--trap grows the plates of --separations, so it needs --separations"},
+        {{"--separations", "--trap", "10.5", picture_, "-o", pdf},
+         "--trap must be a number of points from 0 to 10, not \"10.5\""},
+        {{"--separations", "--trap", "-1", picture_, "-o", pdf},
+         "--trap must be a number of points from 0 to 10, not \"-1\""},
+        {{"--separations", "--trap", "1e0", picture_, "-o", pdf},
+         "--trap must be a number of points from 0 to 10, not \"1e0\""},
+        {{"--separations", "--trap", "nan", picture_, "-o", pdf},
+         "--trap must be a number of points from 0 to 10, not \"nan\""},
+        {{"--pdf", "--separations", "--batch", src},
+         "--separations works with PICTURE arguments, not --batch"},
+        {{"--pdf", "--separations", picture_, "-o", "-"},
+         "--separations writes files named after the poster, not standard output; give -o a "
+         "file name"},
+    };
+    for (const auto& c : cases) {
+        const auto r = cli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_NE(r.err.find("kamiro-cli: " + c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_FALSE(fs::exists(dir_ / "photo-kamiro.png"));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The indexed PNG: for every number of colours a palette holds, libpng decodes it to exactly the
 // pixels (and transparency) of the truecolour PNG, with the fewest bits per index and a palette of
-// just the colours used; more colours give the truecolour PNG itself.
+// just the colours used; more colours give a smaller truecolour PNG of the same pixels.
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <optional>
+#include <set>
 
 #include "io/picture_writer.h"
 #include "io_test_support.h"
@@ -112,6 +113,62 @@ void expectSoundChunks(const std::vector<std::uint8_t>& file) {
     EXPECT_EQ(type, "IEND");
 }
 
+// The filter type of each row of a truecolour PNG of that width, from its inflated IDAT data.
+std::set<int> filterTypes(const std::vector<std::uint8_t>& file, int width, int height) {
+    std::vector<std::uint8_t> stream;
+    for (std::size_t at = 8; at + 12 <= file.size(); at += 12 + be32(file, at)) {
+        if (std::string(file.begin() + at + 4, file.begin() + at + 8) == "IDAT") {
+            stream.insert(stream.end(), file.begin() + at + 8,
+                          file.begin() + at + 8 + be32(file, at));
+        }
+    }
+    const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(height));
+    uLongf size = rows.size();
+    EXPECT_EQ(uncompress(rows.data(), &size, stream.data(), stream.size()), Z_OK);
+    EXPECT_EQ(size, rows.size());
+    std::set<int> types;
+    for (std::size_t at = 0; at < rows.size(); at += rowBytes) {
+        types.insert(rows[at]);
+    }
+    return types;
+}
+
+// Bands of rows that each of the five filters turns into zeros but for a few bytes: noise (none
+// does), flat rows (Sub), rows repeating the one above (Up), each byte the mean of the ones left
+// of and above it (Average) and a plane (Paeth).
+Bitmap everyFilterPicture(int width, int height) {
+    Bitmap b = test::noisyPicture(width, height);
+    const std::size_t bytes = b.rowBytes();
+    for (int y = 1; y < height; ++y) {
+        std::uint8_t* row = b.row(y);
+        const std::uint8_t* above = b.row(y - 1);
+        const int band = y / 6 % 5;
+        for (std::size_t i = 0; i < 3u * static_cast<std::size_t>(width) && i < bytes; ++i) {
+            const std::size_t x = i / 3;
+            switch (band) {
+                case 1:
+                    row[i] = static_cast<std::uint8_t>(y * 7 + i % 3 * 50);
+                    break;
+                case 2:
+                    row[i] = above[i];
+                    break;
+                case 3:
+                    row[i] =
+                        i < 3 ? row[i] : static_cast<std::uint8_t>((row[i - 3] + above[i]) / 2);
+                    break;
+                case 4:
+                    row[i] = static_cast<std::uint8_t>(x * 3 + static_cast<std::size_t>(y) * 5 +
+                                                       i % 3 * 40);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    return b;
+}
+
 struct IndexedCase {
     const char* name;
     Bitmap picture;
@@ -148,7 +205,9 @@ TEST(IndexedPng, DecodesToTheTruecolourPixelsWithTheFewestBitsAndExactPalette) {
         EXPECT_EQ(decodeRgba(indexed.bytes), decodeRgba(truecolour));
         if (c.colours == 0) {
             EXPECT_FALSE(indexed.indexed);
-            EXPECT_EQ(indexed.bytes, truecolour);
+            expectSoundChunks(indexed.bytes);
+            EXPECT_EQ(chunk(indexed.bytes, "IHDR")->at(9), 2);
+            EXPECT_EQ(chunk(indexed.bytes, "tRNS").has_value(), c.mark.has_value());
             continue;
         }
         EXPECT_TRUE(indexed.indexed);
@@ -204,6 +263,49 @@ TEST(IndexedPng, LargePicturesComeOutTheSameOnAnyNumberOfCores) {
     }
 }
 
+// Too many colours for a palette: a truecolour PNG with each row's own filter, deflated in
+// pieces at a level by the rows' size (above 8 MiB, the busiest pieces at a finer one). It
+// decodes to the default PNG's pixels in fewer bytes, and no number of cores changes a byte.
+TEST(IndexedPng, ManyColoursGiveASmallerTruecolourPngTheSameOnAnyNumberOfCores) {
+    struct Case {
+        const char* name;
+        Bitmap picture;
+        std::optional<RgbValue> mark;
+    };
+    const Case cases[] = {
+        {"every filter, one piece", everyFilterPicture(150, 200), {}},
+        {"every filter, marked, a few pieces", everyFilterPicture(700, 1100), colourNumber(3)},
+        {"a gradient, pieces at two levels", test::gradientPicture(2000, 1600), {}},
+        {"noise, pieces at two levels", test::noisyPicture(1900, 1700), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap picture = c.picture.clone();
+        if (c.mark) {
+            picture.setTransparent(true, *c.mark);
+        }
+        const std::vector<std::uint8_t> truecolour = encodePng(picture);
+        std::vector<std::uint8_t> first;
+        for (const int workers : {1, 2, 3}) {
+            const test::RowBandWorkers bands(workers);
+            const EncodedPng small = encodeIndexedPng(picture);
+            ASSERT_FALSE(small.indexed);
+            if (first.empty()) {
+                first = small.bytes;
+                expectSoundChunks(small.bytes);
+                EXPECT_EQ(decodeRgba(small.bytes), decodeRgba(truecolour));
+                EXPECT_LE(small.bytes.size(), truecolour.size());
+                EXPECT_EQ(chunk(small.bytes, "tRNS").has_value(), c.mark.has_value());
+            }
+            EXPECT_EQ(small.bytes, first) << workers << " workers";
+        }
+        if (std::string(c.name).starts_with("every filter")) {
+            EXPECT_EQ(filterTypes(first, picture.width(), picture.height()),
+                      (std::set<int>{0, 1, 2, 3, 4}));
+        }
+    }
+}
+
 TEST(IndexedPng, PicturesOfOtherPixelFormatsAreIndexedFromTheir24BitPixels) {
     Bitmap picture = pictureOf(6, 20, 10);
     const std::vector<std::uint8_t> truecolour = encodePng(picture);
@@ -229,7 +331,7 @@ TEST(IndexedPng, FileSaysWhichKindItIs) {
     EXPECT_EQ(test::readBytes(path), encodeIndexedPng(pictureOf(40, 30, 20)).bytes);
     const Bitmap many = pictureOf(300, 30, 20);
     EXPECT_FALSE(writePictureFile(many, path, SaveFormat::IndexedPng));
-    EXPECT_EQ(test::readBytes(path), encodePng(many));
+    EXPECT_EQ(test::readBytes(path), encodeIndexedPng(many).bytes);
     EXPECT_TRUE(writePictureFile(many, path, SaveFormat::Png));
 }
 
