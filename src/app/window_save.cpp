@@ -158,6 +158,9 @@ void MainWindow::saveShownPoster() {
         if (vectorFormat) {
             vector::VectorSettings settings;
             settings.format = *vectorFormat;
+            if (viewRunSettings_ && !viewRunSettings_->noOutline) {
+                settings.outlineColor = viewRunSettings_->outlineColor;
+            }
             if (choice->filterIndex == kSeparationsFilterIndex) {
                 settings.separations = vector::SeparationSettings{};
                 settings.separations->posterName = fileNamePart(path);

@@ -51,6 +51,9 @@ vector::VectorSettings vectorSettingsFrom(const CliOptions& options, vector::Vec
     s.trace = options.trace;
     s.dpi = options.dpi;
     s.underlay = !options.noUnderlay;
+    if (!options.noOutline) {
+        s.outlineColor = options.outlineColor;
+    }
     if (options.separations) {
         s.separations = vector::SeparationSettings{};
         s.separations->trap = options.trap.value_or(0.0);

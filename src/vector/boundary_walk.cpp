@@ -19,8 +19,8 @@ constexpr int kLeftY[4] = {-1, 0, 0, -1};
 
 }  // namespace
 
-BoundaryWalk::BoundaryWalk(const Bitmap& poster)
-    : width_(poster.width()), height_(poster.height()) {
+BoundaryWalk::BoundaryWalk(const Bitmap& poster, PixelColour outline)
+    : width_(poster.width()), height_(poster.height()), outline_(outline) {
     rows_.reserve(static_cast<std::size_t>(height_));
     for (int y = 0; y < height_; ++y) {
         rows_.push_back(poster.row(y));
@@ -53,6 +53,11 @@ PixelColour BoundaryWalk::joinedDiagonal(int x, int y) const {
     const bool falling = upLeft == downRight && upLeft != upRight && upLeft != downLeft;
     const bool rising = upRight == downLeft && upRight != upLeft && upRight != downRight;
     if (falling && rising) {
+        // The outline colour runs on wherever it is drawn: its pixels are 8-connected and every
+        // other colour 4-connected beside them.
+        if (pictureColour(upLeft) == outline_ || pictureColour(upRight) == outline_) {
+            return pictureColour(upLeft) == outline_ ? upLeft : upRight;
+        }
         // The rarer colour in the 4 x 4 pixels round the corner is the thin one that runs on;
         // at a tie, the smaller value.
         int balance = 0;
@@ -98,7 +103,8 @@ void BoundaryWalk::walkCracks(CrackId start, OnCorner&& onCorner) const {
     } while (x != startX || y != startY || dir != startDir);
 }
 
-std::vector<ColourBoundaries> BoundaryWalk::findBoundaries(const PosterColours& colours) const {
+std::vector<ColourBoundaries> BoundaryWalk::findBoundaries(const PosterColours& colours,
+                                                           std::span<std::uint64_t> specks) const {
     const auto stride = static_cast<CrackId>(width_) + 1;
     // Four bits a corner: the cracks leaving it that a walk has taken.
     std::vector<std::uint8_t> taken(static_cast<std::size_t>(stride) *
@@ -108,19 +114,46 @@ std::vector<ColourBoundaries> BoundaryWalk::findBoundaries(const PosterColours& 
             static_cast<std::uint8_t>(1u << dir);
     };
     FoundBoundaries found(colours.size());
+    std::vector<CycleCorner> speckSides;
     const auto follow = [&](int x, int y, int dir, PixelColour face, FaceLabels::Label label) {
         if (taken[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] &
             (1u << dir)) {
             return;
         }
-        const CrackId crack = ((static_cast<CrackId>(y) * stride + static_cast<CrackId>(x)) << 2) |
-                              static_cast<CrackId>(dir);
+        const auto crackAt = [&](int cx, int cy, int d) {
+            return ((static_cast<CrackId>(cy) * stride + static_cast<CrackId>(cx)) << 2) |
+                   static_cast<CrackId>(d);
+        };
+        const CrackId crack = crackAt(x, y, dir);
         std::uint64_t cracks = 0;
+        // Whether only a face of the outline colour lies beyond the boundary, twice the area it
+        // goes round, and its vertical cracks while it is short enough for a speck's.
+        bool alone = dir == 0 && speckPixels_ > 0 &&
+                     pictureColour(colourAt(x + kLeftX[0], y + kLeftY[0])) == outline_;
+        std::int64_t area = 0;
+        const auto mostSpeckCracks = 2 * static_cast<std::uint64_t>(speckPixels_) + 2;
         take(x, y, dir);
-        walkCracks(crack, [&](int cx, int cy, int, int next) {
+        walkCracks(crack, [&](int cx, int cy, int d, int next) {
             take(cx, cy, next);
             ++cracks;
+            alone = alone && cracks <= mostSpeckCracks && !isJunction(cx, cy);
+            if (alone && kStepX[d] == 0) {
+                area += kStepY[d] * 2 * cx;
+                speckSides.push_back({cx, kStepY[d] > 0 ? cy - 1 : cy, false});
+            }
         });
+        const bool speck = alone && area <= 2 * static_cast<std::int64_t>(speckPixels_) &&
+                           fillsItsBoundary(speckSides, face);
+        speckSides.clear();
+        if (speck && !specks.empty()) {
+            specks[static_cast<std::size_t>(area / 2)] += static_cast<std::uint64_t>(area / 2);
+        } else if (speck) {
+            // Its hole in the outline colour runs back along the same cracks from the other end of
+            // the speck's top crack.
+            walkCracks(crackAt(x + 1, y, 2),
+                       [&](int cx, int cy, int, int next) { take(cx, cy, next); });
+            return;
+        }
         found.add(colours.indexOf(pictureColour(face)), crack, label, cracks);
     };
     // The faces of the row above and of this row, as labels.
@@ -176,6 +209,48 @@ std::vector<ColourBoundaries> BoundaryWalk::findBoundaries(const PosterColours& 
         above.swap(here);
     }
     return found.byFace();
+}
+
+bool BoundaryWalk::besideAnother(int x, int y) const {
+    const PixelColour c = colourAt(x, y);
+    for (int v = y - 1; v <= y + 1; ++v) {
+        for (int u = x - 1; u <= x + 1; ++u) {
+            if (colourAt(u, v) != c) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool BoundaryWalk::fillsItsBoundary(std::span<const CycleCorner> sides, PixelColour face) const {
+    if (sides.empty()) {
+        return false;
+    }
+    int left = width_;
+    int right = 0;
+    int top = height_;
+    int bottom = 0;
+    for (const CycleCorner& side : sides) {
+        left = std::min(left, side.x);
+        right = std::max(right, side.x);
+        top = std::min(top, side.y);
+        bottom = std::max(bottom, side.y);
+    }
+    // A pixel is inside where an odd number of the boundary's vertical cracks in its row lie left
+    // of it.
+    for (int v = top; v <= bottom; ++v) {
+        for (int u = left; u < right; ++u) {
+            int crossed = 0;
+            for (const CycleCorner& side : sides) {
+                crossed += side.y == v && side.x <= u;
+            }
+            if (crossed % 2 == 1 && (colourAt(u, v) != face || !besideAnother(u, v))) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void BoundaryWalk::walk(CrackId start, std::vector<CycleCorner>& corners) const {

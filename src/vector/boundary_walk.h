@@ -4,8 +4,10 @@
 // colour touch diagonally beside two of other colours: a one-pixel line running diagonally (an
 // outline) stays one line. Where two colours touch diagonally at a corner in both directions (a
 // checkerboard), the colour that is rarer round the corner is joined and the other parted, so
-// only one ever crosses. No outline crosses itself or another, and both faces beside a crack see
-// the same crack.
+// only one ever crosses, unless one of the two is the poster's outline colour: its pixels are
+// joined wherever they touch diagonally, so that a one-pixel outline along a slanting edge stays
+// one shape, and the other colour is parted there. No boundary crosses itself or another, and
+// both faces beside a crack see the same crack.
 //
 // A boundary is walked crack by crack with its face on the right (on screen, y pointing down):
 // outer boundaries run clockwise, the boundaries of holes anticlockwise, so holes stay holes under
@@ -53,7 +55,8 @@ inline int direction(const CycleCorner& from, const CycleCorner& to) {
 
 class BoundaryWalk {
   public:
-    explicit BoundaryWalk(const Bitmap& poster);
+    // outline: the colour of the poster's outlines, kOutside for none.
+    explicit BoundaryWalk(const Bitmap& poster, PixelColour outline = kOutside);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -71,6 +74,14 @@ class BoundaryWalk {
     static constexpr int kMaxBands = 127;
     // The rows of a band since the last cut; 0 before any.
     int bandHeight() const { return bandHeight_; }
+    // From now on a thin face of at most this many pixels that the outline colour surrounds alone
+    // is left out, and so is its hole in the outline colour, which then covers it: a one-pixel
+    // outline round a jagged edge pinches off thousands of such specks, each one shape and one
+    // hole more for a cutter. 0 (the start) keeps every face.
+    void leaveOutSpecks(int mostPixels) { speckPixels_ = mostPixels; }
+    // The most pixels of a speck. Only specks whose every pixel touches another colour are left
+    // out, so that the smooth trace still changes boundary pixels only.
+    static constexpr int kMostSpeckPixels = 16;
     bool isJunction(int x, int y) const;
     // The colour whose two diagonal pixels are joined at corner (x, y); kOutside for none.
     PixelColour joinedDiagonal(int x, int y) const;
@@ -78,7 +89,10 @@ class BoundaryWalk {
     // Every boundary of every face, each found once: per colour (in the order of colours), the
     // faces in the order a scan from the top row meets them, each with its boundaries in the
     // order the scan meets them (the outer one first).
-    std::vector<ColourBoundaries> findBoundaries(const PosterColours& colours) const;
+    // With specks to count (leaveOutSpecks), specks are kept and counted instead: their pixels
+    // by size, specks[n] for the specks of n pixels (specks needs kMostSpeckPixels + 1 places).
+    std::vector<ColourBoundaries> findBoundaries(const PosterColours& colours,
+                                                 std::span<std::uint64_t> specks = {}) const;
 
     // The corners of the boundary that starts with crack start, in walking order from the corner
     // the crack starts from (listed when the boundary turns or meets a junction there).
@@ -97,14 +111,21 @@ class BoundaryWalk {
         }
         return c;
     }
+    // Whether every pixel inside a boundary, given by its vertical cracks (x, and the row as y),
+    // is of the face's colour (a face without holes) and beside another colour (a face a pixel or
+    // two thin, whose every pixel is a boundary pixel).
+    bool besideAnother(int x, int y) const;
+    bool fillsItsBoundary(std::span<const CycleCorner> sides, PixelColour face) const;
     template <class OnCorner>
     void walkCracks(CrackId start, OnCorner&& onCorner) const;
 
     int width_;
     int height_;
     std::vector<const std::uint8_t*> rows_;
+    PixelColour outline_;
     std::vector<PixelColour> cut_;
     int bandHeight_ = 0;
+    int speckPixels_ = 0;
 };
 
 }  // namespace kamiro::vector

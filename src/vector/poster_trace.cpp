@@ -3,11 +3,22 @@
 #include <algorithm>
 
 #include "vector/boundary_outline.h"
+#include "vector/vector_poster.h"
 
 namespace kamiro::vector {
 
-PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode, std::uint64_t mostCracksAFace)
-    : mode_(mode), walk_(poster), colours_(poster), fitted_(walk_, colours_, written_) {
+PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode, std::uint64_t mostCracksAFace,
+                         PixelColour outline)
+    // The exact trace keeps the rarer colour joined at every checkerboard corner: joining the
+    // outline colour there parts the colour beside it into more shapes than it saves, and only
+    // the smooth trace leaves out the specks that then come apart.
+    : mode_(mode),
+      walk_(poster, mode == TraceMode::Smooth ? outline : kOutside),
+      colours_(poster),
+      fitted_(walk_, colours_, written_) {
+    if (mode == TraceMode::Smooth && outline != kOutside) {
+        leaveOutSpecks();
+    }
     findBoundaries(mostCracksAFace);
     bool markShown = false;
     for (std::size_t i = 0; i < colours_.size(); ++i) {
@@ -30,6 +41,22 @@ PosterTrace::PosterTrace(const Bitmap& poster, TraceMode mode, std::uint64_t mos
         }
         underlay_ = colours_.colour(commonest);
     }
+}
+
+void PosterTrace::leaveOutSpecks() {
+    std::uint64_t specks[BoundaryWalk::kMostSpeckPixels + 1] = {};
+    walk_.leaveOutSpecks(BoundaryWalk::kMostSpeckPixels);
+    walk_.findBoundaries(colours_, specks);
+    // The largest specks whose pixels, with those of all smaller ones, stay within the share.
+    const std::uint64_t most = static_cast<std::uint64_t>(walk_.width()) *
+                               static_cast<std::uint64_t>(walk_.height()) / kSpeckShare;
+    int size = 0;
+    std::uint64_t pixels = 0;
+    while (size < BoundaryWalk::kMostSpeckPixels && pixels + specks[size + 1] <= most) {
+        ++size;
+        pixels += specks[size];
+    }
+    walk_.leaveOutSpecks(size);
 }
 
 void PosterTrace::findBoundaries(std::uint64_t mostCracksAFace) {
@@ -85,6 +112,15 @@ void PosterTrace::forEachOutline(std::size_t colour,
         use(outline, startsFace);
     }
     boundaries_[colour] = {};
+}
+
+PosterTrace tracePoster(const Bitmap& poster, const VectorSettings& settings) {
+    const PixelColour outline =
+        settings.outlineColor ? static_cast<PixelColour>(redOf(*settings.outlineColor)) << 16 |
+                                    static_cast<PixelColour>(greenOf(*settings.outlineColor)) << 8 |
+                                    blueOf(*settings.outlineColor)
+                              : kOutside;
+    return PosterTrace(poster, settings.trace, PosterTrace::kMostCracksAFace, outline);
 }
 
 }  // namespace kamiro::vector

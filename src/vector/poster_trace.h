@@ -16,6 +16,8 @@
 
 namespace kamiro::vector {
 
+struct VectorSettings;
+
 class PosterTrace {
   public:
     // A face with more cracks round it than this would make a path element of more than about a
@@ -24,9 +26,12 @@ class PosterTrace {
     // bands of rows, fewer rows each round until none is left.
     static constexpr std::uint64_t kMostCracksAFace = 100'000;
 
-    // poster: a 24-bit picture, kept by reference while the trace lives.
+    // poster: a 24-bit picture, kept by reference while the trace lives. outline: the colour of
+    // its outlines, kOutside for none; in the smooth trace its pixels stay joined where they touch
+    // diagonally and cover the specks they pinch off (BoundaryWalk::leaveOutSpecks), while the
+    // exact trace joins the rarer colour at every checkerboard corner, as without one.
     PosterTrace(const Bitmap& poster, TraceMode mode,
-                std::uint64_t mostCracksAFace = kMostCracksAFace);
+                std::uint64_t mostCracksAFace = kMostCracksAFace, PixelColour outline = kOutside);
 
     int width() const { return walk_.width(); }
     int height() const { return walk_.height(); }
@@ -47,6 +52,11 @@ class PosterTrace {
 
   private:
     static constexpr int kCutRounds = 4;
+    // Specks left out change at most one pixel in this many: on a photo's poster a one-pixel
+    // outline pinches off a few thousand specks among millions of pixels, each one shape and one
+    // hole more, while the specks of a line drawing are many and part of the drawing.
+    static constexpr std::uint64_t kSpeckShare = 500;
+    void leaveOutSpecks();
     void findBoundaries(std::uint64_t mostCracksAFace);
 
     TraceMode mode_;
@@ -58,5 +68,9 @@ class PosterTrace {
     std::vector<bool> written_;
     FittedEdges fitted_;
 };
+
+// The poster traced as every vector file of it is, the poster's and its plates' alike: in the
+// settings' trace, with the settings' outline colour and the usual cracks a face.
+PosterTrace tracePoster(const Bitmap& poster, const VectorSettings& settings);
 
 }  // namespace kamiro::vector

@@ -121,7 +121,7 @@ void platePage(const PdfSheet& s, const ColourShapes& plate,
 
 void writeSeparationsPdf(const Bitmap& poster, const VectorSettings& settings, ByteSink& sink) {
     const SeparationSettings& separations = *settings.separations;
-    PosterTrace trace(poster, settings.trace);
+    PosterTrace trace = tracePoster(poster, settings);
     const std::vector<ColourShapes> shapes = traceShapes(trace);
     const std::vector<std::size_t> order = printingOrder(shapes);
     const bool trapped = separations.trap > 0;

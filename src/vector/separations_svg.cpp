@@ -164,7 +164,7 @@ void writeSeparationFiles(const Bitmap& poster, const std::string& path,
         return;
     }
     const SeparationSettings& separations = *settings.separations;
-    PosterTrace trace(poster, settings.trace);
+    PosterTrace trace = tracePoster(poster, settings);
     const std::vector<ColourShapes> shapes = traceShapes(trace);
     const std::vector<std::size_t> order = printingOrder(shapes);
     const bool trapped = separations.trap > 0;

@@ -20,7 +20,7 @@ void writeVector(const Bitmap& poster, const VectorSettings& settings, ByteSink&
         writeSeparationsPdf(poster, settings, sink);
         return;
     }
-    PosterTrace trace(poster, settings.trace);
+    PosterTrace trace = tracePoster(poster, settings);
     if (settings.format == VectorFormat::Svg) {
         writeSvg(trace, settings, sink);
     } else {

@@ -11,6 +11,7 @@
 
 #include "io/byte_sink.h"
 #include "platform/bitmap.h"
+#include "platform/color.h"
 #include "vector/outline.h"
 #include "vector/separation_settings.h"
 
@@ -23,6 +24,9 @@ struct VectorSettings {
     TraceMode trace = TraceMode::Smooth;
     int dpi = 0;           // 0: a pixel is a CSS pixel (SVG) or a point (PDF)
     bool underlay = true;  // the commonest colour as a rectangle under the layers
+    // The colour of the poster's outlines, if it has them: its pixels that touch diagonally are
+    // traced as one shape, so that one-pixel outlines do not fall apart at their steps.
+    std::optional<RgbValue> outlineColor;
     // A proof and a plate per colour (separations.h) instead of the poster alone.
     std::optional<SeparationSettings> separations;
 };

@@ -90,16 +90,19 @@ int boundaryCracks(const BoundaryWalk& walk) {
     return n;
 }
 
-// The walk of a poster, with the faces of its first colour cut into bands of two rows or not.
-BoundaryWalk walkOf(const Bitmap& poster, bool cut) {
-    BoundaryWalk walk(poster);
-    if (cut) {
+// How a test walks a poster: as it is, with the faces of its first colour cut into bands of two
+// rows, or with the colour of its top left pixel as the outline colour.
+enum class Walked { Plain, CutIntoBands, Outlined };
+
+BoundaryWalk walkOf(const Bitmap& poster, Walked how) {
+    BoundaryWalk walk(poster, how == Walked::Outlined ? testing::at(poster, 0, 0) : kOutside);
+    if (how == Walked::CutIntoBands) {
         walk.cutIntoBands({PosterColours(poster).colour(0)}, 2);
     }
     return walk;
 }
 
-class BoundaryGraph : public ::testing::TestWithParam<std::tuple<Fixture, bool>> {
+class BoundaryGraph : public ::testing::TestWithParam<std::tuple<Fixture, Walked>> {
   protected:
     Bitmap poster() const { return testing::posterOf(std::get<0>(GetParam()).rows); }
     BoundaryWalk walk(const Bitmap& poster) const {
@@ -239,9 +242,9 @@ int faceOfBoundary(const BoundaryWalk& walk, CrackId start, const std::vector<in
 }
 
 // Each face's boundaries come together, the outer one first, and no face is listed twice.
-void expectBoundariesFaceByFace(const Bitmap& poster, bool cut) {
+void expectBoundariesFaceByFace(const Bitmap& poster, Walked how) {
     const PosterColours colours(poster);
-    const BoundaryWalk walk = walkOf(poster, cut);
+    const BoundaryWalk walk = walkOf(poster, how);
     const std::vector<int> faces = floodFaces(walk);
     std::set<int> listed;
     std::vector<CycleCorner> corners;
@@ -290,8 +293,9 @@ TEST(BoundaryWalk, BoundariesComeFaceByFaceOnRandomPosters) {
                 }
             }
             SCOPED_TRACE(colourCount);
-            expectBoundariesFaceByFace(poster, false);
-            expectBoundariesFaceByFace(poster, true);
+            for (const Walked how : {Walked::Plain, Walked::CutIntoBands, Walked::Outlined}) {
+                expectBoundariesFaceByFace(poster, how);
+            }
         }
     }
 }
@@ -311,10 +315,14 @@ TEST(BoundaryWalk, AFacesHolesFollowItsOuterBoundary) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BoundaryGraph,
                          ::testing::Combine(::testing::ValuesIn(testing::fixtures()),
-                                            ::testing::Bool()),
+                                            ::testing::Values(Walked::Plain, Walked::CutIntoBands,
+                                                              Walked::Outlined)),
                          [](const auto& info) {
+                             const Walked how = std::get<1>(info.param);
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_cut_into_bands" : "");
+                                    (how == Walked::CutIntoBands ? "_cut_into_bands"
+                                     : how == Walked::Outlined   ? "_outlined"
+                                                                 : "");
                          });
 
 TEST(BoundaryWalk, JunctionsAreWhereThreeFacesOrTheEdgeMeet) {
@@ -346,6 +354,73 @@ TEST(BoundaryWalk, DiagonalLinesRunOnAndCheckerboardsJoinTheRarerColour) {
     const BoundaryWalk board(diagonal);
     EXPECT_EQ(board.joinedDiagonal(1, 1), testing::letterColour('r'));
     EXPECT_EQ(board.joinedDiagonal(2, 2), testing::letterColour('r'));
+}
+
+TEST(BoundaryWalk, TheOutlineColourIsJoinedWhereverItsPixelsTouchDiagonally) {
+    // Checkerboard corners of a one-pixel outline and the colour beside it, where the outline
+    // is the more common colour round the corner and so is parted without an outline colour.
+    const Bitmap stairs = testing::posterOf({"kkkkk", "kk.kk", "k.k.k", "kk.kk", "kkkkk"});
+    const PixelColour black = testing::letterColour('k');
+    const PixelColour white = testing::letterColour('.');
+    const PosterColours colours(stairs);
+    struct Case {
+        PixelColour outline;
+        PixelColour joined;
+        std::size_t blackBoundaries;
+        std::size_t whiteFaces;
+    };
+    // Joined, black is one face round four one-pixel holes; parted, a face round a white diamond
+    // and a face of its own in the middle of it.
+    for (const Case& c : {Case{kOutside, white, 3, 1}, Case{black, black, 5, 4}}) {
+        SCOPED_TRACE(::testing::Message() << "outline " << std::hex << c.outline);
+        const BoundaryWalk walk(stairs, c.outline);
+        for (const auto& [x, y] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{2, 3}}) {
+            EXPECT_EQ(walk.joinedDiagonal(x, y), c.joined);
+            EXPECT_FALSE(walk.isJunction(x, y));
+        }
+        const auto found = walk.findBoundaries(colours);
+        EXPECT_EQ(found[colours.indexOf(black)].starts.size(), c.blackBoundaries);
+        EXPECT_EQ(found[colours.indexOf(white)].faceStarts.size(), c.whiteFaces);
+    }
+}
+
+TEST(BoundaryWalk, SpecksTheOutlineColourSurroundsAloneAreLeftOut) {
+    const PixelColour black = testing::letterColour('k');
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::size_t redFaces;
+        bool leftOut;  // one red face left out, and its hole in black
+    };
+    const Case cases[] = {
+        {"one pixel", {"kkk", "krk", "kkk"}, 1, true},
+        {"two by eight", {"kkkkkkkkkk", "krrrrrrrrk", "krrrrrrrrk", "kkkkkkkkkk"}, 1, true},
+        {"parted at a corner from a large face",
+         {"kkkkkkkk", "krkrrrrk", "kkrrrrrk", "krrrrrrk", "krrrrrrk", "kkkkkkkk"},
+         2,
+         true},
+        // Too large, with a pixel no other colour touches, with a hole, beside a third colour,
+        // at the picture's edge.
+        {"two by nine", {"kkkkkkkkkkk", "krrrrrrrrrk", "krrrrrrrrrk", "kkkkkkkkkkk"}, 1, false},
+        {"three by three", {"kkkkk", "krrrk", "krrrk", "krrrk", "kkkkk"}, 1, false},
+        {"ring", {"kkkkk", "krrrk", "krgrk", "krrrk", "kkkkk"}, 1, false},
+        {"beside blue", {"kkkk", "krbk", "kkkk"}, 1, false},
+        {"at the edge", {"kkk", "rkk", "kkk"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap poster = testing::posterOf(c.rows);
+        const PosterColours colours(poster);
+        const std::size_t red = colours.indexOf(testing::letterColour('r'));
+        const std::size_t outline = colours.indexOf(black);
+        BoundaryWalk walk(poster, black);
+        const auto kept = walk.findBoundaries(colours);
+        walk.leaveOutSpecks(BoundaryWalk::kMostSpeckPixels);
+        const auto found = walk.findBoundaries(colours);
+        ASSERT_EQ(kept[red].faceStarts.size(), c.redFaces);
+        EXPECT_EQ(found[red].faceStarts.size(), c.redFaces - c.leftOut);
+        EXPECT_EQ(found[outline].starts.size(), kept[outline].starts.size() - c.leftOut);
+    }
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ inline const std::vector<Fixture>& fixtures() {
          {"rrrbbbggg", "rrrbbbggg", "rrrbbbggg", "yyyrrrbbb", "yyyrrrbbb", "yyyrrrbbb", "cccyyyrrr",
           "cccyyyrrr", "cccyyyrrr"}},
         {"ring_touching_itself", {"......", ".rrrr.", ".r..r.", ".r.r..", ".rr...", "......"}},
+        // A one-pixel outline down a slanting edge, as a poster draws it: steps that touch the
+        // outline's other steps and the colour beyond only at corners, and two one-pixel specks.
+        {"outline_staircase",
+         {"kkkkkkkkk", "k..k....k", "k.k.k...k", "kk.kk...k", "kkk.....k", "kkkkkkkkk"}},
         {"blob",
          {"...........", "....rrr....", "..rrrrrrr..", ".rrrbbbrrr.", ".rrbbbbbrr.", "..rrbbbrr..",
           "...rrrrr...", "....rrr....", "..........."}},

@@ -205,6 +205,37 @@ TEST_P(SeparationPages, SvgPlatesAreTheirColoursInBlackWithTheSameMarks) {
         plateFileName(proofPath, static_cast<int>(order.size()) + 1, "#000000")));
 }
 
+// The proof is traced as the poster's own vector file is, outline colour and all, so that the
+// plates show the shapes a cutter or viewer gets from that file: no speck left in on one and out
+// on the other, no corner joined differently.
+TEST_P(SeparationPages, ProofShowsThePostersSmoothTraceWithItsOutlineColour) {
+    const Bitmap poster = posterOf(GetParam().rows);
+    for (const PixelColour outline : {kOutside, at(poster, 0, 0)}) {
+        SCOPED_TRACE(::testing::Message() << "outline " << std::hex << outline);
+        VectorSettings settings = separationSettings(VectorFormat::Pdf, 0);
+        settings.trace = TraceMode::Smooth;
+        if (outline != kOutside) {
+            settings.outlineColor =
+                rgb(static_cast<std::uint8_t>(outline >> 16),
+                    static_cast<std::uint8_t>(outline >> 8), static_cast<std::uint8_t>(outline));
+        }
+        testing::ScratchFolder dir;
+        const std::string pdf = dir.file("poster.pdf");
+        writeVectorFile(poster, pdf, settings);
+        const Bitmap proof = sampledPage(pdf, 1);
+        VectorSettings plain = settings;
+        plain.separations.reset();
+        const Bitmap file = testing::renderPdf(encodeVector(poster, plain));
+        int differ = 0;
+        for (int y = 0; y < poster.height(); ++y) {
+            for (int x = 0; x < poster.width(); ++x) {
+                differ += at(proof, kMargin + x, kMargin + y) != at(file, x, y);
+            }
+        }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, SeparationPages, ::testing::ValuesIn(testing::fixtures()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -21,44 +21,73 @@ using testing::Fixture;
 constexpr PixelColour kMagenta = 0xFF00FF;
 constexpr const char* kMagentaText = "#ff00ff";
 
-VectorSettings settingsFor(VectorFormat format, TraceMode trace, bool underlay) {
+// outline: the poster's outline colour, kOutside for none.
+VectorSettings settingsFor(VectorFormat format, TraceMode trace, bool underlay,
+                           PixelColour outline = kOutside) {
     VectorSettings s;
     s.format = format;
     s.trace = trace;
     s.underlay = underlay;
+    if (outline != kOutside) {
+        s.outlineColor =
+            rgb(static_cast<std::uint8_t>(outline >> 16), static_cast<std::uint8_t>(outline >> 8),
+                static_cast<std::uint8_t>(outline));
+    }
     return s;
+}
+
+// Each fixture as it is, and as if the colour of its top left pixel were the outline colour.
+std::vector<PixelColour> outlinesOf(const Bitmap& poster) {
+    return {kOutside, testing::at(poster, 0, 0)};
 }
 
 class VectorRendering : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(VectorRendering, ExactSvgAndPdfGiveBackThePoster) {
     const Bitmap poster = testing::posterOf(GetParam().rows);
-    for (const bool underlay : {false, true}) {
-        SCOPED_TRACE(underlay ? "with underlay" : "without underlay");
-        const Bitmap svg = testing::renderSvg(
-            encodeVector(poster, settingsFor(VectorFormat::Svg, TraceMode::Exact, underlay)),
-            kMagentaText);
-        const auto c = testing::compare(poster, svg, kMagenta);
-        EXPECT_EQ(c.equal, c.total);
-        const Bitmap pdf = testing::renderPdf(
-            encodeVector(poster, settingsFor(VectorFormat::Pdf, TraceMode::Exact, underlay)));
-        const auto p = testing::compare(poster, pdf, kMagenta);
-        EXPECT_EQ(p.equal, p.total);
+    for (const PixelColour outline : outlinesOf(poster)) {
+        for (const bool underlay : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (underlay ? "with underlay" : "without underlay")
+                                              << ", outline " << std::hex << outline);
+            const Bitmap svg = testing::renderSvg(
+                encodeVector(poster,
+                             settingsFor(VectorFormat::Svg, TraceMode::Exact, underlay, outline)),
+                kMagentaText);
+            const auto c = testing::compare(poster, svg, kMagenta);
+            EXPECT_EQ(c.equal, c.total);
+            const Bitmap pdf = testing::renderPdf(encodeVector(
+                poster, settingsFor(VectorFormat::Pdf, TraceMode::Exact, underlay, outline)));
+            const auto p = testing::compare(poster, pdf, kMagenta);
+            EXPECT_EQ(p.equal, p.total);
+        }
+    }
+}
+
+// The outline colour changes only the smooth trace: the exact trace's files keep their bytes.
+TEST_P(VectorRendering, ExactTraceIgnoresTheOutlineColour) {
+    const Bitmap poster = testing::posterOf(GetParam().rows);
+    const PixelColour outline = testing::at(poster, 0, 0);
+    for (const VectorFormat format : {VectorFormat::Svg, VectorFormat::Pdf}) {
+        EXPECT_EQ(encodeVector(poster, settingsFor(format, TraceMode::Exact, true, outline)),
+                  encodeVector(poster, settingsFor(format, TraceMode::Exact, true)));
     }
 }
 
 TEST_P(VectorRendering, SmoothSvgAndPdfCoverEveryPixelAndChangeOnlyBoundaryPixels) {
     const Bitmap poster = testing::posterOf(GetParam().rows);
-    const Bitmap svg = testing::renderSvg(
-        encodeVector(poster, settingsFor(VectorFormat::Svg, TraceMode::Smooth, false)),
-        kMagentaText);
-    const auto c = testing::compare(poster, svg, kMagenta);
-    EXPECT_EQ(c.backdrop, 0);
-    EXPECT_EQ(c.farAway, 0);
-    const Bitmap pdf = testing::renderPdf(
-        encodeVector(poster, settingsFor(VectorFormat::Pdf, TraceMode::Smooth, false)));
-    const auto p = testing::compare(poster, pdf, kMagenta);
-    EXPECT_EQ(p.farAway, 0);
+    for (const PixelColour outline : outlinesOf(poster)) {
+        SCOPED_TRACE(::testing::Message() << "outline " << std::hex << outline);
+        const Bitmap svg = testing::renderSvg(
+            encodeVector(poster, settingsFor(VectorFormat::Svg, TraceMode::Smooth, false, outline)),
+            kMagentaText);
+        const auto c = testing::compare(poster, svg, kMagenta);
+        EXPECT_EQ(c.backdrop, 0);
+        EXPECT_EQ(c.farAway, 0);
+        const Bitmap pdf = testing::renderPdf(encodeVector(
+            poster, settingsFor(VectorFormat::Pdf, TraceMode::Smooth, false, outline)));
+        const auto p = testing::compare(poster, pdf, kMagenta);
+        EXPECT_EQ(p.farAway, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VectorRendering, ::testing::ValuesIn(testing::fixtures()),
@@ -142,16 +171,19 @@ std::vector<std::uint8_t> layerAlone(const std::vector<std::uint8_t>& svg, Pixel
 // Each colour's layer rendered by itself paints its colour's pixels: all of them and no others
 // (exact), or none further than a pixel from them (smooth).
 // mostCracksAFace: where the trace cuts a colour's faces into bands.
+// outline: the poster's outline colour, kOutside for none.
 void expectEachLayerAlonePaintsItsColour(
-    const Bitmap& poster, std::uint64_t mostCracksAFace = PosterTrace::kMostCracksAFace) {
+    const Bitmap& poster, std::uint64_t mostCracksAFace = PosterTrace::kMostCracksAFace,
+    PixelColour outline = kOutside) {
     const PosterColours colours(poster);
     for (const TraceMode mode : {TraceMode::Exact, TraceMode::Smooth}) {
-        PosterTrace trace(poster, mode, mostCracksAFace);
+        PosterTrace trace(poster, mode, mostCracksAFace, outline);
         VectorSink sink;
-        writeSvg(trace, settingsFor(VectorFormat::Svg, mode, true), sink);
+        writeSvg(trace, settingsFor(VectorFormat::Svg, mode, true, outline), sink);
         const auto svg = sink.take();
         if (mostCracksAFace != PosterTrace::kMostCracksAFace) {
-            EXPECT_NE(svg, encodeVector(poster, settingsFor(VectorFormat::Svg, mode, true)))
+            EXPECT_NE(svg,
+                      encodeVector(poster, settingsFor(VectorFormat::Svg, mode, true, outline)))
                 << "no face was cut";
         }
         if (mode == TraceMode::Exact) {
@@ -197,8 +229,16 @@ TEST(VectorRendering, EachLayerAlonePaintsItsColourAcrossPathElements) {
     expectEachLayerAlonePaintsItsColour(shapesPoster(240, 160), 300);
     for (const auto& fixture : testing::fixtures()) {
         SCOPED_TRACE(fixture.name);
-        expectEachLayerAlonePaintsItsColour(testing::posterOf(fixture.rows));
+        const Bitmap poster = testing::posterOf(fixture.rows);
+        for (const PixelColour outline : outlinesOf(poster)) {
+            SCOPED_TRACE(::testing::Message() << "outline " << std::hex << outline);
+            expectEachLayerAlonePaintsItsColour(poster, PosterTrace::kMostCracksAFace, outline);
+        }
     }
+    // The round shapes with black as the outline colour, whole and cut into bands.
+    expectEachLayerAlonePaintsItsColour(shapesPoster(240, 160), PosterTrace::kMostCracksAFace,
+                                        0x000000);
+    expectEachLayerAlonePaintsItsColour(shapesPoster(240, 160), 300, 0x000000);
 }
 
 TEST(VectorRendering, TheTransparencyMarksColourGetsNoShapes) {
