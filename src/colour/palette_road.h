@@ -38,7 +38,7 @@ struct PaletteRoad {
     friend bool operator==(const PaletteRoad&, const PaletteRoad&) = default;
 };
 
-// Whether a run to colors colours takes a palette road rather than the spec'd reduction.
+// Whether a run to colors colours takes a palette road rather than the octree's reduction.
 bool takesPaletteRoad(const PaletteRoad& road, int colors);
 
 // The colours of the road for the picture, a 24-bit bitmap. octree is the octree's palette of

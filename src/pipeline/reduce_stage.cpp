@@ -161,7 +161,7 @@ void reduceByPaletteRoad(RunObjects& objects, const RunSettings& s, Road road) {
 
 namespace {
 
-// The spec'd reduction: by the kept palette and first colours row by row where they are known,
+// The octree's reduction: by the kept palette and first colours row by row where they are known,
 // else through the reducer image.
 void reduceByOctree(RunObjects& objects, const RunSettings& s, Road road) {
     IndexedImage& reducer = *objects.reducerImage;
