@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "platform/errors.h"
+#include "vector/pdf_deflate.h"
+#include "vector/short_decimal.h"
 
 namespace kamiro::vector {
 
@@ -11,17 +13,6 @@ namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
 constexpr int kFirstPageObject = 4;
-
-std::string points(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string s = text;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') {
-        s.pop_back();
-    }
-    return s;
-}
 
 std::string reference(int object) {
     return std::to_string(object) + " 0 R";
@@ -32,7 +23,7 @@ std::string reference(int object) {
 PdfDocument::PdfDocument(ByteSink& sink, double width, double height, int pages,
                          const std::string& date)
     : sink_(sink),
-      mediaBox_("[0 0 " + points(width) + ' ' + points(height) + ']'),
+      mediaBox_("[0 0 " + shortDecimal(width, 4) + ' ' + shortDecimal(height, 4) + ']'),
       date_(date),
       pages_(pages) {
     if (deflateInit(&zlib_, 1) != Z_OK) {
@@ -107,21 +98,8 @@ PdfDocument& PdfDocument::operator<<(std::int64_t number) {
 }
 
 void PdfDocument::deflateContent(int flush) {
-    zlib_.next_in = reinterpret_cast<Bytef*>(content_.data());
-    zlib_.avail_in = static_cast<uInt>(content_.size());
-    int status = Z_OK;
-    do {
-        zlib_.next_out = reinterpret_cast<Bytef*>(compressed_.data());
-        zlib_.avail_out = static_cast<uInt>(compressed_.size());
-        status = deflate(&zlib_, flush);
-        if (status == Z_STREAM_ERROR) {
-            throw Error("Cannot make the PDF file: the compressor failed");
-        }
-        const std::size_t made = compressed_.size() - zlib_.avail_out;
-        put({compressed_.data(), made});
-        contentLength_ += made;
-    } while (zlib_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-    content_.clear();
+    contentLength_ += deflatePageContent(zlib_, content_, compressed_, flush,
+                                         [this](std::string_view piece) { put(piece); });
 }
 
 void PdfDocument::endPage() {

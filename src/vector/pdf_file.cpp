@@ -4,24 +4,14 @@
 #include <cstdio>
 
 #include "platform/errors.h"
+#include "vector/pdf_deflate.h"
+#include "vector/short_decimal.h"
 
 namespace kamiro::vector {
 
 namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
-
-// A page dimension in points, with at most four decimals.
-std::string points(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string s = text;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') {
-        s.pop_back();
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -42,8 +32,8 @@ PdfFile::PdfFile(ByteSink& sink, double width, double height, const std::string&
     offsets_[1] = written_;
     put("2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
     offsets_[2] = written_;
-    put("3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + points(width) + ' ' +
-        points(height) + "] /Resources << >> /Contents 4 0 R >>\nendobj\n");
+    put("3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + shortDecimal(width, 4) + ' ' +
+        shortDecimal(height, 4) + "] /Resources << >> /Contents 4 0 R >>\nendobj\n");
     offsets_[3] = written_;
     put("4 0 obj\n<< /Length 5 0 R /Filter /FlateDecode >>\nstream\n");
 }
@@ -79,21 +69,8 @@ void PdfFile::put(std::string_view text) {
 }
 
 void PdfFile::deflateContent(int flush) {
-    zlib_.next_in = reinterpret_cast<Bytef*>(content_.data());
-    zlib_.avail_in = static_cast<uInt>(content_.size());
-    int status = Z_OK;
-    do {
-        zlib_.next_out = reinterpret_cast<Bytef*>(compressed_.data());
-        zlib_.avail_out = static_cast<uInt>(compressed_.size());
-        status = deflate(&zlib_, flush);
-        if (status == Z_STREAM_ERROR) {
-            throw Error("Cannot make the PDF file: the compressor failed");
-        }
-        const std::size_t made = compressed_.size() - zlib_.avail_out;
-        put({compressed_.data(), made});
-        contentLength_ += made;
-    } while (zlib_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-    content_.clear();
+    contentLength_ += deflatePageContent(zlib_, content_, compressed_, flush,
+                                         [this](std::string_view piece) { put(piece); });
 }
 
 void PdfFile::finish() {

@@ -12,23 +12,13 @@
 #include "vector/plate_order.h"
 #include "vector/plate_sheet.h"
 #include "vector/separations.h"
+#include "vector/short_decimal.h"
 #include "vector/svg_text.h"
 #include "vector/traced_shapes.h"
 
 namespace kamiro::vector {
 
 namespace {
-
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string s = text;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') {
-        s.pop_back();
-    }
-    return s;
-}
 
 struct SvgSheet {
     const PosterTrace& trace;
@@ -46,9 +36,10 @@ void writeHeader(const SvgSheet& s, TextOut& out) {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" "
            "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" "
-        << "width=\"" << number(w * toLength) << unit << "\" height=\"" << number(h * toLength)
-        << unit << "\" viewBox=\"" << number(-margin) << ' ' << number(-margin) << ' ' << number(w)
-        << ' ' << number(h) << "\">\n";
+        << "width=\"" << shortDecimal(w * toLength, 4) << unit << "\" height=\""
+        << shortDecimal(h * toLength, 4) << unit << "\" viewBox=\"" << shortDecimal(-margin, 4)
+        << ' ' << shortDecimal(-margin, 4) << ' ' << shortDecimal(w, 4) << ' ' << shortDecimal(h, 4)
+        << "\">\n";
 }
 
 std::string escaped(const std::string& text) {
@@ -73,21 +64,23 @@ std::string escaped(const std::string& text) {
 
 void writeMarksAndLine(const SvgSheet& s, const std::string& line, TextOut& out) {
     const double k = s.pixelsPerPoint();
-    out << "<g id=\"marks\" fill=\"none\" stroke=\"#000\" stroke-width=\"" << number(kMarkLine * k)
-        << "\">\n";
+    out << "<g id=\"marks\" fill=\"none\" stroke=\"#000\" stroke-width=\""
+        << shortDecimal(kMarkLine * k, 4) << "\">\n";
     for (const MarkCentre& m : registrationMarks(s.trace.width() / k, s.trace.height() / k)) {
         const double x = m.x * k;
         const double y = m.y * k;
-        out << "<circle cx=\"" << number(x) << "\" cy=\"" << number(y) << "\" r=\""
-            << number(kMarkRadius * k) << "\"/>\n<path d=\"M" << number(x - kMarkArm * k) << ' '
-            << number(y) << "H" << number(x + kMarkArm * k) << "M" << number(x) << ' '
-            << number(y - kMarkArm * k) << "V" << number(y + kMarkArm * k) << "\"/>\n";
+        out << "<circle cx=\"" << shortDecimal(x, 4) << "\" cy=\"" << shortDecimal(y, 4)
+            << "\" r=\"" << shortDecimal(kMarkRadius * k, 4) << "\"/>\n<path d=\"M"
+            << shortDecimal(x - kMarkArm * k, 4) << ' ' << shortDecimal(y, 4) << "H"
+            << shortDecimal(x + kMarkArm * k, 4) << "M" << shortDecimal(x, 4) << ' '
+            << shortDecimal(y - kMarkArm * k, 4) << "V" << shortDecimal(y + kMarkArm * k, 4)
+            << "\"/>\n";
     }
     const double size = lineSize(line, s.trace.width() / k + 2 * kSheetMargin);
-    out << "</g>\n<text x=\"" << number((kLineStart - kSheetMargin) * k) << "\" y=\""
-        << number(s.trace.height() + (kSheetMargin - kLineBaseline) * k)
-        << "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"" << number(size * k)
-        << "\">" << escaped(line) << "</text>\n";
+    out << "</g>\n<text x=\"" << shortDecimal((kLineStart - kSheetMargin) * k, 4) << "\" y=\""
+        << shortDecimal(s.trace.height() + (kSheetMargin - kLineBaseline) * k, 4)
+        << "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\""
+        << shortDecimal(size * k, 4) << "\">" << escaped(line) << "</text>\n";
 }
 
 void writePaths(const ColourShapes& shapes, TextOut& out) {
@@ -143,7 +136,7 @@ void writePlate(const SvgSheet& s, const ColourShapes& plate,
     out << "</g>\n";
     if (trapped) {
         out << "<g id=\"trap\" fill=\"none\" stroke=\"#000\" stroke-width=\""
-            << number(2 * trap * s.pixelsPerPoint())
+            << shortDecimal(2 * trap * s.pixelsPerPoint(), 4)
             << "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" "
                "clip-path=\"url(#darker)\">\n";
         writePaths(plate, out);

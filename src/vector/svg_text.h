@@ -10,6 +10,7 @@
 #include "io/byte_sink.h"
 #include "vector/outline.h"
 #include "vector/poster_colours.h"
+#include "vector/short_decimal.h"
 
 namespace kamiro::vector {
 
@@ -143,14 +144,7 @@ class PathText {
 
 // Millimetres with at most three decimals.
 inline std::string millimetres(int pixels, int dpi) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", pixels * 25.4 / dpi);
-    std::string s = text;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') {
-        s.pop_back();
-    }
-    return s + "mm";
+    return shortDecimal(pixels * 25.4 / dpi, 3) + "mm";
 }
 
 // Long paths are split so that editors need not take a whole layer in one piece, and into short
