@@ -51,9 +51,13 @@ TEST_F(WindowTest, RunOutOfMemoryShowsTheSentenceAndTheNextRunWorks) {
     ASSERT_TRUE(enabled("Button2"));
 
     {
+        // The window does not paint while the limit holds: Qt's painting waits for helper
+        // threads that a full address space cannot start, which is not what this test is about.
+        window->setUpdatesEnabled(false);
         const LittleMemoryLeft limit(0);  // a 12-megapixel run needs new blocks
         click("Button2");
     }
+    window->setUpdatesEnabled(true);
     ASSERT_EQ(script.errors.size(), 1u);
     EXPECT_EQ(script.errors[0].toStdString(), "Not enough memory to posterize " + path +
                                                   " (4000 × 3000 pixels; about 100 MB are needed)");
