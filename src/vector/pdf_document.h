@@ -5,14 +5,13 @@
 // then page, content and content length for each page, then the information; the
 // cross-reference table follows the last of them.
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/byte_sink.h"
+#include "vector/pdf_output.h"
 
 namespace kamiro::vector {
 
@@ -20,36 +19,35 @@ class PdfDocument {
   public:
     // width, height: each page in points. date: as PdfFile's.
     PdfDocument(ByteSink& sink, double width, double height, int pages, const std::string& date);
-    ~PdfDocument();
-    PdfDocument(const PdfDocument&) = delete;
-    PdfDocument& operator=(const PdfDocument&) = delete;
 
     // Starts the next page; the content goes to it until endPage.
     void beginPage();
-    PdfDocument& operator<<(std::string_view text);
-    PdfDocument& operator<<(char c);
-    PdfDocument& operator<<(std::int64_t number);
+    PdfDocument& operator<<(std::string_view text) {
+        content_.append(text);
+        return *this;
+    }
+    PdfDocument& operator<<(char c) {
+        content_.append(c);
+        return *this;
+    }
+    PdfDocument& operator<<(std::int64_t number) {
+        content_.append(number);
+        return *this;
+    }
     void endPage();
     // Writes the rest of the file once every page is ended.
     void finish();
 
   private:
-    void put(std::string_view text);
     void object(std::string_view body);
-    void deflateContent(int flush);
 
-    ByteSink& sink_;
     std::string mediaBox_;
     std::string date_;
     int pages_;
     int begun_ = 0;
-    std::uint64_t written_ = 0;
+    PdfOutput out_;
     std::vector<std::uint64_t> offsets_;
-    std::string content_;
-    std::string compressed_;
-    std::uint64_t contentLength_ = 0;
-    z_stream zlib_{};
-    bool open_ = false;
+    PdfPageContent content_;
 };
 
 // UTF-8 text as a PDF string for Helvetica in WinAnsi encoding: Latin-1 characters as octal
