@@ -122,12 +122,8 @@ void platePage(const PdfSheet& s, const ColourShapes& plate,
 void writeSeparationsPdf(const Bitmap& poster, const VectorSettings& settings, ByteSink& sink) {
     const SeparationSettings& separations = *settings.separations;
     PosterTrace trace = tracePoster(poster, settings);
-    const std::vector<ColourShapes> shapes = traceShapes(trace);
-    const std::vector<std::size_t> order = printingOrder(shapes);
-    const bool trapped = separations.trap > 0;
-    const std::optional<ColourBorders> borders =
-        trapped ? std::optional<ColourBorders>(poster) : std::nullopt;
-    const int count = static_cast<int>(order.size());
+    const SeparationPlates plates(trace, poster, separations.trap > 0);
+    const int count = plates.count();
     const double scale = settings.dpi > 0 ? 72.0 / settings.dpi : 1.0;
     PdfDocument doc(sink, trace.width() * scale + 2 * kSheetMargin,
                     trace.height() * scale + 2 * kSheetMargin, count + 1, documentDate());
@@ -136,13 +132,10 @@ void writeSeparationsPdf(const Bitmap& poster, const VectorSettings& settings, B
         return sheetLine(name, place, count, separations, trace.width(), trace.height(),
                          settings.dpi);
     };
-    proofPage(sheet, shapes, line("", 0));
+    proofPage(sheet, plates.shapes(), line("", 0));
     for (int place = 0; place < count; ++place) {
-        const auto darker =
-            trapped ? darkerNeighbours(shapes, order, static_cast<std::size_t>(place), *borders)
-                    : std::vector<const ColourShapes*>{};
-        const ColourShapes& plate = shapes[order[place]];
-        platePage(sheet, plate, darker,
+        const ColourShapes& plate = plates.plate(place);
+        platePage(sheet, plate, plates.trapUnder(place),
                   line(colourName(plate.colour, separations.colourNames), place + 1));
     }
     doc.finish();

@@ -158,27 +158,20 @@ void writeSeparationFiles(const Bitmap& poster, const std::string& path,
     }
     const SeparationSettings& separations = *settings.separations;
     PosterTrace trace = tracePoster(poster, settings);
-    const std::vector<ColourShapes> shapes = traceShapes(trace);
-    const std::vector<std::size_t> order = printingOrder(shapes);
-    const bool trapped = separations.trap > 0;
-    const std::optional<ColourBorders> borders =
-        trapped ? std::optional<ColourBorders>(poster) : std::nullopt;
-    const int count = static_cast<int>(order.size());
+    const SeparationPlates plates(trace, poster, separations.trap > 0);
+    const int count = plates.count();
     const SvgSheet sheet{trace, settings};
     auto line = [&](const std::string& name, int place) {
         return sheetLine(name, place, count, separations, trace.width(), trace.height(),
                          settings.dpi);
     };
-    writeFileAtomically(path,
-                        [&](ByteSink& sink) { writeProof(sheet, shapes, line("", 0), sink); });
+    writeFileAtomically(
+        path, [&](ByteSink& sink) { writeProof(sheet, plates.shapes(), line("", 0), sink); });
     for (int place = 0; place < count; ++place) {
-        const auto darker =
-            trapped ? darkerNeighbours(shapes, order, static_cast<std::size_t>(place), *borders)
-                    : std::vector<const ColourShapes*>{};
-        const ColourShapes& plate = shapes[order[place]];
+        const ColourShapes& plate = plates.plate(place);
         const std::string name = colourName(plate.colour, separations.colourNames);
         writeFileAtomically(plateFileName(path, place + 1, name), [&](ByteSink& sink) {
-            writePlate(sheet, plate, darker, line(name, place + 1), sink);
+            writePlate(sheet, plate, plates.trapUnder(place), line(name, place + 1), sink);
         });
     }
 }

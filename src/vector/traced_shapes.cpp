@@ -79,4 +79,18 @@ std::vector<const ColourShapes*> darkerNeighbours(const std::vector<ColourShapes
     return darker;
 }
 
+SeparationPlates::SeparationPlates(PosterTrace& trace, const Bitmap& poster, bool trapped)
+    : shapes_(traceShapes(trace)), order_(printingOrder(shapes_)) {
+    if (trapped) {
+        borders_.emplace(poster);
+    }
+}
+
+std::vector<const ColourShapes*> SeparationPlates::trapUnder(int place) const {
+    if (!borders_) {
+        return {};
+    }
+    return darkerNeighbours(shapes_, order_, static_cast<std::size_t>(place), *borders_);
+}
+
 }  // namespace kamiro::vector

@@ -4,6 +4,7 @@
 // colour once, in the order of colours) does not give.
 
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -38,5 +39,24 @@ class ColourBorders {
 std::vector<const ColourShapes*> darkerNeighbours(const std::vector<ColourShapes>& shapes,
                                                   const std::vector<std::size_t>& order,
                                                   std::size_t place, const ColourBorders& borders);
+
+// What every sheet of a poster's separations is made from: the shapes of its trace, the order
+// they are printed in, and, with a trap, which colours touch.
+class SeparationPlates {
+  public:
+    SeparationPlates(PosterTrace& trace, const Bitmap& poster, bool trapped);
+
+    const std::vector<ColourShapes>& shapes() const { return shapes_; }
+    int count() const { return static_cast<int>(order_.size()); }
+    // The plate at place (0: the lightest).
+    const ColourShapes& plate(int place) const { return shapes_[order_[place]]; }
+    // The darker shapes its trap grows under: none without a trap.
+    std::vector<const ColourShapes*> trapUnder(int place) const;
+
+  private:
+    std::vector<ColourShapes> shapes_;
+    std::vector<std::size_t> order_;
+    std::optional<ColourBorders> borders_;
+};
 
 }  // namespace kamiro::vector
