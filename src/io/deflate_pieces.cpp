@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <numeric>
+#include <span>
 #include <utility>
 
 #include "platform/errors.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr int kRawDeflate = -15;
 constexpr std::size_t kScratchBytes = std::size_t{64} << 10;
 constexpr int kBlockTypeBits = 3;
+constexpr std::size_t kPosterWindow = 32768;
 
 struct CompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -124,6 +126,25 @@ Piece deflatePiece(libdeflate_compressor* compressor, const std::vector<std::uin
     return piece;
 }
 
+// Rows [first, end) by the poster encoder, which also reads the rows before them that fit its
+// window, so that a piece costs next to nothing for its start.
+Piece posterPiece(PosterDeflateOptions options, std::size_t rowBytes, int first, int end, bool last,
+                  const std::function<void(int first, int end, std::uint8_t* out)>& makeRows,
+                  std::vector<std::uint8_t>& rows) {
+    const int historyRows = static_cast<int>((kPosterWindow + rowBytes - 1) / rowBytes);
+    const int from = std::max(0, first - historyRows);
+    rows.resize(static_cast<std::size_t>(end - from) * rowBytes);
+    makeRows(from, end, rows.data());
+    const std::size_t before = static_cast<std::size_t>(first - from) * rowBytes;
+    const std::span<const std::uint8_t> all(rows);
+    options.rowBytes = rowBytes;
+    Piece piece;
+    posterDeflate(all.first(before), all.subspan(before), options, last, piece.deflated);
+    piece.adler = libdeflate_adler32(1, rows.data() + before, rows.size() - before);
+    piece.bytes = rows.size() - before;
+    return piece;
+}
+
 // The zlib header as libdeflate writes it: deflate with a 32 KiB window, the level's class.
 void putZlibHeader(std::vector<std::uint8_t>& stream, int level) {
     const unsigned levelClass = level < 2 ? 0 : level < 6 ? 1 : level < 8 ? 2 : 3;
@@ -225,6 +246,11 @@ std::vector<std::uint8_t> deflateRowsInPieces(
                 const int k = order[static_cast<std::size_t>(taken)];
                 const int first = k * rowsPerPiece;
                 const int end = std::min(rowCount, first + rowsPerPiece);
+                if (effort.poster) {
+                    pieces[static_cast<std::size_t>(k)] = posterPiece(
+                        *effort.poster, rowBytes, first, end, k + 1 == count, makeRows, rows);
+                    continue;
+                }
                 rows.resize(static_cast<std::size_t>(end - first) * rowBytes);
                 makeRows(first, end, rows.data());
                 libdeflate_compressor* compressor = compressors.at(effort.levelOf(k));

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include "io/poster_deflate.h"
 
 namespace kamiro {
 
@@ -22,6 +25,9 @@ struct DeflateEffort {
     int level = 6;
     int finerLevel = 0;
     std::vector<int> finerPieces{};
+    // With these the pieces go to the poster encoder instead, each also reading the 32 KiB of
+    // rows before it, and level only names the effort in the zlib header.
+    std::optional<PosterDeflateOptions> poster{};
 
     int levelOf(int piece) const {
         return std::find(finerPieces.begin(), finerPieces.end(), piece) != finerPieces.end()
@@ -36,8 +42,9 @@ std::vector<int> busiestPieces(const std::vector<std::uint32_t>& work, int rowsP
                                int percent);
 
 // The zlib stream of rowCount rows of rowBytes bytes at the effort's levels. makeRows(first, end,
-// out) fills out with rows [first, end); it is called once for each piece, on any thread, pieces
-// possibly at the same time. An exception from it, or a failing deflate, passes on.
+// out) fills out with rows [first, end); it is called once for each piece (with the rows before
+// it that the poster encoder reads), on any thread, pieces possibly at the same time. An
+// exception from it, or a failing deflate, passes on.
 std::vector<std::uint8_t> deflateRowsInPieces(
     int rowCount, std::size_t rowBytes, int rowsPerPiece, const DeflateEffort& effort,
     const std::function<void(int first, int end, std::uint8_t* out)>& makeRows);

@@ -19,26 +19,20 @@ namespace {
 constexpr std::size_t kMostColours = 256;
 constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
 // Deflate effort by what it buys on posters and what it costs (bench/RESULTS.md). Up to a few
-// megabytes of rows the slower levels take at most a few tenths of a second on two cores and
-// make the file 6-12% smaller. Above, libdeflate's near-optimal levels (10-12) on every piece
-// take several times as long as the whole default run, so only a share of the pieces gets level
-// 10: the busiest ones, those with the most runs of one colour, until they hold the share asked
-// of all the picture's runs. What level 10 saves on a piece (12-14% of its deflated size) goes
-// with its runs, while its time goes mostly with its bytes, so the busiest pieces save the most
-// for the time.
-constexpr std::size_t kSmallestRows = std::size_t{256} << 10;
-constexpr std::size_t kSmallRows = std::size_t{1} << 20;
+// megabytes of rows the poster encoder, in small pieces side by side, makes files smaller than
+// zlib's deepest search in about the time the default PNG takes; a longer search of its chains
+// pays on the smallest pictures, whose runs are quick anyway. Above, libdeflate's near-optimal
+// levels (10-12) on every piece take several times as long as the whole default run, so only a
+// share of the pieces gets level 10: the busiest ones, those with the most runs of one colour,
+// until they hold the share asked of all the picture's runs. What level 10 saves on a piece
+// (12-14% of its deflated size) goes with its runs, while its time goes mostly with its bytes,
+// so the busiest pieces save the most for the time.
+constexpr std::size_t kSmallRows = std::size_t{512} << 10;
 constexpr std::size_t kMediumRows = std::size_t{4} << 20;
-constexpr int kSmallestLevel = 12;
-constexpr int kSmallLevel = 11;
-constexpr int kMediumLevel = 10;
-// 1- and 2-bit rows of that size: the busier they are (runs per pixel), the finer the level they
-// need to beat zlib's deepest search and the quicker libdeflate's finest levels get through them,
-// which are slowest on long runs of one byte.
-constexpr int kBusyRowsLevel = 12;
-constexpr int kBusyRowsRunsPerPixel = 16;  // at least one run in every 16 pixels
-constexpr int kFairlyBusyRowsLevel = 11;
-constexpr int kFairlyBusyRowsRunsPerPixel = 64;
+constexpr int kSmallRowsChainDepth = 16;
+constexpr int kMediumRowsChainDepth = 8;
+constexpr int kPosterLevel = 9;  // what the zlib header says of the poster encoder's effort
+constexpr std::size_t kPosterPieceBytes = std::size_t{64} << 10;
 
 struct BigEffort {
     int level;
@@ -52,9 +46,9 @@ constexpr BigEffort kBigEffort4Bits{9, 10, 25};
 constexpr BigEffort kBigEffort8Bits{7, 10, 50};
 constexpr BigEffort kBigEffortManyColours{7, 10, 30};
 constexpr std::size_t kManyColours = 128;
-// Rows are deflated in pieces of at most about this size, side by side: small enough that a
-// 2-megapixel picture fills both cores, large enough that restarting deflate's history at each
-// costs under 0.2% (bench/RESULTS.md).
+// Above a few megabytes, rows are deflated by libdeflate in pieces of at most about this size,
+// side by side: large enough that restarting deflate's history at each costs under 0.2%
+// (bench/RESULTS.md).
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 constexpr int kIndexedColour = 3;
 constexpr std::uint8_t kFilterNone = 0;
@@ -224,25 +218,18 @@ void indexRows(const Bitmap& picture, const std::vector<RgbValue>& colours, int 
     }
 }
 
-// The level for 1- and 2-bit rows of a few megabytes.
-int levelForFewBits(const std::vector<std::uint32_t>& runs, std::size_t pixels) {
-    const std::uint64_t total = std::accumulate(runs.begin(), runs.end(), std::uint64_t{0});
-    return total * kBusyRowsRunsPerPixel >= pixels         ? kBusyRowsLevel
-           : total * kFairlyBusyRowsRunsPerPixel >= pixels ? kFairlyBusyRowsLevel
-                                                           : kMediumLevel;
+bool forPosterEncoder(std::size_t rowsBytes) {
+    return rowsBytes <= kMediumRows;
 }
 
-DeflateEffort deflateEffort(const Bitmap& picture, std::size_t rowsBytes, std::size_t colours,
+DeflateEffort deflateEffort(std::size_t rowsBytes, std::size_t colours,
                             const std::vector<std::uint32_t>& runs, int rowsPerPiece) {
+    if (forPosterEncoder(rowsBytes)) {
+        PosterDeflateOptions poster;
+        poster.chainDepth = rowsBytes <= kSmallRows ? kSmallRowsChainDepth : kMediumRowsChainDepth;
+        return {.level = kPosterLevel, .poster = poster};
+    }
     const int bitDepth = bitDepthFor(colours);
-    if (rowsBytes <= kSmallRows) {
-        return {rowsBytes <= kSmallestRows ? kSmallestLevel : kSmallLevel};
-    }
-    if (rowsBytes <= kMediumRows) {
-        const std::size_t pixels =
-            static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
-        return {bitDepth <= 2 ? levelForFewBits(runs, pixels) : kMediumLevel};
-    }
     const BigEffort big = colours > kManyColours ? kBigEffortManyColours
                           : bitDepth == 8        ? kBigEffort8Bits
                           : bitDepth == 4        ? kBigEffort4Bits
@@ -255,9 +242,10 @@ std::vector<std::uint8_t> zlibStream(const Bitmap& picture, const std::vector<Rg
     const int bitDepth = bitDepthFor(colours.size());
     const std::size_t rowBytes = 1 + (static_cast<std::size_t>(picture.width()) * bitDepth + 7) / 8;
     const std::size_t total = rowBytes * static_cast<std::size_t>(picture.height());
-    const int rowsPerPiece = rowsPerDeflatePiece(picture.height(), rowBytes, kPieceBytes);
+    const int rowsPerPiece = rowsPerDeflatePiece(
+        picture.height(), rowBytes, forPosterEncoder(total) ? kPosterPieceBytes : kPieceBytes);
     return deflateRowsInPieces(picture.height(), rowBytes, rowsPerPiece,
-                               deflateEffort(picture, total, colours.size(), runs, rowsPerPiece),
+                               deflateEffort(total, colours.size(), runs, rowsPerPiece),
                                [&](int first, int end, std::uint8_t* out) {
                                    indexRows(picture, colours, bitDepth, first, end, out);
                                });

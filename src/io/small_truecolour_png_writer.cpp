@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "io/deflate_pieces.h"
@@ -22,21 +23,24 @@ constexpr int kPixelBytes = 3;
 constexpr int kFilterCount = 5;
 enum Filter : std::uint8_t { kNone, kSub, kUp, kAverage, kPaeth };
 constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
-// Deflate effort by what it buys on antialiased posters and what it costs (bench/RESULTS.md). Up to
-// 8 MiB of rows libdeflate's near-optimal levels take at most half a CPU second. Above, level 8 is
-// the quickest to come within reach of zlib's deepest search; level 10, 2-3% smaller again at
-// three times the time, goes to the busiest pieces (the most bytes left non-zero by the filters,
-// where it saves the most for its time) until they hold a share of all those bytes.
-constexpr std::size_t kSmallestRows = std::size_t{256} << 10;
-constexpr std::size_t kSmallRows = std::size_t{1} << 20;
-constexpr std::size_t kMediumRows = std::size_t{8} << 20;
-constexpr int kSmallestLevel = 12;
-constexpr int kSmallLevel = 11;
-constexpr int kMediumLevel = 10;
-constexpr int kBigLevel = 8;
-constexpr int kBigFinerLevel = 10;
-constexpr int kBigFinerPercent = 40;
+// Deflate effort by what it buys on antialiased posters and what it costs (bench/RESULTS.md).
+// libdeflate's level 8 is the quickest to come within reach of zlib's deepest search; level 10,
+// 2-3% smaller again at three times the time, goes to the busiest pieces (the most bytes left
+// non-zero by the filters, where it saves the most for its time) until they hold a share of all
+// those bytes. The fewer the rows, the smaller the pieces, to keep both cores busy to the end, and
+// the larger the share, to make up for the pieces' restarts.
+struct Effort {
+    std::size_t upToRowsBytes;
+    std::size_t pieceBytes;
+    int finerPercent;
+};
+constexpr std::array<Effort, 3> kEfforts{{
+    {std::size_t{1} << 20, std::size_t{128} << 10, 60},
+    {std::size_t{8} << 20, std::size_t{512} << 10, 50},
+    {std::numeric_limits<std::size_t>::max(), std::size_t{1} << 20, 40},
+}};
+constexpr int kLevel = 8;
+constexpr int kFinerLevel = 10;
 
 // One row's R, G, B bytes in file order; the picture keeps them as B, G, R.
 void rgbRow(const std::uint8_t* bgr, int width, std::uint8_t* out) {
@@ -182,18 +186,17 @@ void filterRows(const Bitmap& picture, const std::vector<RowChoice>& choices, in
     }
 }
 
-DeflateEffort deflateEffort(std::size_t rowsBytes, const std::vector<RowChoice>& choices,
+const Effort& effortFor(std::size_t rowsBytes) {
+    return *std::find_if(kEfforts.begin(), kEfforts.end(),
+                         [&](const Effort& e) { return rowsBytes <= e.upToRowsBytes; });
+}
+
+DeflateEffort deflateEffort(const Effort& effort, const std::vector<RowChoice>& choices,
                             int rowsPerPiece) {
-    if (rowsBytes <= kSmallRows) {
-        return {rowsBytes <= kSmallestRows ? kSmallestLevel : kSmallLevel};
-    }
-    if (rowsBytes <= kMediumRows) {
-        return {kMediumLevel};
-    }
     std::vector<std::uint32_t> busy(choices.size());
     std::transform(choices.begin(), choices.end(), busy.begin(),
                    [](const RowChoice& c) { return c.busy; });
-    return {kBigLevel, kBigFinerLevel, busiestPieces(busy, rowsPerPiece, kBigFinerPercent)};
+    return {kLevel, kFinerLevel, busiestPieces(busy, rowsPerPiece, effort.finerPercent)};
 }
 
 }  // namespace
@@ -206,10 +209,10 @@ void streamSmallTruecolourPng(const Bitmap& source, ByteSink& sink) {
     const Bitmap& picture = as24Bit(source, converted);
     const std::vector<RowChoice> choices = chooseFilters(picture);
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(picture.width()) * kPixelBytes;
-    const int rowsPerPiece = rowsPerDeflatePiece(picture.height(), rowBytes, kPieceBytes);
+    const Effort& effort = effortFor(rowBytes * static_cast<std::size_t>(picture.height()));
+    const int rowsPerPiece = rowsPerDeflatePiece(picture.height(), rowBytes, effort.pieceBytes);
     const std::vector<std::uint8_t> stream = deflateRowsInPieces(
-        picture.height(), rowBytes, rowsPerPiece,
-        deflateEffort(rowBytes * static_cast<std::size_t>(picture.height()), choices, rowsPerPiece),
+        picture.height(), rowBytes, rowsPerPiece, deflateEffort(effort, choices, rowsPerPiece),
         [&](int first, int end, std::uint8_t* out) {
             filterRows(picture, choices, first, end, out);
         });

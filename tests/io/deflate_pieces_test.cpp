@@ -79,13 +79,21 @@ TEST(DeflatePieces, InflatesToTheRowsWithTheSameBytesOnAnyNumberOfCores) {
         {"mixed", 513, 29, 2, {1, 12, {14, 0, 5}}},
         {"random", 97, 30, 1, {8, 10, {2, 29}}},
         {"runs", 301, 40, 40, {8, 12, {0}}},
+        // The poster encoder's pieces also read the rows before them, up to its whole window.
+        {"runs", 301, 40, 3, {.level = 9, .poster = PosterDeflateOptions{}}},
+        {"runs", 301, 400, 50, {.level = 9, .poster = PosterDeflateOptions{.chainDepth = 16}}},
+        {"mixed", 513, 29, 5, {.level = 9, .poster = PosterDeflateOptions{.passes = 1}}},
+        {"mixed", 70000, 3, 1, {.level = 9, .poster = PosterDeflateOptions{}}},
+        {"random", 97, 30, 7, {.level = 9, .poster = PosterDeflateOptions{}}},
+        {"zeros", 1, 1, 1, {.level = 9, .poster = PosterDeflateOptions{}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.rowBytes) + " x " +
                      std::to_string(c.rowCount) + " by " + std::to_string(c.rowsPerPiece) +
                      " at level " + std::to_string(c.effort.level) + ", " +
                      std::to_string(c.effort.finerLevel) + " for " +
-                     std::to_string(c.effort.finerPieces.size()) + " pieces");
+                     std::to_string(c.effort.finerPieces.size()) + " pieces" +
+                     (c.effort.poster ? ", poster encoder" : ""));
         const std::vector<std::uint8_t> rows = rowsOf(c.kind, c.rowBytes, c.rowCount);
         std::vector<std::uint8_t> first;
         for (const int workers : {1, 2, 3}) {
