@@ -2,11 +2,11 @@
 # Runs one fuzz target for a while: fuzz/run.sh TARGET SECONDS
 # TARGET is png, jpeg, gif, bmp, wmf, heif, webp, tiff, road, worker (the decoding worker's
 # answers as the reader takes them), size (the planner's header readers), profile (the colour
-# profiles the readers convert with) or gpl, hex, ase (the palette file readers). Crashers land in
-# fuzz/findings/TARGET.
+# profiles the readers convert with), gpl, hex, ase (the palette file readers) or deflate (the PNG
+# writers' own deflate encoder). Crashers land in fuzz/findings/TARGET.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?target: png jpeg gif bmp wmf heif webp tiff road worker size profile gpl hex ase}
+target=${1:?target: png jpeg gif bmp wmf heif webp tiff road worker size profile gpl hex ase deflate}
 seconds=${2:-600}
 build=${FUZZ_BUILD:-build-fuzz}
 # Seconds one input may take; large but legitimate metafile drawings need more under load.
