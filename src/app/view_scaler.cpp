@@ -46,6 +46,30 @@ std::vector<std::size_t> squareTaps(int from, int count, int scaledSize, int pla
     return taps;
 }
 
+// Row out from the rows a and b of width pixels; sums holds 3 × width.
+void halveRows(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+               std::uint16_t* __restrict sums, int width, std::uint8_t* __restrict out) {
+    const std::size_t bytes = kBytesPerPixel * static_cast<std::size_t>(width);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        sums[i] = static_cast<std::uint16_t>(a[i] + b[i]);
+    }
+    const int pairs = width / 2;
+    for (int x = 0; x < pairs; ++x) {
+        const std::uint16_t* s = sums + 6 * static_cast<std::size_t>(x);
+        std::uint8_t* o = out + 3 * static_cast<std::size_t>(x);
+        o[0] = static_cast<std::uint8_t>((s[0] + s[3] + 2) >> 2);
+        o[1] = static_cast<std::uint8_t>((s[1] + s[4] + 2) >> 2);
+        o[2] = static_cast<std::uint8_t>((s[2] + s[5] + 2) >> 2);
+    }
+    if (width % 2 != 0) {
+        const std::uint16_t* s = sums + 6 * static_cast<std::size_t>(pairs);
+        std::uint8_t* o = out + 3 * static_cast<std::size_t>(pairs);
+        for (int c = 0; c < 3; ++c) {
+            o[c] = static_cast<std::uint8_t>((s[c] + 1) >> 1);
+        }
+    }
+}
+
 inline std::uint32_t rgb32(const std::uint8_t* bgr) {
     return 0xFF000000u | (std::uint32_t{bgr[2]} << 16) | (std::uint32_t{bgr[1]} << 8) | bgr[0];
 }
@@ -78,29 +102,20 @@ ViewScaler::Plane ViewScaler::planeFor(const Bitmap& picture, QSize scaled) {
     }
 }
 
-// Each pixel the mean of a 2 × 2 block; an odd last column or row pairs with itself.
+// Each pixel the mean of a 2 × 2 block; an odd last column or row pairs with itself. The two
+// rows are first added byte by byte, a loop the compiler makes wide, then pixel to pixel.
 ViewScaler::Level ViewScaler::halved(const Plane& in) {
     Level out;
     out.width = (in.width + 1) / 2;
     out.height = (in.height + 1) / 2;
     out.pixels.resize(kBytesPerPixel * static_cast<std::size_t>(out.width) * out.height);
-    const int pairs = in.width / 2;
+    std::vector<std::uint16_t> pairSums(kBytesPerPixel * static_cast<std::size_t>(in.width));
     for (int y = 0; y < out.height; ++y) {
         const std::uint8_t* a = in.pixels + static_cast<std::size_t>(2 * y) * in.stride;
         const std::uint8_t* b =
             in.pixels + static_cast<std::size_t>(std::min(2 * y + 1, in.height - 1)) * in.stride;
-        std::uint8_t* o =
-            out.pixels.data() + static_cast<std::size_t>(y) * kBytesPerPixel * out.width;
-        for (int x = 0; x < pairs; ++x, a += 6, b += 6, o += 3) {
-            for (int c = 0; c < 3; ++c) {
-                o[c] = static_cast<std::uint8_t>((a[c] + a[c + 3] + b[c] + b[c + 3] + 2) >> 2);
-            }
-        }
-        if (in.width % 2 != 0) {
-            for (int c = 0; c < 3; ++c) {
-                o[c] = static_cast<std::uint8_t>((a[c] + b[c] + 1) >> 1);
-            }
-        }
+        halveRows(a, b, pairSums.data(), in.width,
+                  out.pixels.data() + static_cast<std::size_t>(y) * kBytesPerPixel * out.width);
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include "main_window.h"
 #include "opened_picture.h"
 #include "picture_view.h"
+#include "platform/page_warmer.h"
 #include "remembered.h"
 #include "run_thread.h"
 #include "thumbnail.h"
@@ -47,15 +48,18 @@ OpenedPicture MainWindow::readPicture(const std::function<Bitmap(RowWatcher*)>& 
 
 namespace {
 
-// Passes the decoder's rows on, and makes the view's copy and the thumbnail the moment the last
-// row is in, while the quantizer beside the decoder still works through the rows. The rows are
-// read where the decoder made them: by the end, its bitmap has been handed on and is empty.
+// Passes the decoder's rows on, and makes the view's copy and the thumbnail from them as they
+// come, while they are still in the cache; the moment the last row is in, both are shown, while
+// the quantizer beside the decoder still works through the rows. The rows are read where the
+// decoder made them: by the end, its bitmap has been handed on and is empty.
 class EarlyWatcher final : public RowWatcher {
   public:
     EarlyWatcher(RowWatcher* next, const EarlyView& early, QSize box, double pixelRatio)
         : next_(next), early_(early), box_(box), pixelRatio_(pixelRatio) {}
 
     void rowsReady(const Bitmap& picture, int endRow) override {
+        const bool samePicture = rows_.first == picture.row(0) && rows_.width == picture.width() &&
+                                 rows_.height == picture.height() && endRow >= rows_.ready;
         rows_ = Rows{picture.row(0),
                      picture.stride(),
                      picture.width(),
@@ -63,6 +67,13 @@ class EarlyWatcher final : public RowWatcher {
                      picture.pixelFormat(),
                      std::pair(picture.transparent(), picture.transparentColor()),
                      endRow};
+        // Nothing may leave here into the decoder: what cannot be made as the rows come is made
+        // after the last one.
+        try {
+            follow(samePicture);
+        } catch (...) {
+            made_.reset();
+        }
         if (next_ != nullptr) {
             next_->rowsReady(picture, endRow);
         }
@@ -70,6 +81,9 @@ class EarlyWatcher final : public RowWatcher {
     // Called from the decoder's destructors too, so nothing may leave it: a view that cannot be
     // made early (out of memory) is made after the read, where a failure is reported.
     void pictureEnds(const Bitmap& picture, bool complete) override {
+        if (made_) {
+            made_->warmer.finish();
+        }
         if (complete && rows_.first != nullptr && rows_.ready == rows_.height &&
             rows_.format == PixelFormat::pf24bit) {
             try {
@@ -78,6 +92,7 @@ class EarlyWatcher final : public RowWatcher {
                 shown_ = false;
             }
         }
+        made_.reset();
         if (next_ != nullptr) {
             next_->pictureEnds(picture, complete);
         }
@@ -92,14 +107,55 @@ class EarlyWatcher final : public RowWatcher {
     }
 
   private:
-    void showEarly() {
-        Bitmap view = Bitmap::unfilled(rows_.width, rows_.height);
-        for (int y = 0; y < rows_.height; ++y) {
-            std::memcpy(view.row(y), rows_.first + static_cast<std::size_t>(y) * rows_.stride,
-                        view.rowBytes());
+    // The view's copy and the thumbnail, made so far as the rows are in.
+    struct Made {
+        Made(int width, int height, QSize box, double pixelRatio)
+            : view(Bitmap::unfilled(width, height)), thumbnail(width, height, box, pixelRatio) {}
+        Bitmap view;
+        // The copy's fresh pages are faulted in on the other core, ahead of the copying.
+        PageWarmer warmer{view};
+        ThumbnailRows thumbnail;
+        int copied = 0;
+    };
+
+    void follow(bool samePicture) {
+        if (!samePicture) {
+            made_.reset();
+            if (rows_.format == PixelFormat::pf24bit && !box_.isEmpty()) {
+                made_ = std::make_unique<Made>(rows_.width, rows_.height, box_, pixelRatio_);
+            }
         }
+        if (!made_) {
+            return;
+        }
+        Made& made = *made_;
+        const int from = made.copied;
+        for (int y = from; y < rows_.ready; ++y) {
+            std::memcpy(made.view.row(y), rowOf(y), made.view.rowBytes());
+        }
+        made.thumbnail.addRows(rowOf(from), rows_.stride, rows_.ready - from);
+        made.copied = rows_.ready;
+    }
+
+    const std::uint8_t* rowOf(int y) const {
+        return rows_.first + static_cast<std::size_t>(y) * rows_.stride;
+    }
+
+    void showEarly() {
+        Bitmap view;
+        Bitmap thumbnail;
+        if (made_ && made_->copied == rows_.height && made_->thumbnail.complete()) {
+            view = std::move(made_->view);
+            thumbnail = made_->thumbnail.finish();
+        } else {
+            view = Bitmap::unfilled(rows_.width, rows_.height);
+            for (int y = 0; y < rows_.height; ++y) {
+                std::memcpy(view.row(y), rowOf(y), view.rowBytes());
+            }
+            thumbnail = scaledThumbnail(view, box_, pixelRatio_);
+        }
+        made_.reset();
         view.setTransparent(rows_.mark.first, rows_.mark.second);
-        Bitmap thumbnail = scaledThumbnail(view, box_, pixelRatio_);
         early_(std::move(view), std::move(thumbnail));
         shown_ = true;
     }
@@ -118,6 +174,7 @@ class EarlyWatcher final : public RowWatcher {
     QSize box_;
     double pixelRatio_;
     Rows rows_;
+    std::unique_ptr<Made> made_;
     bool shown_ = false;
 };
 
