@@ -67,15 +67,16 @@ class EarlyWatcher final : public RowWatcher {
                      picture.pixelFormat(),
                      std::pair(picture.transparent(), picture.transparentColor()),
                      endRow};
+        // The quantizer first: a picture told whole has it start beside the copying.
+        if (next_ != nullptr) {
+            next_->rowsReady(picture, endRow);
+        }
         // Nothing may leave here into the decoder: what cannot be made as the rows come is made
         // after the last one.
         try {
             follow(samePicture);
         } catch (...) {
             made_.reset();
-        }
-        if (next_ != nullptr) {
-            next_->rowsReady(picture, endRow);
         }
     }
     // Called from the decoder's destructors too, so nothing may leave it: a view that cannot be
