@@ -101,10 +101,10 @@ TEST(ReadOpenedPicture, ViewGoesEarlyOnlyWhenItIsThePictureHandedOn) {
         int earlyCalls = 0;
         Bitmap earlyView;
         Bitmap earlyThumbnail;
-        const EarlyView early = [&](Bitmap view, Bitmap thumbnail) {
+        const EarlyView early = [&](OpenedPicture shown) {
             ++earlyCalls;
-            earlyView = std::move(view);
-            earlyThumbnail = std::move(thumbnail);
+            earlyView = std::move(shown.view);
+            earlyThumbnail = std::move(shown.thumbnail);
         };
         const auto load = [&](RowWatcher* watcher) {
             Bitmap picture = c.changedAfter ? makePicture(1701, 1151, 9) : expected.clone();
@@ -149,10 +149,10 @@ TEST(ReadOpenedPicture, PictureFromTheWorkerGoesEarlyAsConverted) {
     int earlyCalls = 0;
     Bitmap earlyView;
     Bitmap earlyThumbnail;
-    const EarlyView early = [&](Bitmap view, Bitmap thumbnail) {
+    const EarlyView early = [&](OpenedPicture shown) {
         ++earlyCalls;
-        earlyView = std::move(view);
-        earlyThumbnail = std::move(thumbnail);
+        earlyView = std::move(shown.view);
+        earlyThumbnail = std::move(shown.thumbnail);
     };
     const auto load = [&](RowWatcher* watcher) { return loadPicture(path.string(), watcher); };
     const OpenedPicture opened =
