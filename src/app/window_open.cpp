@@ -50,9 +50,9 @@ namespace {
 
 // Passes the decoder's rows on, and makes the view's copy, the thumbnail and, for a fitted view,
 // its halved copies from them as they come, while they are still in the cache; the moment the
-// last row is in, they are shown, while
-// the quantizer beside the decoder still works through the rows. The rows are read where the
-// decoder made them: by the end, its bitmap has been handed on and is empty.
+// last row is in, they are shown, while the quantizer beside the decoder still works through
+// the rows. The rows are read where the decoder made them: by the end, its bitmap has been
+// handed on and is empty.
 class EarlyWatcher final : public RowWatcher {
   public:
     EarlyWatcher(RowWatcher* next, const EarlyView& early, QSize box, double pixelRatio,
