@@ -4,6 +4,7 @@
 #include <QSize>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "pipeline/run.h"
 #include "platform/bitmap.h"
@@ -21,16 +22,18 @@ struct OpenedPicture {
 };
 
 // Told on the reading thread as soon as the picture is decoded whole, while its palette is
-// still being made: the view's copy of it and its thumbnail, to be shown at once.
-using EarlyView = std::function<void(Bitmap view, Bitmap thumbnail)>;
+// still being made: the view's copy of it, its thumbnail and, for a fitted view, the scaler with
+// its halved copies (no run objects), to be shown at once.
+using EarlyView = std::function<void(OpenedPicture shown)>;
 
 // Reads a picture with what the window keeps of it, quantizing it to paletteSize colours on the
 // other core while it is read, and its thumbnail for a view of thumbnailSize at pixelRatio.
 // With early, the view and thumbnail go there when they can, and are left empty here; when the
-// picture changed after its decoding ended, they are here too. Touches no widget: the window
-// reads its pictures on the run's thread.
+// picture changed after its decoding ended, they are here too. With fitInto, the early view
+// comes with the halved copies a view fitted into that size needs. Touches no widget: the
+// window reads its pictures on the run's thread.
 OpenedPicture readOpenedPicture(const std::function<Bitmap(RowWatcher*)>& load, int paletteSize,
-                                QSize thumbnailSize, double pixelRatio,
-                                const EarlyView& early = {});
+                                QSize thumbnailSize, double pixelRatio, const EarlyView& early = {},
+                                std::optional<QSize> fitInto = std::nullopt);
 
 }  // namespace kamiro

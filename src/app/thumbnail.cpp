@@ -1,10 +1,7 @@
 #include "thumbnail.h"
 
-#include <QImage>
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace kamiro {
 
@@ -12,68 +9,85 @@ namespace {
 
 constexpr int kSpare = 4;
 
-// Each pixel the mean of a block × block square (the last ones take what is left), made in one
-// pass over the rows. Smooth scaling averages areas too, so scaling this copy, still at least
-// kSpare times the thumbnail's size, looks as scaling the picture itself, for a fraction of the
-// reads.
-QImage blockMeans(const Bitmap& picture, int block) {
-    const int width = (picture.width() + block - 1) / block;
-    const int height = (picture.height() + block - 1) / block;
-    QImage out(width, height, QImage::Format_BGR888);
-    if (out.isNull()) {
-        return out;
-    }
-    std::vector<std::uint32_t> sums(3 * static_cast<std::size_t>(width));
-    for (int oy = 0; oy < height; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0u);
-        const int top = oy * block;
-        const int rows = std::min(block, picture.height() - top);
-        for (int y = top; y < top + rows; ++y) {
-            const std::uint8_t* in = picture.row(y);
-            for (int ox = 0; ox < width; ++ox) {
-                const int columns = std::min(block, picture.width() - ox * block);
-                std::uint32_t* sum = &sums[3 * static_cast<std::size_t>(ox)];
-                for (int x = 0; x < columns; ++x, in += 3) {
-                    sum[0] += in[0];
-                    sum[1] += in[1];
-                    sum[2] += in[2];
-                }
-            }
-        }
-        std::uint8_t* o = out.scanLine(oy);
-        for (int ox = 0; ox < width; ++ox, o += 3) {
-            const auto count =
-                static_cast<std::uint32_t>(rows * std::min(block, picture.width() - ox * block));
-            for (int c = 0; c < 3; ++c) {
-                o[c] = static_cast<std::uint8_t>(
-                    (sums[3 * static_cast<std::size_t>(ox) + c] + count / 2) / count);
-            }
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
-Bitmap scaledThumbnail(const Bitmap& picture, QSize box, qreal pixelRatio) {
-    if (picture.empty() || picture.pixelFormat() != PixelFormat::pf24bit || box.isEmpty()) {
+// A large picture is first reduced by whole blocks to no less than kSpare times the thumbnail:
+// smooth scaling averages areas too, so scaling the reduced copy looks as scaling the picture
+// itself, for a fraction of the reads, and the blocks blur the thumbnail's edges no more than
+// the eye can tell. The last blocks of a row or column take what is left.
+ThumbnailRows::ThumbnailRows(int width, int height, QSize box, qreal pixelRatio)
+    : width_(width),
+      height_(height),
+      fitted_(QSize(width, height).scaled(box * pixelRatio, Qt::KeepAspectRatio)) {
+    block_ = std::max(1, std::min(width / std::max(1, kSpare * fitted_.width()),
+                                  height / std::max(1, kSpare * fitted_.height())));
+    reduced_ = QImage((width + block_ - 1) / block_, (height + block_ - 1) / block_,
+                      QImage::Format_BGR888);
+    if (block_ > 1 && !reduced_.isNull()) {
+        sums_.assign(3 * static_cast<std::size_t>(width), 0);
+    }
+}
+
+void ThumbnailRows::addRows(const std::uint8_t* first, std::size_t stride, int count) {
+    count = std::min(count, height_ - added_);
+    if (reduced_.isNull()) {
+        added_ += count;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        addRow(first + static_cast<std::size_t>(i) * stride);
+    }
+}
+
+// Rows are summed byte by byte down the columns, a loop the compiler makes wide; the columns of
+// each block are summed once its last row is in.
+void ThumbnailRows::addRow(const std::uint8_t* row) {
+    const int y = added_++;
+    const std::size_t bytes = 3 * static_cast<std::size_t>(width_);
+    if (block_ == 1) {
+        std::memcpy(reduced_.scanLine(y), row, bytes);
+        return;
+    }
+    std::uint32_t* sum = sums_.data();
+    for (std::size_t i = 0; i < bytes; ++i) {
+        sum[i] += row[i];
+    }
+    const int rows = y % block_ + 1;
+    if (rows == block_ || added_ == height_) {
+        storeMeans(rows);
+    }
+}
+
+// The current block row's means, each over rows × its columns, into the reduced picture.
+void ThumbnailRows::storeMeans(int rows) {
+    std::uint8_t* out = reduced_.scanLine((added_ - 1) / block_);
+    const std::uint32_t* column = sums_.data();
+    for (int left = 0; left < width_; left += block_, out += 3) {
+        const int columns = std::min(block_, width_ - left);
+        std::uint32_t blue = 0;
+        std::uint32_t green = 0;
+        std::uint32_t red = 0;
+        for (int x = 0; x < columns; ++x, column += 3) {
+            blue += column[0];
+            green += column[1];
+            red += column[2];
+        }
+        const auto pixels = static_cast<std::uint32_t>(rows * columns);
+        out[0] = static_cast<std::uint8_t>((blue + pixels / 2) / pixels);
+        out[1] = static_cast<std::uint8_t>((green + pixels / 2) / pixels);
+        out[2] = static_cast<std::uint8_t>((red + pixels / 2) / pixels);
+    }
+    std::fill(sums_.begin(), sums_.end(), 0u);
+}
+
+Bitmap ThumbnailRows::finish() const {
+    if (!complete() || reduced_.isNull()) {
         return {};
     }
-    const QSize fitted =
-        QSize(picture.width(), picture.height()).scaled(box * pixelRatio, Qt::KeepAspectRatio);
-    // A large picture is first reduced by whole blocks to no less than kSpare times the
-    // thumbnail: the blocks then blur the thumbnail's edges no more than the eye can tell.
-    const int block =
-        std::max(1, std::min(picture.width() / std::max(1, kSpare * fitted.width()),
-                             picture.height() / std::max(1, kSpare * fitted.height())));
-    const QImage full =
-        block > 1 ? blockMeans(picture, block)
-                  // Wraps the rows where they are; only the scaled copy is new.
-                  : QImage(picture.pixels(), picture.width(), picture.height(),
-                           static_cast<qsizetype>(picture.stride()), QImage::Format_BGR888);
-    const QImage scaled =
-        full.scaled(fitted.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_BGR888);
+    const QImage scaled = reduced_
+                              .scaled(fitted_.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_BGR888);
     if (scaled.isNull()) {
         return {};
     }
@@ -82,6 +96,15 @@ Bitmap scaledThumbnail(const Bitmap& picture, QSize box, qreal pixelRatio) {
         std::memcpy(thumbnail.row(y), scaled.constScanLine(y), thumbnail.rowBytes());
     }
     return thumbnail;
+}
+
+Bitmap scaledThumbnail(const Bitmap& picture, QSize box, qreal pixelRatio) {
+    if (picture.empty() || picture.pixelFormat() != PixelFormat::pf24bit || box.isEmpty()) {
+        return {};
+    }
+    ThumbnailRows rows(picture.width(), picture.height(), box, pixelRatio);
+    rows.addRows(picture.pixels(), picture.stride(), picture.height());
+    return rows.finish();
 }
 
 }  // namespace kamiro

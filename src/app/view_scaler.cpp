@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kamiro {
 
@@ -46,6 +47,30 @@ std::vector<std::size_t> squareTaps(int from, int count, int scaledSize, int pla
     return taps;
 }
 
+// Row out from the rows a and b of width pixels; sums holds 3 × width.
+void halveRows(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+               std::uint16_t* __restrict sums, int width, std::uint8_t* __restrict out) {
+    const std::size_t bytes = kBytesPerPixel * static_cast<std::size_t>(width);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        sums[i] = static_cast<std::uint16_t>(a[i] + b[i]);
+    }
+    const int pairs = width / 2;
+    for (int x = 0; x < pairs; ++x) {
+        const std::uint16_t* s = sums + 6 * static_cast<std::size_t>(x);
+        std::uint8_t* o = out + 3 * static_cast<std::size_t>(x);
+        o[0] = static_cast<std::uint8_t>((s[0] + s[3] + 2) >> 2);
+        o[1] = static_cast<std::uint8_t>((s[1] + s[4] + 2) >> 2);
+        o[2] = static_cast<std::uint8_t>((s[2] + s[5] + 2) >> 2);
+    }
+    if (width % 2 != 0) {
+        const std::uint16_t* s = sums + 6 * static_cast<std::size_t>(pairs);
+        std::uint8_t* o = out + 3 * static_cast<std::size_t>(pairs);
+        for (int c = 0; c < 3; ++c) {
+            o[c] = static_cast<std::uint8_t>((s[c] + 1) >> 1);
+        }
+    }
+}
+
 inline std::uint32_t rgb32(const std::uint8_t* bgr) {
     return 0xFF000000u | (std::uint32_t{bgr[2]} << 16) | (std::uint32_t{bgr[1]} << 8) | bgr[0];
 }
@@ -53,10 +78,21 @@ inline std::uint32_t rgb32(const std::uint8_t* bgr) {
 }  // namespace
 
 void ViewScaler::forget() {
+    warmer_.reset();
     levels_.clear();
     source_ = nullptr;
     sourceSize_ = QSize();
 }
+
+namespace {
+
+// Whether a plane of size is still halved for a render to the size scaled.
+bool halvedFor(QSize size, QSize scaled) {
+    return (size.width() + 1) / 2 >= scaled.width() && (size.height() + 1) / 2 >= scaled.height() &&
+           size.width() > 1 && size.height() > 1;
+}
+
+}  // namespace
 
 ViewScaler::Plane ViewScaler::planeFor(const Bitmap& picture, QSize scaled) {
     const QSize size(picture.width(), picture.height());
@@ -67,8 +103,7 @@ ViewScaler::Plane ViewScaler::planeFor(const Bitmap& picture, QSize scaled) {
     }
     Plane plane{picture.pixels(), picture.stride(), picture.width(), picture.height()};
     for (std::size_t level = 0;; ++level) {
-        if ((plane.width + 1) / 2 < scaled.width() || (plane.height + 1) / 2 < scaled.height() ||
-            plane.width == 1 || plane.height == 1) {
+        if (!halvedFor(QSize(plane.width, plane.height), scaled)) {
             return plane;
         }
         if (levels_.size() == level) {
@@ -78,31 +113,79 @@ ViewScaler::Plane ViewScaler::planeFor(const Bitmap& picture, QSize scaled) {
     }
 }
 
+ViewScaler::Level::Level(int inWidth, int inHeight)
+    : width((inWidth + 1) / 2),
+      height((inHeight + 1) / 2),
+      pixels(std::make_unique_for_overwrite<std::uint8_t[]>(
+          kBytesPerPixel * static_cast<std::size_t>(width) * static_cast<std::size_t>(height))) {}
+
 // Each pixel the mean of a 2 × 2 block; an odd last column or row pairs with itself.
 ViewScaler::Level ViewScaler::halved(const Plane& in) {
-    Level out;
-    out.width = (in.width + 1) / 2;
-    out.height = (in.height + 1) / 2;
-    out.pixels.resize(kBytesPerPixel * static_cast<std::size_t>(out.width) * out.height);
-    const int pairs = in.width / 2;
+    Level out(in.width, in.height);
+    std::vector<std::uint16_t> pairSums(kBytesPerPixel * static_cast<std::size_t>(in.width));
     for (int y = 0; y < out.height; ++y) {
         const std::uint8_t* a = in.pixels + static_cast<std::size_t>(2 * y) * in.stride;
         const std::uint8_t* b =
             in.pixels + static_cast<std::size_t>(std::min(2 * y + 1, in.height - 1)) * in.stride;
-        std::uint8_t* o =
-            out.pixels.data() + static_cast<std::size_t>(y) * kBytesPerPixel * out.width;
-        for (int x = 0; x < pairs; ++x, a += 6, b += 6, o += 3) {
-            for (int c = 0; c < 3; ++c) {
-                o[c] = static_cast<std::uint8_t>((a[c] + a[c + 3] + b[c] + b[c + 3] + 2) >> 2);
-            }
-        }
-        if (in.width % 2 != 0) {
-            for (int c = 0; c < 3; ++c) {
-                o[c] = static_cast<std::uint8_t>((a[c] + b[c] + 1) >> 1);
-            }
-        }
+        halveRows(a, b, pairSums.data(), in.width, out.row(y));
     }
+    out.made = out.height;
     return out;
+}
+
+void ViewScaler::prepareRows(const std::uint8_t* first, std::size_t stride, QSize size,
+                             QSize scaled, int endRow) {
+    if (source_ != first || sourceSize_ != size) {
+        forget();
+        source_ = first;
+        sourceSize_ = size;
+        for (QSize plane = size; halvedFor(plane, scaled);
+             plane = QSize(levels_.back().width, levels_.back().height)) {
+            levels_.emplace_back(plane.width(), plane.height());
+        }
+        if (!levels_.empty()) {
+            Level& largest = levels_.front();
+            warmer_ = std::make_unique<PageWarmer>(
+                largest.pixels.get(),
+                kBytesPerPixel * static_cast<std::size_t>(largest.width) * largest.height);
+        }
+        pairSums_.assign(kBytesPerPixel * static_cast<std::size_t>(size.width()), 0);
+    }
+    Plane in{first, stride, size.width(), size.height()};
+    int ready = std::clamp(endRow, 0, size.height());
+    for (Level& level : levels_) {
+        halveReady(in, ready, level);
+        in = level.plane();
+        ready = level.made;
+    }
+    if (!levels_.empty() && levels_.back().made == levels_.back().height) {
+        warmer_.reset();
+    }
+}
+
+// Row y of a level reads rows 2y and 2y + 1 of the plane it halves, or 2y alone at its end.
+void ViewScaler::halveReady(const Plane& in, int ready, Level& level) {
+    const int end = ready >= in.height ? level.height : ready / 2;
+    for (int y = level.made; y < end; ++y) {
+        const std::uint8_t* a = in.pixels + static_cast<std::size_t>(2 * y) * in.stride;
+        const std::uint8_t* b =
+            in.pixels + static_cast<std::size_t>(std::min(2 * y + 1, in.height - 1)) * in.stride;
+        halveRows(a, b, pairSums_.data(), in.width, level.row(y));
+    }
+    level.made = std::max(level.made, end);
+}
+
+bool ViewScaler::adopt(const Bitmap& picture) {
+    warmer_.reset();
+    const bool made = std::all_of(levels_.begin(), levels_.end(),
+                                  [](const Level& level) { return level.made == level.height; });
+    if (!made || sourceSize_ != QSize(picture.width(), picture.height())) {
+        forget();
+        return false;
+    }
+    source_ = picture.pixels();
+    pairSums_ = {};
+    return true;
 }
 
 QImage ViewScaler::render(const Bitmap& picture, QSize scaled, QRect area) {

@@ -13,6 +13,7 @@
 #include "main_window.h"
 #include "opened_picture.h"
 #include "picture_view.h"
+#include "platform/page_warmer.h"
 #include "remembered.h"
 #include "run_thread.h"
 #include "thumbnail.h"
@@ -47,15 +48,20 @@ OpenedPicture MainWindow::readPicture(const std::function<Bitmap(RowWatcher*)>& 
 
 namespace {
 
-// Passes the decoder's rows on, and makes the view's copy and the thumbnail the moment the last
-// row is in, while the quantizer beside the decoder still works through the rows. The rows are
-// read where the decoder made them: by the end, its bitmap has been handed on and is empty.
+// Passes the decoder's rows on, and makes the view's copy, the thumbnail and, for a fitted view,
+// its halved copies from them as they come, while they are still in the cache; the moment the
+// last row is in, they are shown, while the quantizer beside the decoder still works through
+// the rows. The rows are read where the decoder made them: by the end, its bitmap has been
+// handed on and is empty.
 class EarlyWatcher final : public RowWatcher {
   public:
-    EarlyWatcher(RowWatcher* next, const EarlyView& early, QSize box, double pixelRatio)
-        : next_(next), early_(early), box_(box), pixelRatio_(pixelRatio) {}
+    EarlyWatcher(RowWatcher* next, const EarlyView& early, QSize box, double pixelRatio,
+                 std::optional<QSize> fitInto)
+        : next_(next), early_(early), box_(box), pixelRatio_(pixelRatio), fitInto_(fitInto) {}
 
     void rowsReady(const Bitmap& picture, int endRow) override {
+        const bool samePicture = rows_.first == picture.row(0) && rows_.width == picture.width() &&
+                                 rows_.height == picture.height() && endRow >= rows_.ready;
         rows_ = Rows{picture.row(0),
                      picture.stride(),
                      picture.width(),
@@ -63,13 +69,24 @@ class EarlyWatcher final : public RowWatcher {
                      picture.pixelFormat(),
                      std::pair(picture.transparent(), picture.transparentColor()),
                      endRow};
+        // The quantizer first: a picture told whole has it start beside the copying.
         if (next_ != nullptr) {
             next_->rowsReady(picture, endRow);
+        }
+        // Nothing may leave here into the decoder: what cannot be made as the rows come is made
+        // after the last one.
+        try {
+            follow(samePicture);
+        } catch (...) {
+            made_.reset();
         }
     }
     // Called from the decoder's destructors too, so nothing may leave it: a view that cannot be
     // made early (out of memory) is made after the read, where a failure is reported.
     void pictureEnds(const Bitmap& picture, bool complete) override {
+        if (made_) {
+            made_->warmer.finish();
+        }
         if (complete && rows_.first != nullptr && rows_.ready == rows_.height &&
             rows_.format == PixelFormat::pf24bit) {
             try {
@@ -78,6 +95,7 @@ class EarlyWatcher final : public RowWatcher {
                 shown_ = false;
             }
         }
+        made_.reset();
         if (next_ != nullptr) {
             next_->pictureEnds(picture, complete);
         }
@@ -92,15 +110,72 @@ class EarlyWatcher final : public RowWatcher {
     }
 
   private:
-    void showEarly() {
-        Bitmap view = Bitmap::unfilled(rows_.width, rows_.height);
-        for (int y = 0; y < rows_.height; ++y) {
-            std::memcpy(view.row(y), rows_.first + static_cast<std::size_t>(y) * rows_.stride,
-                        view.rowBytes());
+    // The view's copy, the thumbnail and the halved copies, made so far as the rows are in.
+    struct Made {
+        Made(int width, int height, QSize box, double pixelRatio)
+            : view(Bitmap::unfilled(width, height)), thumbnail(width, height, box, pixelRatio) {}
+        Bitmap view;
+        // The copy's fresh pages are faulted in on the other core, ahead of the copying.
+        PageWarmer warmer{view};
+        ThumbnailRows thumbnail;
+        ViewScaler scaler;
+        int copied = 0;
+    };
+
+    void follow(bool samePicture) {
+        if (!samePicture) {
+            made_.reset();
+            if (rows_.format == PixelFormat::pf24bit && !box_.isEmpty()) {
+                made_ = std::make_unique<Made>(rows_.width, rows_.height, box_, pixelRatio_);
+            }
         }
-        view.setTransparent(rows_.mark.first, rows_.mark.second);
-        Bitmap thumbnail = scaledThumbnail(view, box_, pixelRatio_);
-        early_(std::move(view), std::move(thumbnail));
+        if (!made_) {
+            return;
+        }
+        Made& made = *made_;
+        const int from = made.copied;
+        for (int y = from; y < rows_.ready; ++y) {
+            std::memcpy(made.view.row(y), rowOf(y), made.view.rowBytes());
+        }
+        made.thumbnail.addRows(rowOf(from), rows_.stride, rows_.ready - from);
+        if (fitInto_) {
+            made.scaler.prepareRows(rows_.first, rows_.stride, pictureSize(), fittedSize(),
+                                    rows_.ready);
+        }
+        made.copied = rows_.ready;
+    }
+
+    QSize pictureSize() const { return {rows_.width, rows_.height}; }
+    // The size a fitted view shows the picture at: never enlarged.
+    QSize fittedSize() const {
+        return pictureSize().boundedTo(pictureSize().scaled(*fitInto_, Qt::KeepAspectRatio));
+    }
+
+    const std::uint8_t* rowOf(int y) const {
+        return rows_.first + static_cast<std::size_t>(y) * rows_.stride;
+    }
+
+    void showEarly() {
+        OpenedPicture shown;
+        bool halved = false;
+        if (made_ && made_->copied == rows_.height && made_->thumbnail.complete()) {
+            shown.view = std::move(made_->view);
+            shown.thumbnail = made_->thumbnail.finish();
+            shown.scaler = std::move(made_->scaler);
+            halved = fitInto_ && shown.scaler.adopt(shown.view);
+        } else {
+            shown.view = Bitmap::unfilled(rows_.width, rows_.height);
+            for (int y = 0; y < rows_.height; ++y) {
+                std::memcpy(shown.view.row(y), rowOf(y), shown.view.rowBytes());
+            }
+            shown.thumbnail = scaledThumbnail(shown.view, box_, pixelRatio_);
+        }
+        made_.reset();
+        if (fitInto_ && !halved) {
+            shown.scaler.prepare(shown.view, fittedSize());
+        }
+        shown.view.setTransparent(rows_.mark.first, rows_.mark.second);
+        early_(std::move(shown));
         shown_ = true;
     }
 
@@ -117,21 +192,24 @@ class EarlyWatcher final : public RowWatcher {
     const EarlyView& early_;
     QSize box_;
     double pixelRatio_;
+    std::optional<QSize> fitInto_;
     Rows rows_;
+    std::unique_ptr<Made> made_;
     bool shown_ = false;
 };
 
 }  // namespace
 
 OpenedPicture readOpenedPicture(const std::function<Bitmap(RowWatcher*)>& load, int paletteSize,
-                                QSize thumbnailSize, double pixelRatio, const EarlyView& early) {
+                                QSize thumbnailSize, double pixelRatio, const EarlyView& early,
+                                std::optional<QSize> fitInto) {
     bool shownEarly = false;
     PictureAndPalette read = readQuantizing(
         [&](RowWatcher* ahead) {
             if (!early) {
                 return load(ahead);
             }
-            EarlyWatcher watcher(ahead, early, thumbnailSize, pixelRatio);
+            EarlyWatcher watcher(ahead, early, thumbnailSize, pixelRatio, fitInto);
             Bitmap picture = load(&watcher);
             shownEarly = watcher.showed(picture);
             return picture;
@@ -186,18 +264,11 @@ void MainWindow::readOnThread(const std::string& path) {
     const int paletteSize = quantizedPaletteSize(settings().colors);
     const QSize thumbnailSize = c_.thumbnailView->size();
     const double pixelRatio = c_.thumbnailView->devicePixelRatioF();
-    // A picture to be fitted gets its view's halved copies here too, off the GUI thread.
+    // A picture to be fitted gets its view's halved copies there too, off the GUI thread.
     const std::optional<QSize> fitInto =
         zoom_->fitChosen() ? std::optional(c_.pictureArea->viewport()->size()) : std::nullopt;
-    const EarlyView early = [this, path, shownEarly, fitInto](Bitmap view, Bitmap thumbnail) {
-        auto shown = std::make_shared<OpenedPicture>();
-        shown->view = std::move(view);
-        shown->thumbnail = std::move(thumbnail);
-        if (fitInto) {
-            const QSize size(shown->view.width(), shown->view.height());
-            shown->scaler.prepare(shown->view,
-                                  size.boundedTo(size.scaled(*fitInto, Qt::KeepAspectRatio)));
-        }
+    const EarlyView early = [this, path, shownEarly](OpenedPicture picture) {
+        auto shown = std::make_shared<OpenedPicture>(std::move(picture));
         thread_->post([this, path, shown, shownEarly] {
             *shownEarly = true;
             currentFile_ = path;
@@ -206,10 +277,10 @@ void MainWindow::readOnThread(const std::string& path) {
     };
     holdButtons();
     thread_->start(
-        [opened, path, paletteSize, thumbnailSize, pixelRatio, early] {
+        [opened, path, paletteSize, thumbnailSize, pixelRatio, early, fitInto] {
             *opened = readOpenedPicture(
                 [&path](RowWatcher* watcher) { return loadPicture(path, watcher); }, paletteSize,
-                thumbnailSize, pixelRatio, early);
+                thumbnailSize, pixelRatio, early, fitInto);
         },
         [this, opened, path, shownEarly](std::exception_ptr error) {
             pictureRead(path, *opened, *shownEarly, error);

@@ -39,13 +39,30 @@ LoadError loadError(const std::string& name, const std::string& reason) {
         "not a JPEG, PNG, BMP, GIF, WMF, HEIF, AVIF, WebP or TIFF file (unknown signature)");
 }
 
+// A picture from the worker arrives whole. A 24-bit one has its rows told at once, so that a
+// watcher shows and quantizes it as one decoded here; the watcher lets go of the rows before
+// the picture is handed on, or before it goes when the telling fails.
+Bitmap toldWhole(Bitmap picture, RowWatcher* watcher) {
+    if (watcher == nullptr || picture.empty() || picture.pixelFormat() != PixelFormat::pf24bit) {
+        return picture;
+    }
+    try {
+        watcher->rowsReady(picture, picture.height());
+    } catch (...) {
+        watcher->pictureEnds(picture, false);
+        throw;
+    }
+    watcher->pictureEnds(picture, true);
+    return picture;
+}
+
 // The reader is chosen by content, so that a picture with a wrong or missing extension still
 // opens. A name ending in PNG whose content is no known picture gets the PNG reader's reason.
 // Decoders that cannot bound themselves run in the worker, or here when inWorker is false.
 Bitmap decodeByContent(Bytes bytes, const std::string& name, RowWatcher* watcher, bool inWorker) {
     if (const PictureFormat* format = formatByContent(bytes)) {
         if (format->decoding != Decoding::InProcess) {
-            return inWorker ? decodeInWorker(bytes) : format->decode(bytes);
+            return inWorker ? toldWhole(decodeInWorker(bytes), watcher) : format->decode(bytes);
         }
         if (watcher != nullptr && format->decodeWatched != nullptr) {
             return format->decodeWatched(bytes, watcher);

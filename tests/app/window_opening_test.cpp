@@ -94,21 +94,24 @@ TEST(ReadOpenedPicture, ViewGoesEarlyOnlyWhenItIsThePictureHandedOn) {
         {"decoder that did not finish", true, false, false, false},
         {"decoder that tells no rows", false, true, false, false},
     };
-    const Bitmap expected = makePicture(60, 40, 3);
+    // Large enough for the thumbnail to be made from block means, with part blocks at the right
+    // and bottom; the rows are told in pieces that end inside blocks.
+    const Bitmap expected = makePicture(1701, 1151, 3);
     for (const FakeDecoding& c : cases) {
         int earlyCalls = 0;
         Bitmap earlyView;
         Bitmap earlyThumbnail;
-        const EarlyView early = [&](Bitmap view, Bitmap thumbnail) {
+        const EarlyView early = [&](OpenedPicture shown) {
             ++earlyCalls;
-            earlyView = std::move(view);
-            earlyThumbnail = std::move(thumbnail);
+            earlyView = std::move(shown.view);
+            earlyThumbnail = std::move(shown.thumbnail);
         };
         const auto load = [&](RowWatcher* watcher) {
-            Bitmap picture = c.changedAfter ? makePicture(60, 40, 9) : expected.clone();
+            Bitmap picture = c.changedAfter ? makePicture(1701, 1151, 9) : expected.clone();
             if (c.tellRows) {
-                watcher->rowsReady(picture, 20);
-                watcher->rowsReady(picture, c.complete ? 40 : 30);
+                watcher->rowsReady(picture, 1);
+                watcher->rowsReady(picture, 333);
+                watcher->rowsReady(picture, c.complete ? 1151 : 900);
             }
             Bitmap handed = c.changedAfter ? expected.clone() : std::move(picture);
             // As the readers do: the watcher hears of the end once the bitmap was handed on.
@@ -133,6 +136,35 @@ TEST(ReadOpenedPicture, ViewGoesEarlyOnlyWhenItIsThePictureHandedOn) {
             EXPECT_FALSE(opened.objects->learnedAhead.has_value()) << c.what;
         }
     }
+}
+
+// A picture decoded in the worker arrives whole; it still goes early, as the worker converted
+// it, with the quantizer's head start.
+TEST(ReadOpenedPicture, PictureFromTheWorkerGoesEarlyAsConverted) {
+    const std::filesystem::path path =
+        std::filesystem::path(KAMIRO_IO_FIXTURE_DIR) / "profiles" / "heic-adobe-v4.heic";
+    if (!std::filesystem::exists(path)) {
+        GTEST_SKIP() << "no colour profile fixtures (heif-enc or ImageMagick missing)";
+    }
+    int earlyCalls = 0;
+    Bitmap earlyView;
+    Bitmap earlyThumbnail;
+    const EarlyView early = [&](OpenedPicture shown) {
+        ++earlyCalls;
+        earlyView = std::move(shown.view);
+        earlyThumbnail = std::move(shown.thumbnail);
+    };
+    const auto load = [&](RowWatcher* watcher) { return loadPicture(path.string(), watcher); };
+    const OpenedPicture opened =
+        readOpenedPicture(load, quantizedPaletteSize(32), QSize(201, 156), 1.0, early);
+    const Bitmap converted = loadPicture(path.string());
+    EXPECT_EQ(earlyCalls, 1);
+    EXPECT_TRUE(opened.view.empty());
+    EXPECT_TRUE(sameBitmaps(earlyView, converted));
+    EXPECT_TRUE(sameBitmaps(earlyThumbnail, scaledThumbnail(converted, QSize(201, 156), 1.0)));
+    ASSERT_NE(opened.objects, nullptr);
+    EXPECT_TRUE(sameBitmaps(opened.objects->loadedBitmap, converted));
+    EXPECT_EQ(opened.objects->learnedAhead.has_value(), rowBandWorkers() >= 2);
 }
 
 class OpeningTest : public WindowTest {
@@ -173,11 +205,12 @@ TEST_F(OpeningTest, KeyIsAnsweredWhileAPictureOpens) {
 }
 
 // A picture carrying a colour profile is shown converted, the "Original Image" thumbnail too:
-// a JPEG (its view handed on as it is decoded) and a PNG (after the read).
+// a JPEG (its view handed on as it is decoded), a HEIC (handed on whole from the worker) and a
+// PNG (after the read).
 TEST_F(OpeningTest, TaggedPictureShowsItsConvertedThumbnail) {
     const std::filesystem::path fixtures =
         std::filesystem::path(KAMIRO_IO_FIXTURE_DIR) / "profiles";
-    for (const char* name : {"jpeg-adobe-v4.jpg", "png-adobe-v4.png"}) {
+    for (const char* name : {"jpeg-adobe-v4.jpg", "heic-adobe-v4.heic", "png-adobe-v4.png"}) {
         const std::filesystem::path tagged = fixtures / name;
         std::filesystem::path plain = tagged;
         plain.replace_extension(std::string(".plain") + tagged.extension().string());
