@@ -87,6 +87,20 @@ struct FakeDecoding {
     bool shownEarly;
 };
 
+// What the early view was told, and how often.
+struct EarlyCapture {
+    int calls = 0;
+    Bitmap view;
+    Bitmap thumbnail;
+    EarlyView callback() {
+        return [this](OpenedPicture shown) {
+            ++calls;
+            view = std::move(shown.view);
+            thumbnail = std::move(shown.thumbnail);
+        };
+    }
+};
+
 TEST(ReadOpenedPicture, ViewGoesEarlyOnlyWhenItIsThePictureHandedOn) {
     const FakeDecoding cases[] = {
         {"rows handed on", true, true, false, true},
@@ -98,14 +112,8 @@ TEST(ReadOpenedPicture, ViewGoesEarlyOnlyWhenItIsThePictureHandedOn) {
     // and bottom; the rows are told in pieces that end inside blocks.
     const Bitmap expected = makePicture(1701, 1151, 3);
     for (const FakeDecoding& c : cases) {
-        int earlyCalls = 0;
-        Bitmap earlyView;
-        Bitmap earlyThumbnail;
-        const EarlyView early = [&](OpenedPicture shown) {
-            ++earlyCalls;
-            earlyView = std::move(shown.view);
-            earlyThumbnail = std::move(shown.thumbnail);
-        };
+        EarlyCapture shown;
+        const EarlyView early = shown.callback();
         const auto load = [&](RowWatcher* watcher) {
             Bitmap picture = c.changedAfter ? makePicture(1701, 1151, 9) : expected.clone();
             if (c.tellRows) {
@@ -124,9 +132,9 @@ TEST(ReadOpenedPicture, ViewGoesEarlyOnlyWhenItIsThePictureHandedOn) {
         EXPECT_TRUE(sameBitmaps(opened.objects->loadedBitmap, expected)) << c.what;
         const Bitmap expectedThumbnail = scaledThumbnail(expected, QSize(201, 156), 1.0);
         if (c.shownEarly) {
-            EXPECT_EQ(earlyCalls, 1) << c.what;
-            EXPECT_TRUE(sameBitmaps(earlyView, expected)) << c.what;
-            EXPECT_TRUE(sameBitmaps(earlyThumbnail, expectedThumbnail)) << c.what;
+            EXPECT_EQ(shown.calls, 1) << c.what;
+            EXPECT_TRUE(sameBitmaps(shown.view, expected)) << c.what;
+            EXPECT_TRUE(sameBitmaps(shown.thumbnail, expectedThumbnail)) << c.what;
             EXPECT_TRUE(opened.view.empty()) << c.what;
             // The quantizer beside the decoder still saw every row.
             EXPECT_EQ(opened.objects->learnedAhead.has_value(), rowBandWorkers() >= 2) << c.what;
@@ -146,22 +154,16 @@ TEST(ReadOpenedPicture, PictureFromTheWorkerGoesEarlyAsConverted) {
     if (!std::filesystem::exists(path)) {
         GTEST_SKIP() << "no colour profile fixtures (heif-enc or ImageMagick missing)";
     }
-    int earlyCalls = 0;
-    Bitmap earlyView;
-    Bitmap earlyThumbnail;
-    const EarlyView early = [&](OpenedPicture shown) {
-        ++earlyCalls;
-        earlyView = std::move(shown.view);
-        earlyThumbnail = std::move(shown.thumbnail);
-    };
+    EarlyCapture shown;
+    const EarlyView early = shown.callback();
     const auto load = [&](RowWatcher* watcher) { return loadPicture(path.string(), watcher); };
     const OpenedPicture opened =
         readOpenedPicture(load, quantizedPaletteSize(32), QSize(201, 156), 1.0, early);
     const Bitmap converted = loadPicture(path.string());
-    EXPECT_EQ(earlyCalls, 1);
+    EXPECT_EQ(shown.calls, 1);
     EXPECT_TRUE(opened.view.empty());
-    EXPECT_TRUE(sameBitmaps(earlyView, converted));
-    EXPECT_TRUE(sameBitmaps(earlyThumbnail, scaledThumbnail(converted, QSize(201, 156), 1.0)));
+    EXPECT_TRUE(sameBitmaps(shown.view, converted));
+    EXPECT_TRUE(sameBitmaps(shown.thumbnail, scaledThumbnail(converted, QSize(201, 156), 1.0)));
     ASSERT_NE(opened.objects, nullptr);
     EXPECT_TRUE(sameBitmaps(opened.objects->loadedBitmap, converted));
     EXPECT_EQ(opened.objects->learnedAhead.has_value(), rowBandWorkers() >= 2);
