@@ -10,6 +10,7 @@
 #include "io/picture_writer.h"
 #include "pipeline/run.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/terminal_child.h"
 
 namespace kamiro {
@@ -18,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::runChild;
 using testing::runOnTerminal;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Standard error without the lines that name the files a batch skipped.
 std::string besidesSkipped(const std::string& err) {
@@ -188,7 +182,7 @@ TEST_F(Cli, DefaultRunWritesTheWindowsFileBesideThePicture) {
     const auto r = cli({picture_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const fs::path result = dir_ / "photo-kamiro.png";
-    EXPECT_EQ(readFile(result), expectedPng(RunSettings{}));
+    EXPECT_EQ(testing::fileContents(result), expectedPng(RunSettings{}));
     EXPECT_EQ(r.out.rfind(" photo.png: Processing time: ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(" Pixels removed.\n"), std::string::npos);
 }
@@ -201,7 +195,7 @@ TEST_F(Cli, TransparencyMarkOfAPngReachesTheResult) {
     writePngFile(picture, picture_);
     const auto r = cli({picture_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string written = readFile(dir_ / "photo-kamiro.png");
+    const std::string written = testing::fileContents(dir_ / "photo-kamiro.png");
     EXPECT_EQ(written, expectedPng(RunSettings{}));
     EXPECT_NE(written.find("tRNS"), std::string::npos);
 }
@@ -221,7 +215,7 @@ TEST_F(Cli, OptionsMapToTheWindowsSettings) {
                         "--antialias", "--keep-isolated-pixels", "--outline-color", "123456",
                         "--background-color", "abcdef", picture_, "-o", (dir_ / "out").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(dir_ / "out.png"), expectedPng(s));
+    EXPECT_EQ(testing::fileContents(dir_ / "out.png"), expectedPng(s));
     EXPECT_NE(r.out.find(" ms,  0 Pixels removed."), std::string::npos) << r.out;
 }
 
@@ -242,9 +236,9 @@ TEST_F(Cli, PosterLookOptionsMapToTheWindowsSettings) {
         return args;
     };
     ASSERT_EQ(cli(with({picture_, "-o", (dir_ / "look.png").string()})).exitCode, 0);
-    EXPECT_EQ(readFile(dir_ / "look.png"), expectedPng(s));
+    EXPECT_EQ(testing::fileContents(dir_ / "look.png"), expectedPng(s));
     ASSERT_EQ(cli(with({"--bmp", picture_, "-o", (dir_ / "look").string()})).exitCode, 0);
-    EXPECT_EQ(readFile(dir_ / "look.bmp"), expected(s, SaveFormat::Bmp));
+    EXPECT_EQ(testing::fileContents(dir_ / "look.bmp"), expected(s, SaveFormat::Bmp));
     ASSERT_EQ(cli(with({"--palette", picture_, "-o", (dir_ / "indexed.png").string()})).exitCode,
               0);
     EXPECT_EQ(loadPicture((dir_ / "indexed.png").string()).row(7)[0],
@@ -252,11 +246,11 @@ TEST_F(Cli, PosterLookOptionsMapToTheWindowsSettings) {
     ASSERT_EQ(cli(with({"--svg", picture_, "-o", (dir_ / "look.svg").string()})).exitCode, 0);
     ASSERT_EQ(
         cli({"--colors", "8", "--svg", picture_, "-o", (dir_ / "plain.svg").string()}).exitCode, 0);
-    EXPECT_NE(readFile(dir_ / "look.svg"), readFile(dir_ / "plain.svg"));
+    EXPECT_NE(testing::fileContents(dir_ / "look.svg"), testing::fileContents(dir_ / "plain.svg"));
 
     ASSERT_EQ(cli({"--outline-width", "1", picture_, "-o", (dir_ / "one.png").string()}).exitCode,
               0);
-    EXPECT_EQ(readFile(dir_ / "one.png"), expectedPng(RunSettings{}));
+    EXPECT_EQ(testing::fileContents(dir_ / "one.png"), expectedPng(RunSettings{}));
 }
 
 TEST_F(Cli, GreyscaleHasNoEffectWithFourColours) {
@@ -264,7 +258,7 @@ TEST_F(Cli, GreyscaleHasNoEffectWithFourColours) {
         cli({"--colors", "4", "--greyscale", picture_, "-o", (dir_ / "a.png").string()}).exitCode,
         0);
     ASSERT_EQ(cli({"--colors", "4", picture_, "-o", (dir_ / "b.png").string()}).exitCode, 0);
-    EXPECT_EQ(readFile(dir_ / "a.png"), readFile(dir_ / "b.png"));
+    EXPECT_EQ(testing::fileContents(dir_ / "a.png"), testing::fileContents(dir_ / "b.png"));
 }
 
 // -o as picture tools take it: the name's extension chooses BMP, --bmp forces it, a folder gets
@@ -302,7 +296,7 @@ TEST_F(Cli, OutputNamesAndFormats) {
         args.push_back(picture_);
         const auto r = cli(args);
         EXPECT_EQ(r.exitCode, 0) << ::testing::PrintToString(c.options) << r.err;
-        EXPECT_EQ(readFile(dir_ / c.written), *c.bytes) << c.written;
+        EXPECT_EQ(testing::fileContents(dir_ / c.written), *c.bytes) << c.written;
     }
     // Nothing else was written: no hidden "outdir/.png", no "poster.bmp.png".
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "outdir"), fs::directory_iterator()), 2);
@@ -322,9 +316,9 @@ TEST_F(Cli, ExistingResultIsKeptWithoutForce) {
     EXPECT_EQ(r.exitCode, 1);
     // The refusal names its file itself, so no picture name goes before it.
     EXPECT_EQ(r.err, "kamiro-cli: " + result.string() + " exists; use --force to replace it\n");
-    EXPECT_EQ(readFile(result), "precious");
+    EXPECT_EQ(testing::fileContents(result), "precious");
     EXPECT_EQ(cli({"--force", picture_}).exitCode, 0);
-    EXPECT_NE(readFile(result), "precious");
+    EXPECT_NE(testing::fileContents(result), "precious");
 }
 
 TEST_F(Cli, UnreadablePictureNamesTheFile) {
@@ -369,7 +363,7 @@ TEST_F(Cli, SeveralPicturesIntoAFolder) {
     const fs::path posters = dir_ / "posters" / "new";
     auto r = cli({picture_, second, "-o", posters.string() + "/"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(posters / "photo-kamiro.png"), expectedPng(RunSettings{}));
+    EXPECT_EQ(testing::fileContents(posters / "photo-kamiro.png"), expectedPng(RunSettings{}));
     EXPECT_TRUE(fs::exists(posters / "second-kamiro.png"));
     EXPECT_FALSE(fs::exists(dir_ / "photo-kamiro.png"));
     // An existing folder needs no trailing /.
@@ -446,8 +440,8 @@ TEST_F(CliBatch, PosterLookOptionsReachEveryPicture) {
                    (dir_ / "single.png").string()})
                   .exitCode,
               0);
-    EXPECT_EQ(readFile(out / "a.png"), readFile(dir_ / "single.png"));
-    EXPECT_EQ(readFile(out / "b.png"), readFile(dir_ / "single.png"));
+    EXPECT_EQ(testing::fileContents(out / "a.png"), testing::fileContents(dir_ / "single.png"));
+    EXPECT_EQ(testing::fileContents(out / "b.png"), testing::fileContents(dir_ / "single.png"));
 }
 
 // Phone and web pictures are batched like the original kinds, by their whole extension.
@@ -508,10 +502,10 @@ TEST_F(CliBatch, RefusesToReplaceExistingResultsWithoutForce) {
     const auto r = cli({"--batch", source_.string(), out.string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find((out / "b.png").string()), std::string::npos) << r.err;
-    EXPECT_EQ(readFile(out / "b.png"), "precious");
+    EXPECT_EQ(testing::fileContents(out / "b.png"), "precious");
     EXPECT_FALSE(fs::exists(out / "a.png"));
     EXPECT_EQ(cli({"--force", "--batch", source_.string(), out.string()}).exitCode, 0);
-    EXPECT_NE(readFile(out / "b.png"), "precious");
+    EXPECT_NE(testing::fileContents(out / "b.png"), "precious");
 }
 
 // The accepted pictures of the source folder in the order the batch takes them.
@@ -570,8 +564,8 @@ TEST_F(CliBatch, BmpWritesBmpFiles) {
     const fs::path out = dir_ / "out";
     const auto r = cli({"--bmp", "--batch", source_.string(), out.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(out / "a.bmp"), expected(RunSettings{}, SaveFormat::Bmp));
-    EXPECT_EQ(readFile(out / "b.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(testing::fileContents(out / "a.bmp"), expected(RunSettings{}, SaveFormat::Bmp));
+    EXPECT_EQ(testing::fileContents(out / "b.bmp").substr(0, 2), "BM");
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
     EXPECT_NE(r.out.find(" Saving a.bmp ...\n"), std::string::npos) << r.out;
 }
@@ -609,7 +603,7 @@ class CliBatchJobs : public CliBatch {
         for (const auto& e : fs::directory_iterator(dir_ / a)) {
             const fs::path other = dir_ / b / e.path().filename();
             ASSERT_TRUE(fs::exists(other)) << other;
-            EXPECT_EQ(readFile(e.path()), readFile(other)) << other;
+            EXPECT_EQ(testing::fileContents(e.path()), testing::fileContents(other)) << other;
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / a), fs::directory_iterator()),
                   std::distance(fs::directory_iterator(dir_ / b), fs::directory_iterator()));
@@ -728,7 +722,7 @@ TEST_F(CliPalette, SinglePictureIsIndexedWithTheDefaultPixels) {
     const auto r = cli({"--palette", picture_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
-    const std::string written = readFile(dir_ / "photo-kamiro.png");
+    const std::string written = testing::fileContents(dir_ / "photo-kamiro.png");
     EXPECT_EQ(colourTypeOf(written), 3);
     expectSamePixels(written, expectedPng(RunSettings{}));
 
@@ -743,7 +737,7 @@ TEST_F(CliPalette, TooManyColoursGiveASmallerTruecolourFileAndANote) {
     soft.antialias = true;
     const auto r = cli({"--palette", "--antialias", picture_, "-o", (dir_ / "soft").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string written = readFile(dir_ / "soft.png");
+    const std::string written = testing::fileContents(dir_ / "soft.png");
     EXPECT_EQ(written, expected(soft, SaveFormat::IndexedPng));
     EXPECT_EQ(colourTypeOf(written), 2);
     expectSamePixels(written, expectedPng(soft));
@@ -803,9 +797,9 @@ TEST_F(CliPalette, BatchWritesIndexedFilesAlikeInTurnAndAtOnce) {
     ASSERT_EQ(batchInto("default", "1").exitCode, 0);
     for (const auto& e : fs::directory_iterator(dir_ / "palette1")) {
         SCOPED_TRACE(e.path().string());
-        const std::string indexed = readFile(e.path());
+        const std::string indexed = testing::fileContents(e.path());
         EXPECT_EQ(colourTypeOf(indexed), 3);
-        expectSamePixels(indexed, readFile(dir_ / "default" / e.path().filename()));
+        expectSamePixels(indexed, testing::fileContents(dir_ / "default" / e.path().filename()));
     }
 }
 
@@ -819,7 +813,7 @@ TEST_F(CliPalette, BatchNotesEachTruecolourFileInOrder) {
         const std::string note = ": more than 256 colours; written as a truecolour PNG\n";
         EXPECT_EQ(besidesSkipped(r.err), "kamiro-cli: " + (out / "a.png").string() + note +
                                              "kamiro-cli: " + (out / "b.png").string() + note);
-        EXPECT_EQ(colourTypeOf(readFile(out / "a.png")), 2);
+        EXPECT_EQ(colourTypeOf(testing::fileContents(out / "a.png")), 2);
     }
 }
 

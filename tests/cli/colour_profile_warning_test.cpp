@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/files.h"
 
 namespace kamiro {
 namespace {
@@ -54,13 +55,6 @@ void writeBmp(const fs::path& path, std::uint32_t space) {
                static_cast<std::streamsize>(file.size()));
 }
 
-std::string contentOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 int linesWith(const std::string& text, const std::string& part) {
     int count = 0;
     std::istringstream lines(text);
@@ -90,7 +84,8 @@ TEST(CliColourProfiles, AnIgnoredProfileIsOneWarningLineAndThePictureReadsAsSrgb
               1)
         << single.err;
     ASSERT_EQ(testing::runChild(KAMIRO_CLI_PATH, {"-q", "plain.bmp"}, inDir).exitCode, 0);
-    EXPECT_EQ(contentOf(dir / "linked-kamiro.png"), contentOf(dir / "plain-kamiro.png"));
+    EXPECT_EQ(testing::fileContents(dir / "linked-kamiro.png"),
+              testing::fileContents(dir / "plain-kamiro.png"));
 
     const auto batch = testing::runChild(KAMIRO_CLI_PATH, {"--batch", "batch", "batch-out"}, inDir);
     ASSERT_EQ(batch.exitCode, 0) << batch.err;

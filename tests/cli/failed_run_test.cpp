@@ -5,26 +5,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/picture_writer.h"
 #include "platform/bitmap.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/sanitizer.h"
 
 namespace kamiro {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // kamiro-cli with its address space limited to kilobytes.
 testing::ChildResult cliWithin(long kilobytes, const std::vector<std::string>& args) {
@@ -62,7 +55,8 @@ TEST(FailedRun, LeavesNoBatchFileAndKeepsTheResultItWouldHaveReplaced) {
         runFailed = true;
         SCOPED_TRACE(limit);
         // Compared as a flag: a replaced file would print megabytes.
-        EXPECT_TRUE(readFile(result) == "good earlier result") << "replaced; " << r.err;
+        EXPECT_TRUE(testing::fileContents(result) == "good earlier result")
+            << "replaced; " << r.err;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
         EXPECT_NE(r.err.find("big.png"), std::string::npos) << r.err;
         EXPECT_NE(r.out.find(" 0 written, 0 skipped, 1 failed."), std::string::npos) << r.out;

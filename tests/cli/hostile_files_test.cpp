@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/picture_writer.h"
 #include "platform/bitmap.h"
 #include "support/child_process.h"
+#include "support/files.h"
 
 namespace kamiro {
 namespace {
@@ -23,13 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Outcome = testing::ChildResult;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs kamiro-cli in folder (no shell), its files limited to fileLimit bytes when given.
 Outcome runCli(const fs::path& folder, const std::vector<std::string>& args,
@@ -184,7 +177,7 @@ TEST_F(HostileBatch, MissingOutputFolderIsMadeAFileInItsPlaceStopsTheBatch) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
               "kamiro-cli: Cannot create folder " + output_.string() + ": Not a directory\n");
-    EXPECT_EQ(readFile(output_), "a file");
+    EXPECT_EQ(testing::fileContents(output_), "a file");
 }
 
 // A full disk mid-batch: the batch stops naming the file and the reason, the result that was
@@ -205,7 +198,7 @@ TEST_F(HostileBatch, WriteFailingPartWayKeepsTheOldResult) {
     EXPECT_NE(r.err.find("Cannot create file " + (output_ / "a.png").string() + ": File too large"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(readFile(output_ / "a.png"), "old result");
+    EXPECT_EQ(testing::fileContents(output_ / "a.png"), "old result");
     EXPECT_EQ(entriesOf(output_), std::vector<std::string>{"a.png"});
 }
 

@@ -6,22 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "io/picture_writer.h"
 #include "support/child_process.h"
+#include "support/files.h"
 
 namespace kamiro {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(CliNewerFormats, LosslessWebpGivesThePngsResultFromFileAndStandardInput) {
     const fs::path dir =
@@ -55,10 +48,10 @@ TEST(CliNewerFormats, LosslessWebpGivesThePngsResultFromFileAndStandardInput) {
     const auto piped = testing::runChild(KAMIRO_CLI_PATH, {"-q", "-", "-o", "piped"}, fromStdin);
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
 
-    const std::string expected = contentOf(dir / "from-png.png");
+    const std::string expected = testing::fileContents(dir / "from-png.png");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(contentOf(dir / "photo-kamiro.png"), expected);
-    EXPECT_EQ(contentOf(dir / "piped.png"), expected);
+    EXPECT_EQ(testing::fileContents(dir / "photo-kamiro.png"), expected);
+    EXPECT_EQ(testing::fileContents(dir / "piped.png"), expected);
     fs::remove_all(dir);
 }
 

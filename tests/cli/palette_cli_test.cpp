@@ -6,24 +6,17 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
 #include "pipeline/run.h"
 #include "support/child_process.h"
+#include "support/files.h"
 
 namespace kamiro {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeText(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
@@ -105,7 +98,8 @@ class PaletteCli : public ::testing::Test {
                                    (dir_ / "out").string()});
         const auto r2 = cli(batch);
         EXPECT_EQ(r2.exitCode, 0) << r2.err;
-        return {readFile(dir_ / "single.png"), readFile(dir_ / "out" / "photo.png")};
+        return {testing::fileContents(dir_ / "single.png"),
+                testing::fileContents(dir_ / "out" / "photo.png")};
     }
 
     fs::path dir_;
@@ -188,7 +182,7 @@ TEST_F(PaletteCli, WritesWhatTheRunWithTheSameSettingsMakes) {
     auto r = cli({"--colors", "16", "--best-colors", "--keep-color", "FFFFFF", picture_, "-o",
                   (dir_ / "best.png").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(dir_ / "best.png"), expectedPng(best));
+    EXPECT_EQ(testing::fileContents(dir_ / "best.png"), expectedPng(best));
 }
 
 TEST_F(PaletteCli, SameBytesOnOneCoreAndOnMany) {

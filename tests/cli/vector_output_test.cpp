@@ -7,26 +7,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/picture_reader.h"
 #include "io/picture_writer.h"
 #include "support/child_process.h"
+#include "support/files.h"
 
 namespace kamiro {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::runChild;
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Soft gradients with a few blobs: a poster of several colours and curved borders.
 Bitmap blobPicture() {
@@ -63,7 +56,7 @@ class CliVector : public ::testing::Test {
     }
     // The SVG rendered without antialiasing over magenta.
     Bitmap rendered(const fs::path& svg) {
-        std::string text = readText(svg);
+        std::string text = testing::fileContents(svg);
         text.insert(text.find("<svg ") + 5, "shape-rendering=\"crispEdges\" ");
         std::ofstream(dir_ / "crisp.svg") << text;
         const auto r = runChild(
@@ -98,7 +91,7 @@ TEST_F(CliVector, NamesAndOptionsChooseTheVectorFile) {
         SCOPED_TRACE(c.written);
         const auto r = cli(c.args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(readText(dir_ / c.written).rfind(c.start, 0), 0u);
+        EXPECT_EQ(testing::fileContents(dir_ / c.written).rfind(c.start, 0), 0u);
         fs::remove(dir_ / c.written);
     }
     const auto piped = cli({"--svg", "-q", picture_, "-o", "-"});
@@ -158,7 +151,7 @@ TEST_F(CliVector, AntialiasedPostersAreTracedBeforeSofteningAndTheCommandLineSay
     ASSERT_EQ(cli({"--colors", "8", picture_, "-o", plain}).exitCode, 0);
     const auto r = cli({"--colors", "8", "--antialias", picture_, "-o", soft});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readText(soft), readText(plain));
+    EXPECT_EQ(testing::fileContents(soft), testing::fileContents(plain));
     const std::string note = "before --antialias softens it";
     ASSERT_NE(r.err.find(note), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(note), r.err.rfind(note));
@@ -191,8 +184,10 @@ TEST_F(CliVector, BatchWritesVectorFilesAlikeInTurnAndAtOnce) {
         cli({"--svg", "--jobs", "2", "--batch", (dir_ / "src").string(), (dir_ / "two").string()});
     ASSERT_EQ(atOnce.exitCode, 0) << atOnce.err;
     for (const char* name : {"a.svg", "b.svg"}) {
-        EXPECT_EQ(readText(dir_ / "one" / name).rfind("<?xml", 0), 0u) << name;
-        EXPECT_EQ(readText(dir_ / "one" / name), readText(dir_ / "two" / name)) << name;
+        EXPECT_EQ(testing::fileContents(dir_ / "one" / name).rfind("<?xml", 0), 0u) << name;
+        EXPECT_EQ(testing::fileContents(dir_ / "one" / name),
+                  testing::fileContents(dir_ / "two" / name))
+            << name;
     }
     EXPECT_NE(inTurn.out.find(" Saving a.svg ...\n"), std::string::npos) << inTurn.out;
 }
@@ -235,9 +230,10 @@ TEST_F(CliVector, SeparationsWriteAProofAndAPlatePerColour) {
         const std::string prefix = "poster-" + std::to_string(i + 1) + "-";
         EXPECT_EQ(plates[i].rfind(prefix, 0), 0u) << plates[i];
         EXPECT_EQ(plates[i].size(), prefix.size() + 6 + 4) << plates[i];
-        EXPECT_NE(readText(dir_ / plates[i]).find("<g id=\"marks\""), std::string::npos);
+        EXPECT_NE(testing::fileContents(dir_ / plates[i]).find("<g id=\"marks\""),
+                  std::string::npos);
     }
-    EXPECT_NE(readText(svg).find("Proof, " + std::to_string(pages - 1) + " colours"),
+    EXPECT_NE(testing::fileContents(svg).find("Proof, " + std::to_string(pages - 1) + " colours"),
               std::string::npos);
     // A plate of an earlier set stops a run as the result itself does, unless --force.
     fs::remove(svg);
@@ -264,9 +260,10 @@ TEST_F(CliVector, SeparationPlatesCarryThePaletteFilesNames) {
     EXPECT_TRUE(fs::exists(dir_ / "inks-1-FFFFFF.svg"));
     EXPECT_TRUE(fs::exists(dir_ / "inks-2-Warm_Red_2.svg"));
     EXPECT_TRUE(fs::exists(dir_ / "inks-3-Blå.svg"));
-    EXPECT_NE(readText(dir_ / "inks-2-Warm_Red_2.svg").find(">Warm Red / 2, plate 2 of 3 - "),
+    EXPECT_NE(testing::fileContents(dir_ / "inks-2-Warm_Red_2.svg")
+                  .find(">Warm Red / 2, plate 2 of 3 - "),
               std::string::npos);
-    EXPECT_NE(readText(dir_ / "inks-1-FFFFFF.svg").find(">#FFFFFF, plate 1 of 3 - "),
+    EXPECT_NE(testing::fileContents(dir_ / "inks-1-FFFFFF.svg").find(">#FFFFFF, plate 1 of 3 - "),
               std::string::npos);
     const std::string pdf = (dir_ / "inks.pdf").string();
     ASSERT_EQ(cli({"-q", "--no-outline", "--colors-from", (dir_ / "inks.txt").string(),

@@ -8,19 +8,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "support/files.h"
 
 namespace kamiro::testing {
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string tempPath(const char* what) {
     char name[] = "/tmp/kamiro-child-XXXXXX";
@@ -69,8 +62,8 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     ::waitpid(pid, &status, 0);
     ChildResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
+    r.out = fileContents(outPath);
+    r.err = fileContents(errPath);
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return r;
