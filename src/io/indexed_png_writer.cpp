@@ -17,7 +17,6 @@ namespace kamiro {
 namespace {
 
 constexpr std::size_t kMostColours = 256;
-constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
 // Deflate effort by what it buys on posters and what it costs (bench/RESULTS.md). Up to a few
 // megabytes of rows the poster encoder, in small pieces side by side, makes files smaller than
 // zlib's deepest search in about the time the default PNG takes; a longer search of its chains
@@ -272,10 +271,7 @@ bool streamIndexedPng(const Bitmap& source, ByteSink& sink) {
     sink.write(kPngSignature);
     writePngHeader(sink, picture.width(), picture.height(), bitDepth, kIndexedColour);
     putPalette(sink, *colours, markUsed);
-    for (std::size_t at = 0; at < stream.size(); at += kMaxIdatBytes) {
-        writePngChunk(sink, "IDAT",
-                      std::span(stream).subspan(at, std::min(kMaxIdatBytes, stream.size() - at)));
-    }
+    writeIdatChunks(sink, stream);
     writePngChunk(sink, "IEND", {});
     return true;
 }

@@ -32,4 +32,12 @@ void writePngHeader(ByteSink& sink, int width, int height, int bitDepth, int col
     writePngChunk(sink, "IHDR", ihdr);
 }
 
+void writeIdatChunks(ByteSink& sink, std::span<const std::uint8_t> stream) {
+    constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
+    for (std::size_t at = 0; at < stream.size(); at += kMaxIdatBytes) {
+        writePngChunk(sink, "IDAT",
+                      stream.subspan(at, std::min(kMaxIdatBytes, stream.size() - at)));
+    }
+}
+
 }  // namespace kamiro

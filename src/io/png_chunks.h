@@ -21,6 +21,9 @@ inline bool startsWithPngSignature(std::span<const std::uint8_t> bytes) {
 // Length, type, data and the CRC of type and data.
 void writePngChunk(ByteSink& sink, const char (&type)[5], std::span<const std::uint8_t> data);
 
+// A zlib stream as IDAT chunks of at most 1 MiB each.
+void writeIdatChunks(ByteSink& sink, std::span<const std::uint8_t> stream);
+
 // IHDR; compression, filter and interlace methods stay 0.
 void writePngHeader(ByteSink& sink, int width, int height, int bitDepth, int colourType);
 

@@ -22,7 +22,6 @@ constexpr int kTruecolour = 2;
 constexpr int kPixelBytes = 3;
 constexpr int kFilterCount = 5;
 enum Filter : std::uint8_t { kNone, kSub, kUp, kAverage, kPaeth };
-constexpr std::size_t kMaxIdatBytes = std::size_t{1} << 20;
 // Deflate effort by what it buys on antialiased posters and what it costs (bench/RESULTS.md).
 // libdeflate's level 8 is the quickest to come within reach of zlib's deepest search; level 10,
 // 2-3% smaller again at three times the time, goes to the busiest pieces (the most bytes left
@@ -223,10 +222,7 @@ void streamSmallTruecolourPng(const Bitmap& source, ByteSink& sink) {
         const std::array<std::uint8_t, 6> trns{0, redOf(mark), 0, greenOf(mark), 0, blueOf(mark)};
         writePngChunk(sink, "tRNS", trns);
     }
-    for (std::size_t at = 0; at < stream.size(); at += kMaxIdatBytes) {
-        writePngChunk(sink, "IDAT",
-                      std::span(stream).subspan(at, std::min(kMaxIdatBytes, stream.size() - at)));
-    }
+    writeIdatChunks(sink, stream);
     writePngChunk(sink, "IEND", {});
 }
 
