@@ -26,7 +26,8 @@ struct DeflateEffort {
     int finerLevel = 0;
     std::vector<int> finerPieces{};
     // With these the pieces go to the poster encoder instead, each also reading the 32 KiB of
-    // rows before it, and level only names the effort in the zlib header.
+    // rows before it, and level only names the effort in the zlib header. Their row distance is
+    // the rows' own size, whatever rowBytes says here.
     std::optional<PosterDeflateOptions> poster{};
 
     int levelOf(int piece) const {
